@@ -1,0 +1,1 @@
+# resources are added by the asset generator

@@ -1,0 +1,75 @@
+#include "shell/Platform.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSoundEffect>
+#include <QUrl>
+
+#include "assets/Sound.h"
+
+namespace {
+Platform g_real;
+Platform* g_current = &g_real;
+}
+
+Platform& Platform::Get()
+{
+    return *g_current;
+}
+
+void Platform::Set(Platform* replacement)
+{
+    g_current = replacement ? replacement : &g_real;
+}
+
+int Platform::MainScreenHeight()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() : 0;
+}
+
+void Platform::Beep()
+{
+    QApplication::beep();
+}
+
+void Platform::MsgBox(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quillory"), text, QMessageBox::Ok);
+    box.exec();
+}
+
+bool Platform::AskYesNo(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Quillory"), text,
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void Platform::PlaySound(const Sound* sound)
+{
+    if (!sound)
+        return;
+    // A fresh player per sound, so sounds overlap; it deletes itself when done. Without an
+    // audio device it simply never plays.
+    auto* fx = new QSoundEffect(qApp);
+    fx->setSource(sound->Source());
+    QObject::connect(fx, &QSoundEffect::playingChanged, fx, [fx] {
+        if (!fx->isPlaying())
+            fx->deleteLater();
+    });
+    QObject::connect(fx, &QSoundEffect::statusChanged, fx, [fx] {
+        if (fx->status() == QSoundEffect::Error)
+            fx->deleteLater();
+    });
+    fx->play();
+}
+
+void Platform::OpenUrl(const QString& url)
+{
+    QDesktopServices::openUrl(QUrl(url));
+}

@@ -1,0 +1,171 @@
+#include "shell/PrefClass.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include "shell/MenuItem.h"
+#include "shell/Platform.h"
+
+namespace {
+QString g_folder;
+int g_connections = 0;
+}
+
+QString PrefClass::Folder()
+{
+    if (!g_folder.isEmpty())
+        return g_folder;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+void PrefClass::SetFolder(const QString& folder)
+{
+    g_folder = folder;
+}
+
+PrefClass::PrefClass(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return;   // disabled, quietly
+    // The name is a file name, never a path.
+    if (trimmed.contains(u'/') || trimmed == QLatin1String(".") || trimmed == QLatin1String("..")) {
+        Disable(true);
+        return;
+    }
+    const QString folder = Folder();
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(trimmed);
+    const bool existed = QFileInfo::exists(file);
+
+    m_connection = QStringLiteral("znkprefs%1").arg(++g_connections);
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    m_db.setDatabaseName(file);
+    if (!m_db.open()) {
+        Disable(true);
+        return;
+    }
+    m_file = file;
+    QSqlQuery q(m_db);
+    // A file that is not a database fails here rather than at the first read.
+    if (!q.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+        Disable(true);
+        return;
+    }
+    if (!existed) {
+        if (!q.exec(QStringLiteral("create table pref(name varchar, value varchar)"))
+            || !q.exec(QStringLiteral("create table prefs(name varchar, value integer)"))) {
+            Disable(true);
+            return;
+        }
+    }
+}
+
+PrefClass::~PrefClass()
+{
+    if (m_connection.isEmpty())
+        return;
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+void PrefClass::Disable(bool beep)
+{
+    m_file.clear();
+    if (m_db.isOpen())
+        m_db.close();
+    if (beep)
+        Platform::Get().Beep();
+}
+
+QString PrefClass::Get(const QString& key)
+{
+    if (!Enabled())
+        return {};
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("select value from pref where name = ?"));
+    q.addBindValue(key.trimmed());
+    if (!q.exec() || !q.next())
+        return {};
+    return q.value(0).toString();
+}
+
+void PrefClass::Set(const QString& key, const QString& value)
+{
+    if (!Enabled())
+        return;
+    const QString k = key.trimmed();
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("select rowid from pref where name = ?"));
+    q.addBindValue(k);
+    if (!q.exec())
+        return;
+    QSqlQuery w(m_db);
+    if (!q.next()) {
+        w.prepare(QStringLiteral("insert into pref(name, value) values(?, ?)"));
+        w.addBindValue(k);
+        w.addBindValue(value.trimmed());
+    } else {
+        w.prepare(QStringLiteral("update pref set value = ? where rowid = ?"));
+        w.addBindValue(value.trimmed());
+        w.addBindValue(q.value(0));
+    }
+    q.finish();
+    w.exec();
+}
+
+void PrefClass::GetMenu(MenuItem* menu)
+{
+    if (!menu)
+        return;
+    int v = 0;
+    if (Enabled()) {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("select value from prefs where name = ?"));
+        q.addBindValue(menu->Name());
+        if (q.exec() && q.next()) {
+            bool ok = false;
+            const int stored = q.value(0).toInt(&ok);
+            if (ok && stored >= 0 && stored < menu->Count())
+                v = stored;
+        }
+    }
+    menu->Tag = v;
+    if (MenuItem* item = menu->Item(v))
+        item->SetChecked(true);
+}
+
+void PrefClass::SetMenu(MenuItem* menu, int v)
+{
+    if (!menu)
+        return;
+    if (MenuItem* old = menu->Item(menu->TagNumber()))
+        old->SetChecked(false);
+    menu->Tag = v;
+    if (MenuItem* item = menu->Item(v))
+        item->SetChecked(true);
+    if (!Enabled())
+        return;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("select rowid from prefs where name = ?"));
+    q.addBindValue(menu->Name());
+    if (!q.exec())
+        return;
+    QSqlQuery w(m_db);
+    if (!q.next()) {
+        w.prepare(QStringLiteral("insert into prefs(name, value) values(?, ?)"));
+        w.addBindValue(menu->Name());
+        w.addBindValue(v);
+    } else {
+        w.prepare(QStringLiteral("update prefs set value = ? where rowid = ?"));
+        w.addBindValue(v);
+        w.addBindValue(q.value(0));
+    }
+    q.finish();
+    w.exec();
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QRegularExpression>
+#include <QString>
+#include <QVector>
+#include <array>
+#include <cstdint>
+
+#include "shell/RandomGen.h"
+#include "shell/RuleCells.h"
+
+class QPixmap;
+class Sound;
+class cServer;
+class TableHooks;
+
+// One rule submenu of the Options menu: its Name, caption, item array Name and items.
+struct RuleInfo
+{
+    const char* name;
+    const char* caption;
+    const char* itemName;
+    QList<const char*> items;
+};
+
+// The shared state of the table and the helpers every subsystem uses.
+namespace znkGlobals {
+
+// OptionIndex of each rule submenu.
+enum OptionIndex : int {
+    DecksRule = 0, RoundsRule, BooksRule, ThreesRule, DiscardsRule, BlackBooksRule,
+    RedBooksRule, WildBookRule, PlayersRule, JoinsRule, AutoSpeedRule, RuleCount
+};
+extern const std::array<RuleInfo, RuleCount> RuleTable;
+QString RuleItemText(int option, int choice);   // "" outside the table
+
+// Turn and round.
+inline bool GameOn = false;
+inline bool RoundOn = false;
+inline int32_t RoundIdx = 0;
+inline int32_t StartIdx = 0;
+inline int32_t TurnIdx = 0;
+inline QString WhoTurn;
+inline bool PlayDiscard = false;
+
+// Cards.
+inline QVector<int32_t> RndDeck;
+inline QVector<int32_t> Discards;
+inline int32_t DisCount = 0;
+inline QVector<const QPixmap*> TheDeck{nullptr};
+
+// Seats and scores.
+inline std::array<QString, 4> PlayerList;
+inline bool Partners = false;
+inline QMap<QString, int32_t> Scores;
+
+// Host.
+inline bool isHost = false;
+inline cServer* HostSocket = nullptr;
+inline int32_t MaxPlayers = 0;
+inline int32_t MaxUsers = 0;
+inline QString HostPassword;
+inline QMap<QString, QString> BanList;
+inline QRegularExpression NameCheck;
+inline RandomGen* RndVal = nullptr;
+
+// Lobby.
+inline bool isOnline = false;
+
+// Local preferences and sound.
+inline int32_t BigGame = 0;
+inline bool SndOn = false;
+inline bool SndFX = false;
+inline bool PartFoot = true;
+inline bool QuitNow = false;
+
+// Fireworks.
+inline QVector<const QPixmap*> Fireworks{nullptr};
+inline int32_t FireIdx = 0;
+inline int32_t FirePoint = 0;
+
+// The rules in force at the table (the Game window's rules list shows them).
+inline RuleCells Options;
+// What the shell's helpers tell the table; set by the Game window.
+inline TableHooks* Table = nullptr;
+
+// The one text comparison for names, heads, keywords and passwords: case-insensitive.
+bool SameText(const QString& a, const QString& b);
+bool ContainsText(const QString& haystack, const QString& needle);
+// The number a field begins with (optional sign, then digits), 0 when none; 32-bit.
+int32_t LeadingNumber(const QString& field);
+
+void PlaySnd(const Sound* sound);
+bool PrivateIP(const QString& address);
+QString GetVersion();
+QString GetVersion(int major, int minor, int fix);
+
+// Seats.
+int32_t PlayerCount();
+QString GetTeam(int seat);
+
+// Cards and stock.
+int32_t RankIndex(int32_t value);
+bool IsWild(int32_t value);
+bool IsCard(int32_t value);
+int32_t CardPoints(int32_t value);
+void ShuffleDeck();
+int32_t DealCard();
+bool CheckDeck();
+// Tests make shuffles repeatable; the game seeds from the system's entropy.
+void SeedShuffle(uint64_t seed);
+
+// Back to the state before a game (what stopping a game resets in the module).
+void ResetGameState();
+
+} // namespace znkGlobals

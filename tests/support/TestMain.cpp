@@ -1,0 +1,18 @@
+#include <QApplication>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include "shell/App.h"
+
+int main(int argc, char** argv)
+{
+    // Test discovery runs these binaries during the build, where there may be no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Keep preference files and the like out of the user's own folders.
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication qapp(argc, argv);
+    App::SetUpFonts();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
