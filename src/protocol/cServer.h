@@ -10,5 +10,5 @@ class cServer : public QObject
 public:
     explicit cServer(QObject* parent = nullptr);
     // One or more lines (joined by carriage returns) to every joined player.
-    void Send(const QString& lines);
+    virtual void Send(const QString& lines);
 };

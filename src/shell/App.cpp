@@ -3,6 +3,8 @@
 #include <QFont>
 
 #include "assets/Assets.h"
+#include "loginwindow/Login.h"
+#include "loginwindow/LoginMenubar.h"
 #include "protocol/cServer.h"
 #include "shell/Platform.h"
 #include "shell/znkGlobals.h"
@@ -30,6 +32,17 @@ void App::SetUpFonts()
 {
     QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"));
     QFont::insertSubstitution(QStringLiteral("Courier"), QStringLiteral("DejaVu Sans Mono"));
+}
+
+bool App::StartUp()
+{
+    SetUpFonts();
+    LoginMenubar::Instance();
+    // The application's Open runs first, so the windows may rely on the shared objects.
+    if (!EventOpen())
+        return false;
+    Login::Instance()->show();
+    return true;
 }
 
 bool App::EventOpen()

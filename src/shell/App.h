@@ -28,6 +28,9 @@ public:
 
     // Maps the table font onto what is installed.
     static void SetUpFonts();
+    // The start-up sequence: the menu bar, the application's Open, then the Login window.
+    // false when the program must end at once.
+    static bool StartUp();
     // The application's Open event. false when the screen is too small and the program quits.
     static bool EventOpen();
     // An error that no handler caught: tell the user and carry on.

@@ -1,0 +1,12 @@
+#include "ExposedQuit.h"
+#include "loginwindow/Login.h"
+#include "shell/App.h"
+
+int main(int argc, char** argv)
+{
+    App app(argc, argv);
+    if (!App::StartUp())
+        return 1;
+    ExposedQuit quit(Login::Instance());
+    return app.exec();
+}

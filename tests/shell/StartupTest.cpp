@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <QPixmap>
+
+#include "assets/Assets.h"
+#include "loginwindow/LoginMenubar.h"
+#include "shell/App.h"
+#include "shell/znkGlobals.h"
+#include "support/FakePlatform.h"
+
+using namespace znkGlobals;
+
+TEST(StartupTest, ScreenHeightLimit)
+{
+    const struct { int height; bool starts; } cases[] = {{599, false}, {600, true}, {1080, true}};
+    for (const auto& c : cases) {
+        FakePlatform platform;
+        platform.screenHeight = c.height;
+        EXPECT_EQ(App::EventOpen(), c.starts) << c.height;
+        if (c.starts)
+            EXPECT_TRUE(platform.messages.isEmpty());
+        else
+            EXPECT_EQ(platform.messages, QStringList{"ZNK: 800x600 video resolution required."});
+    }
+}
+
+TEST(StartupTest, SharedObjectsAndPictureTables)
+{
+    FakePlatform platform;
+    ASSERT_TRUE(App::EventOpen());
+    EXPECT_NE(RndVal, nullptr);
+    EXPECT_NE(HostSocket, nullptr);
+    ASSERT_EQ(TheDeck.size(), 55);
+    ASSERT_EQ(Fireworks.size(), 24);
+    EXPECT_EQ(TheDeck[0], nullptr);
+    EXPECT_EQ(Fireworks[0], nullptr);
+    const struct { int value; const QPixmap* picture; } cards[] = {
+        {1, Assets::ThreeH()}, {2, Assets::ThreeC()}, {4, Assets::ThreeS()}, {45, Assets::AceH()},
+        {49, Assets::TwoH()}, {52, Assets::TwoS()}, {53, Assets::JokerBlack()}, {54, Assets::JokerRed()},
+    };
+    for (const auto& c : cards) {
+        EXPECT_NE(c.picture, nullptr) << c.value;
+        EXPECT_EQ(TheDeck[c.value], c.picture) << c.value;
+    }
+    EXPECT_EQ(Fireworks[10], Assets::Fireworks10());
+    EXPECT_EQ(Fireworks[23], Assets::Fireworks23());
+    // Start-up again keeps the same shared objects.
+    const cServer* server = HostSocket;
+    ASSERT_TRUE(App::EventOpen());
+    EXPECT_EQ(HostSocket, server);
+}
+
+TEST(StartupTest, NameCheckKeepsOnlyWhatIsNotALetterOrDigit)
+{
+    FakePlatform platform;
+    ASSERT_TRUE(App::EventOpen());
+    QString name = QStringLiteral("Al ice-99");
+    name.replace(NameCheck, QString());
+    EXPECT_EQ(name, " -");
+}
+
+TEST(StartupTest, UncaughtErrorsAreShownAndTheRunGoesOn)
+{
+    FakePlatform platform;
+    EXPECT_TRUE(App::EventUnhandledException(42));
+    EXPECT_EQ(platform.messages, QStringList{"ZNK: Error #42"});
+}
+
+TEST(StartupTest, FileTypes)
+{
+    ASSERT_EQ(App::FileTypes().size(), 2);
+    EXPECT_EQ(App::FileTypes()[0].typeCode, "TEXT");
+    EXPECT_EQ(App::FileTypes()[1].creatorCode, "ZNKc");
+}
