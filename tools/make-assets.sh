@@ -16,7 +16,7 @@ root=${1:-$(dirname "$here")}
 cards=/usr/share/openclipart/svg/recreation/games/cards
 set_name=simple
 back_svg=$cards/cardbacks/back09.svg
-# The table's felt: fills the card corners (the faces are opaque) and the empty discard pile.
+# The table's felt: the empty discard pile.
 felt='#1d6b3a'
 # Card faces are drawn at this size in the hand; everything else scales them down.
 card_w=71
@@ -33,15 +33,16 @@ mkdir -p "$pictures" "$sounds"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# One SVG card to an opaque PNG. A thin grey outline is added over the edge so that cards
+# One SVG card to a PNG whose rounded corners stay see-through, so overlapped cards and the
+# table's light background show there instead of a coloured square. A thin grey outline is added over the edge so that cards
 # overlapped in the hand stay apart: the set's own edge is too pale at this size.
 render_card() {
     local svg=$1 out=$2
     sed 's#</svg>#<rect x="2" y="2" width="135" height="185" rx="16" ry="16" style="fill:none;stroke:\#6a6a6a;stroke-width:1.7"/></svg>#' \
         "$svg" >"$work/card.svg"
     rsvg-convert -w "$card_w" -h "$card_h" "$work/card.svg" -o "$work/card.png"
-    convert "$work/card.png" -background "$felt" -flatten -strip \
-        -define png:exclude-chunks=date,time,tEXt,zTXt,iTXt "PNG24:$out"
+    convert "$work/card.png" -strip \
+        -define png:exclude-chunks=date,time,tEXt,zTXt,iTXt "PNG32:$out"
 }
 
 ranks=(3:Three 4:Four 5:Five 6:Six 7:Seven 8:Eight 9:Nine 10:Ten j:Jack q:Queen k:King a:Ace 2:Two)
@@ -60,22 +61,26 @@ python3 "$here/assets/pictures.py" "$pictures" "$felt"
 # Sounds: synthesised dry, then filtered, faded and normalised by sox.
 python3 "$here/assets/sounds.py" "$work/dry"
 finish() {
-    local name=$1
-    shift
-    # -R and -D: no random dither, so a rerun gives the same bytes.
-    sox -R -D "$work/dry/$name.wav" -b 16 -c 1 -r 22050 "$sounds/$name.wav" \
-        "$@" fade t 0.001 -0 0.03 trim 0 1.5
+    local name=$1 level=$2
+    shift 2
+    # The fade's end is given as a time: after reverb, sox misjudges "-0" (the end).
+    local length
+    length=$(soxi -D "$work/dry/$name.wav")
+    # Headroom first so the filters do not clip; -R and -D keep reruns byte-identical.
+    sox -R -D "$work/dry/$name.wav" -b 16 -c 1 -r 22050 "$sounds/$name.wav" gain -8 \
+        "$@" fade t 0.001 "$length" 0.03 norm "$level"
 }
-finish Overfx    lowpass 3500 reverb 25 50 40 norm -1
-finish Glassfx   reverb 30 50 50 norm -3
-finish Enterfx   reverb 25 50 60 norm -3
-finish Discardfx highpass 400 lowpass 5000 norm -4
-finish Outfx     reverb 20 norm -3
-finish Dealfx    highpass 900 norm -3
-finish Turnfx    reverb 20 norm -6
-finish Shufflefx highpass 500 lowpass 7000 norm -3
-finish Playfx    reverb 20 norm -4
-finish AOOGA     overdrive 6 15 lowpass 4000 reverb 15 norm -2
-finish Cowbell   highpass 400 lowpass 3500 norm -2
+finish Overfx    -1 lowpass 3500 reverb 25 50 40
+finish Glassfx   -3 reverb 30 50 50
+finish Enterfx   -3 reverb 25 50 60
+finish Discardfx -4 highpass 400 lowpass 5000
+finish Outfx     -3 reverb 20
+finish Dealfx    -3 highpass 900
+finish Turnfx    -6 reverb 20
+finish Shufflefx -3 highpass 500 lowpass 7000
+finish Playfx    -4 reverb 20
+finish AOOGA     -2 overdrive 6 15 lowpass 4000 reverb 15
+finish Cowbell   -2 highpass 400 lowpass 3500
 
-echo "pictures: $(ls "$pictures" | wc -l), sounds: $(ls "$sounds" | wc -l), total $(du -ch "$pictures" "$sounds" | tail -1 | cut -f1)"
+echo "pictures: $(find "$pictures" -name "*.png" | wc -l), sounds: $(find "$sounds" -name "*.wav" | wc -l)," \
+    "total $(du -ch "$pictures" "$sounds" | tail -1 | cut -f1)"

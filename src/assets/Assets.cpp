@@ -68,9 +68,12 @@ const QPixmap* LoadPicture(PictureSlot& slot)
     slot.object = new QPixmap(pm);
     if (slot.transparent) {
         // The background of a transparent picture is its alpha channel; make sure it has one.
-        if (!slot.object->hasAlphaChannel())
+        if (!slot.object->hasAlphaChannel()) {
+            // NoOpaqueDetection: otherwise a picture with no clear pixel loses the channel again.
             *slot.object = QPixmap::fromImage(
-                slot.object->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+                slot.object->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                Qt::NoOpaqueDetection);
+        }
         ++g_marks;
     }
     return slot.object;

@@ -61,7 +61,8 @@ def tone(freq, seconds, partials, attack=0.004):
             f = freq * ratio
             if f < RATE / 2:
                 v += amp * math.exp(-t / tau) * math.sin(2 * math.pi * f * t)
-        out.append(v * min(1.0, t / attack))
+        # A short release, so that a note cut off at the end of its buffer does not click.
+        out.append(v * min(1.0, t / attack) * min(1.0, (seconds - t) / 0.02))
     return out
 
 
@@ -72,7 +73,7 @@ def noise_burst(rng, seconds, tau, smooth=0.0):
         t = i / RATE
         x = rng.uniform(-1, 1)
         last = last * smooth + x * (1 - smooth)
-        out.append(last * math.exp(-t / tau) * min(1.0, t / 0.0008))
+        out.append(last * math.exp(-t / tau) * min(1.0, t / 0.0008) * min(1.0, (seconds - t) / 0.005))
     return out
 
 

@@ -1,0 +1,101 @@
+#include "widgets/BookCanvas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "shell/znkGlobals.h"
+#include "widgets/CardFaces.h"
+#include "widgets/FootCanvas.h"
+
+BookCanvas::BookCanvas(int index, QWidget* parent) : QWidget(parent), Index(index)
+{
+    setFocusPolicy(Qt::NoFocus);
+    resize(43, 60);
+    Update();
+}
+
+bool BookCanvas::add(int32_t value)
+{
+    if (!BookRecord::add(value))
+        return false;
+    Update();
+    return true;
+}
+
+bool BookCanvas::remove(int32_t index)
+{
+    if (index < 0 || index >= Cards.size())
+        return false;
+    const int32_t v = Cards[index];
+    if (znkGlobals::isHost) {
+        const int seat = TakeBackSeat(Row(), znkGlobals::TurnIdx, znkGlobals::Partners);
+        if (seat >= 0 && seat < int(Feet.size()) && Feet[seat])
+            Feet[seat]->Add(v);
+    }
+    BookRecord::remove(index);
+    Update();
+    return true;
+}
+
+void BookCanvas::Update()
+{
+    const int w = width();
+    const int h = height();
+    const int size = znkGlobals::BigGame;
+    const int n = Cards.size();
+    Booked = Completion();
+
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    QFont font(QStringLiteral("Comic Sans MS"));
+    const int ts = size == 2 ? 14 : 12;
+    font.setPixelSize(ts);
+    p.setFont(font);
+    const QColor grey(0xC8, 0xC8, 0xC8);
+
+    if (n == 0) {
+        p.setPen(grey);
+        p.drawRect(0, 0, w - 1, h - 1);
+        p.drawText(3, ts, Label(Slot(), LockLeft, Enabled, true));
+    } else if (n >= Complete) {
+        p.setPen(grey);
+        p.drawRect(0, 0, w - 1, h - 1);
+        p.fillRect(1, 1, w - 2, h - 2, QColor(FillColour(Booked)));
+        p.setPen(Qt::white);
+        p.drawText(3, ts, Label(Slot(), LockLeft, Enabled, false));
+        QFont small = font;
+        small.setPixelSize(size == 2 ? 12 : size == 1 ? 10 : 9);
+        p.setFont(small);
+        const QString count = QString::number(n);
+        p.drawText(w / 2 - 3 * count.size(), h / 2 + 4, count);
+    } else {
+        const int step = size == 2 ? 15 : size == 1 ? 13 : 10;
+        const QSize face = CardFaces::ScaledSize(size == 2 ? 1.0 : size == 1 ? 0.8 : 0.6);
+        for (int i = 0; i < n; ++i) {
+            const QPixmap pic = CardFaces::Scaled(Cards[i], face);
+            if (!pic.isNull())
+                p.drawPixmap(0, i * step, pic);
+        }
+    }
+    p.end();
+    Img = img;
+    update();
+}
+
+void BookCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter(this).drawImage(0, 0, Img);
+}
+
+void BookCanvas::resizeEvent(QResizeEvent*)
+{
+    if (Img.size() != size())
+        Update();
+}
+
+void BookCanvas::mousePressEvent(QMouseEvent* event)
+{
+    if (Enabled)
+        Q_EMIT MouseDown(Index, int(event->position().x()), int(event->position().y()));
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <array>
+
+#include "widgets/BookRecord.h"
+
+class FootCanvas;
+
+// One of the 48 book slots: the book itself and its picture.
+class BookCanvas : public QWidget, public BookRecord
+{
+    Q_OBJECT
+public:
+    // index is the BookIndex: seat row × 12 + slot.
+    explicit BookCanvas(int index = 0, QWidget* parent = nullptr);
+
+    bool add(int32_t value) override;
+    // On the host the card goes back to a seat record (Feet), then the slot is redrawn.
+    bool remove(int32_t index) override;
+    // Sets Booked and redraws the whole slot into Img at the control's size.
+    void Update();
+
+    int Row() const { return Index / 12; }
+    int Slot() const { return Index - 12 * Row(); }
+
+    const int Index;
+    // The seat panels that hold the host's seat records; set by the window.
+    std::array<FootCanvas*, 4> Feet{};
+    QImage Img;
+
+Q_SIGNALS:
+    // A press on a slot that takes cards (Enabled).
+    void MouseDown(int index, int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+};
