@@ -2,6 +2,8 @@
 
 #include "shell/znkGlobals.h"
 
+#include <vector>
+
 RuleCells::RuleCells()
 {
     Reset();
@@ -14,8 +16,7 @@ void RuleCells::Reset()
     for (int r = 0; r < Rows; ++r)
         m_cells[r] = {QString::fromLatin1(firsts[r]), QString::fromLatin1(names[r]), QString(), QString()};
     m_headings = {QString(), QStringLiteral("Options"), QStringLiteral("AutoDraw-On"), QString()};
-    if (Changed)
-        Changed();
+    Notify();
 }
 
 QString RuleCells::Cell(int row, int column) const
@@ -30,8 +31,7 @@ void RuleCells::SetCell(int row, int column, const QString& text)
     if (row < 0 || row >= Rows || column < 0 || column >= Columns)
         return;
     m_cells[row][column] = text;
-    if (Changed)
-        Changed();
+    Notify();
 }
 
 int RuleCells::Number(int row, int column) const
@@ -49,6 +49,32 @@ void RuleCells::SetHeading(int column, const QString& text)
     if (column < 0 || column >= Columns)
         return;
     m_headings[column] = text;
+    Notify();
+}
+
+int RuleCells::Watch(std::function<void()> view)
+{
+    const int key = m_watchers.next++;
+    m_watchers.views.emplace(key, std::move(view));
+    return key;
+}
+
+void RuleCells::Unwatch(int key)
+{
+    m_watchers.views.erase(key);
+}
+
+void RuleCells::Notify()
+{
     if (Changed)
         Changed();
+    // A view may unwatch while being told; walk a copy of the keys.
+    std::vector<int> keys;
+    for (const auto& w : m_watchers.views)
+        keys.push_back(w.first);
+    for (int key : keys) {
+        auto it = m_watchers.views.find(key);
+        if (it != m_watchers.views.end() && it->second)
+            it->second();
+    }
 }

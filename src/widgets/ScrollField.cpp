@@ -1,0 +1,215 @@
+#include "widgets/ScrollField.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTime>
+
+#include "shell/znkGlobals.h"
+#include "widgets/TypedKey.h"
+
+namespace {
+const QColor Blue(0x00, 0x00, 0xFF);
+const QColor Red(0xFF, 0x00, 0x00);
+const QColor Black(0x00, 0x00, 0x00);
+} // namespace
+
+ScrollField::ScrollField(QWidget* parent) : QTextEdit(parent)
+{
+    QFont f(QStringLiteral("Comic Sans MS"));
+    f.setPixelSize(12);
+    setFont(f);
+    setReadOnly(true);
+    setAcceptRichText(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A log that only grows: an undo history would keep every cut line alive.
+    document()->setUndoRedoEnabled(false);
+    document()->setDocumentMargin(2);
+    // One arrow click is one line, so it does not stop the pane from following.
+    verticalScrollBar()->setSingleStep(fontMetrics().lineSpacing());
+}
+
+void ScrollField::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        verticalScrollBar()->setSingleStep(fontMetrics().lineSpacing());
+    QTextEdit::changeEvent(event);
+}
+
+void ScrollField::Open()
+{
+    LineLimit = 100;
+    LineSave = 1;
+    TimeColor = Red;
+    setReadOnly(true);
+    if (Opened)
+        Opened();
+}
+
+void ScrollField::AppendRun(QTextCursor& cursor, const QString& text, const QColor& colour, const QFont& font)
+{
+    if (text.isEmpty())
+        return;
+    QTextCharFormat format;
+    format.setFont(font);
+    format.setForeground(colour);
+    cursor.insertText(text, format);
+}
+
+void ScrollField::Add(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    const bool wasEmpty = document()->isEmpty();
+    const QFont plain = font();
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    bool lineStarted = wasEmpty;
+    if (TimeStamp) {
+        QFont courier(QStringLiteral("Courier"));
+        if (plain.pixelSize() > 0)
+            courier.setPixelSize(plain.pixelSize());
+        else
+            courier.setPointSizeF(plain.pointSizeF());
+        if (!wasEmpty)
+            cursor.insertBlock();
+        AppendRun(cursor, TimeText(QTime::currentTime()), TimeColor, courier);
+        AppendRun(cursor, QStringLiteral(" "), Black, plain);
+        lineStarted = true;
+    }
+    if (!lineStarted)
+        cursor.insertBlock();
+
+    const qsizetype close = text.startsWith(u'[') ? text.indexOf(u']') : -1;
+    if (close > 0) {
+        AppendRun(cursor, QStringLiteral("["), Black, plain);
+        AppendRun(cursor, text.mid(1, close - 1), Blue, plain);
+        AppendRun(cursor, text.mid(close), Black, plain);
+    } else {
+        // "[" without a closing bracket is no player's line: plain black.
+        AppendRun(cursor, text, text.startsWith(u'*') ? Blue : Black, plain);
+    }
+    ScrollMe();
+}
+
+void ScrollField::AddFoot(const QString& owner, const QString& cards)
+{
+    if (cards.isEmpty())
+        return;
+    const QFont plain = font();
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    AppendRun(cursor, QStringLiteral("*") + owner + QStringLiteral(" Foot:"), Blue, plain);
+    static const char* const names[] = {" J", " Q", " K", " A", " 2", " Joker"};
+    for (const QString& field : cards.split(u'|')) {
+        const int v = znkGlobals::LeadingNumber(field);
+        if (v < 1 || v > 54)
+            continue;
+        const int f = (v + 3) / 4 + 2;
+        const QString label = f >= 11 ? QString::fromLatin1(names[f - 11]) : QStringLiteral(" ") + QString::number(f);
+        AppendRun(cursor, label, (v % 2) ? Red : Black, plain);
+    }
+    ScrollMe();
+}
+
+int ScrollField::LineCount() const
+{
+    return document()->blockCount();
+}
+
+QString ScrollField::LineText(int line) const
+{
+    return document()->findBlockByNumber(line).text();
+}
+
+int ScrollField::ScrollPosition() const
+{
+    // Half a pixel down, so a line whose top is exactly at the edge counts as the top one.
+    const qreal top = verticalScrollBar()->value() + 0.5;
+    const int hit = document()->documentLayout()->hitTest(QPointF(document()->documentMargin(), top), Qt::FuzzyHit);
+    if (hit < 0)
+        return 0;
+    return document()->findBlock(hit).blockNumber();
+}
+
+void ScrollField::SetScrollPosition(int line)
+{
+    const QTextBlock block = document()->findBlockByNumber(qBound(0, line, LineCount() - 1));
+    const QRectF box = document()->documentLayout()->blockBoundingRect(block);
+    verticalScrollBar()->setValue(qRound(box.top()));
+}
+
+void ScrollField::ScrollMe()
+{
+    bool follow = ScrollPosition() >= LastScroll - 1;
+    bool cut = false;
+    const int count = LineCount();
+    if (LineLimit > 0 && count > LineLimit) {
+        if (LineLimit < LineSave)
+            LineSave = LineLimit;
+        const int keepFrom = count - qMax(1, LineSave);
+        QTextCursor cursor(document());
+        cursor.setPosition(0);
+        cursor.setPosition(document()->findBlockByNumber(keepFrom).position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        follow = true;
+        cut = true;
+    }
+    if (!follow)
+        return;
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    setTextCursor(end);
+    ensureCursorVisible();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    if (cut)
+        viewport()->update();
+    LastScroll = ScrollPosition();
+}
+
+void ScrollField::Resized()
+{
+    verticalScrollBar()->setValue(0);
+    LastScroll = 0;
+    ScrollMe();
+}
+
+void ScrollField::Clear()
+{
+    document()->clear();
+    LastScroll = 0;
+}
+
+QString ScrollField::TimeText(const QTime& time)
+{
+    const QLocale locale = QLocale::system();
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    // Drop the time zone: a stamp in front of every chat line has no room for it.
+    QString noZone;
+    bool quoted = false;
+    for (const QChar ch : format) {
+        if (ch == u'\'')
+            quoted = !quoted;
+        if (!quoted && ch == u't')
+            continue;
+        noZone += ch;
+    }
+    QString text = locale.toString(time, noZone.trimmed());
+    text.removeIf([](QChar ch) { return ch.isSpace(); });
+    return text;
+}
+
+void ScrollField::keyPressEvent(QKeyEvent* event)
+{
+    if (!TypedKey::IsCommand(*event) && KeyDown && KeyDown(TypedKey::Text(*event))) {
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}

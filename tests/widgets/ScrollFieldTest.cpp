@@ -1,0 +1,424 @@
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTime>
+#include <gtest/gtest.h>
+
+#include "widgets/ScrollField.h"
+
+namespace {
+
+const QColor Blue(0x00, 0x00, 0xFF);
+const QColor Red(0xFF, 0x00, 0x00);
+const QColor Black(0x00, 0x00, 0x00);
+
+struct Styled
+{
+    QString text;
+    QColor colour;
+    bool operator==(const Styled& o) const { return text == o.text && colour == o.colour; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Styled& r)
+{
+    return os << '(' << r.text.toStdString() << ", " << r.colour.name().toStdString() << ')';
+}
+
+// The styled runs of one line; neighbours of the same colour and font read as one run.
+std::vector<Styled> Runs(const ScrollField& pane, int line)
+{
+    std::vector<Styled> runs;
+    QString lastFamily;
+    const QTextBlock block = pane.document()->findBlockByNumber(line);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        const QColor c = f.charFormat().foreground().color();
+        const QString family = f.charFormat().font().family();
+        if (!runs.empty() && runs.back().colour == c && family == lastFamily)
+            runs.back().text += f.text();
+        else
+            runs.push_back({f.text(), c});
+        lastFamily = family;
+    }
+    return runs;
+}
+
+std::vector<Styled> LastRuns(const ScrollField& pane)
+{
+    return Runs(pane, pane.LineCount() - 1);
+}
+
+class ScrollFieldTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pane.resize(460, 80);
+        pane.Open();
+    }
+    void Show()
+    {
+        pane.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    }
+    void AddLines(int from, int to)
+    {
+        for (int i = from; i <= to; ++i)
+            pane.Add(QStringLiteral("line %1").arg(i));
+    }
+    bool AtEnd() const { return pane.verticalScrollBar()->value() == pane.verticalScrollBar()->maximum(); }
+
+    ScrollField pane;
+};
+
+} // namespace
+
+TEST_F(ScrollFieldTest, OpenSetsDefaultsBeforeRaisingOpened)
+{
+    ScrollField p;
+    p.LineLimit = 7;
+    p.LineSave = 3;
+    p.TimeColor = Qt::green;
+    p.setReadOnly(false);
+    int opened = 0;
+    p.Opened = [&] {
+        ++opened;
+        EXPECT_EQ(p.LineLimit, 100);
+        EXPECT_EQ(p.LineSave, 1);
+        EXPECT_EQ(p.TimeColor, Red);
+        EXPECT_TRUE(p.isReadOnly());
+        EXPECT_FALSE(p.TimeStamp);
+        p.LineLimit = 75;
+        p.LineSave = 25;
+    };
+    p.Open();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(p.LineLimit, 75);
+    EXPECT_EQ(p.LineSave, 25);
+
+    ScrollField unhandled;
+    unhandled.Open();
+    EXPECT_EQ(unhandled.LineLimit, 100);
+}
+
+TEST_F(ScrollFieldTest, BlankLinesChangeNothing)
+{
+    for (const char* blank : {"", " ", "   ", "\t \t"}) {
+        SCOPED_TRACE(blank);
+        ScrollField p;
+        p.Add(QString::fromLatin1(blank));
+        EXPECT_TRUE(p.document()->isEmpty());
+    }
+    Show();
+    AddLines(1, 30);
+    pane.SetScrollPosition(0);
+    const int before = pane.verticalScrollBar()->value();
+    const int lines = pane.LineCount();
+    pane.Add(QStringLiteral("    "));
+    EXPECT_EQ(pane.verticalScrollBar()->value(), before);
+    EXPECT_EQ(pane.LineCount(), lines);
+}
+
+TEST_F(ScrollFieldTest, LineColoursFollowTheFirstCharacter)
+{
+    struct Case
+    {
+        const char* line;
+        std::vector<Styled> runs;
+    };
+    const std::vector<Case> cases = {
+        {"*Shuffling 2 decks", {{"*Shuffling 2 decks", Blue}}},
+        {"[Bob] hello there", {{"[", Black}, {"Bob", Blue}, {"] hello there", Black}}},
+        {"[Bob]", {{"[", Black}, {"Bob", Blue}, {"]", Black}}},
+        {"*Bob [left] the table", {{"*Bob [left] the table", Blue}}},
+        {"[Al] says [hi] back", {{"[", Black}, {"Al", Blue}, {"] says [hi] back", Black}}},
+        {"Quillory Online v2.7", {{"Quillory Online v2.7", Black}}},
+        {"Error: no host", {{"Error: no host", Black}}},
+        {"[no closing bracket", {{"[no closing bracket", Black}}},
+        {"  *indented", {{"  *indented", Black}}},
+        // Markup from a player is text, never styling.
+        {"[Eve] <b>bold</b> <img src=x>", {{"[", Black}, {"Eve", Blue}, {"] <b>bold</b> <img src=x>", Black}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        pane.Add(QString::fromUtf8(c.line));
+        EXPECT_EQ(LastRuns(pane), c.runs);
+    }
+}
+
+TEST_F(ScrollFieldTest, OnlyLaterLinesStartANewLine)
+{
+    pane.Add(QStringLiteral("first"));
+    EXPECT_EQ(pane.LineCount(), 1);
+    EXPECT_EQ(pane.LineText(0), QStringLiteral("first"));
+    pane.Add(QStringLiteral("second"));
+    EXPECT_EQ(pane.LineCount(), 2);
+    EXPECT_EQ(pane.LineText(1), QStringLiteral("second"));
+
+    ScrollField stamped;
+    stamped.TimeStamp = true;
+    stamped.Add(QStringLiteral("first"));
+    EXPECT_EQ(stamped.LineCount(), 1);
+    stamped.Add(QStringLiteral("second"));
+    EXPECT_EQ(stamped.LineCount(), 2);
+}
+
+TEST_F(ScrollFieldTest, TimeStampComesFirstInItsColourAndFont)
+{
+    pane.Add(QStringLiteral("Quillory Online v2.7"));
+    pane.TimeStamp = true;
+    for (const QColor& colour : {Red, QColor(0x00, 0xAA, 0x00)}) {
+        pane.TimeColor = colour;
+        pane.Add(QStringLiteral("[Bob] hi"));
+        const QTextBlock block = pane.document()->lastBlock();
+        const QTextFragment stamp = block.begin().fragment();
+        EXPECT_EQ(stamp.charFormat().foreground().color(), colour);
+        EXPECT_EQ(stamp.charFormat().font().family(), QStringLiteral("Courier"));
+        EXPECT_EQ(stamp.charFormat().font().pixelSize(), pane.font().pixelSize());
+        EXPECT_FALSE(stamp.text().isEmpty());
+        EXPECT_FALSE(stamp.text().contains(QRegularExpression(QStringLiteral("\\s"))));
+        EXPECT_EQ(block.text(), stamp.text() + QStringLiteral(" [Bob] hi"));
+        const std::vector<Styled> all = LastRuns(pane);
+        const std::vector<Styled> rest(all.begin() + 1, all.end());
+        EXPECT_EQ(rest, (std::vector<Styled>{{" [", Black}, {"Bob", Blue}, {"] hi", Black}}));
+    }
+    // The title line written before stamps were on has none.
+    EXPECT_EQ(pane.LineText(0), QStringLiteral("Quillory Online v2.7"));
+}
+
+TEST_F(ScrollFieldTest, TimeTextHasNoSpacesAndNoZone)
+{
+    const QString t = ScrollField::TimeText(QTime(15, 4, 5));
+    EXPECT_FALSE(t.contains(QRegularExpression(QStringLiteral("\\s")))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("04"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("05"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("UTC"))) << t.toStdString();
+}
+
+TEST_F(ScrollFieldTest, FootListsCardsByParity)
+{
+    pane.AddFoot(QStringLiteral("Your"), QStringLiteral("1|33|50|53|54"));
+    // An empty pane still gets the line break before the header.
+    EXPECT_EQ(pane.LineCount(), 2);
+    EXPECT_EQ(pane.LineText(0), QString());
+    EXPECT_EQ(LastRuns(pane), (std::vector<Styled>{{"*Your Foot:", Blue},
+                                               {" 3 J", Red},
+                                               {" 2", Black},
+                                               {" Joker", Red},
+                                               {" Joker", Black}}));
+}
+
+TEST_F(ScrollFieldTest, FootCardLabels)
+{
+    struct Case
+    {
+        int value;
+        const char* label;
+        QColor colour;
+    };
+    const std::vector<Case> cases = {
+        {1, " 3", Red},  {4, " 3", Black},  {5, " 4", Red},    {29, " 10", Red}, {32, " 10", Black},
+        {33, " J", Red}, {38, " Q", Black}, {41, " K", Red},   {48, " A", Black}, {49, " 2", Red},
+        {52, " 2", Black}, {53, " Joker", Red}, {54, " Joker", Black},
+    };
+    pane.TimeStamp = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        pane.AddFoot(QStringLiteral("Bob's"), QString::number(c.value));
+        EXPECT_EQ(LastRuns(pane), (std::vector<Styled>{{"*Bob's Foot:", Blue}, {c.label, c.colour}}));
+    }
+}
+
+TEST_F(ScrollFieldTest, FootSkipsWhatIsNoCard)
+{
+    struct Case
+    {
+        const char* cards;
+        int newLines;
+        std::vector<Styled> runs;
+    };
+    const std::vector<Case> cases = {
+        {"", 0, {}},
+        {"0|55|word", 1, {{"*Your Foot:", Blue}}},
+        {"|", 1, {{"*Your Foot:", Blue}}},
+        {"-4|54|99999999999", 1, {{"*Your Foot:", Blue}, {" Joker", Black}}},
+        {"12abc| 7", 1, {{"*Your Foot:", Blue}, {" 5", Black}, {" 4", Red}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cards);
+        ScrollField p;
+        p.Add(QStringLiteral("before"));
+        p.AddFoot(QStringLiteral("Your"), QString::fromLatin1(c.cards));
+        EXPECT_EQ(p.LineCount(), 1 + c.newLines);
+        if (c.newLines)
+            EXPECT_EQ(LastRuns(p), c.runs);
+    }
+}
+
+TEST_F(ScrollFieldTest, CutKeepsTheNewestLines)
+{
+    struct Case
+    {
+        int limit, save, adds, lines, saveAfter;
+    };
+    const std::vector<Case> cases = {
+        {75, 25, 75, 75, 25},   {75, 25, 76, 25, 25},  {75, 25, 126, 75, 25}, {75, 25, 127, 25, 25},
+        {10, 25, 11, 10, 10},   {0, 1, 200, 200, 1},   {-5, 1, 120, 120, 1},  {100, 1, 101, 1, 1},
+        {5, 0, 6, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.limit << '/' << c.save << " after " << c.adds);
+        ScrollField p;
+        p.LineLimit = c.limit;
+        p.LineSave = c.save;
+        for (int i = 1; i <= c.adds; ++i)
+            p.Add(QStringLiteral("line %1").arg(i));
+        EXPECT_EQ(p.LineCount(), c.lines);
+        EXPECT_EQ(p.LineSave, c.saveAfter);
+        EXPECT_EQ(p.LineText(0), QStringLiteral("line %1").arg(c.adds - c.lines + 1));
+        EXPECT_EQ(p.LineText(p.LineCount() - 1), QStringLiteral("line %1").arg(c.adds));
+    }
+}
+
+TEST_F(ScrollFieldTest, CutKeepsTheColoursOfKeptLines)
+{
+    pane.LineLimit = 3;
+    pane.LineSave = 2;
+    pane.Add(QStringLiteral("*one"));
+    pane.Add(QStringLiteral("[Al] two"));
+    pane.Add(QStringLiteral("*three"));
+    pane.Add(QStringLiteral("[Bo] four"));
+    ASSERT_EQ(pane.LineCount(), 2);
+    EXPECT_EQ(Runs(pane, 0), (std::vector<Styled>{{"*three", Blue}}));
+    EXPECT_EQ(Runs(pane, 1), (std::vector<Styled>{{"[", Black}, {"Bo", Blue}, {"] four", Black}}));
+}
+
+TEST_F(ScrollFieldTest, FollowsTheEndWhileTheReaderIsThere)
+{
+    Show();
+    AddLines(1, 30);
+    EXPECT_TRUE(AtEnd());
+    EXPECT_GT(pane.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(pane.LastScroll, pane.ScrollPosition());
+
+    // One line up still follows.
+    pane.SetScrollPosition(pane.LastScroll - 1);
+    EXPECT_FALSE(AtEnd());
+    pane.Add(QStringLiteral("next"));
+    EXPECT_TRUE(AtEnd());
+
+    // So does one click on the scroll bar's up arrow, whatever the pane's font.
+    for (int fontSize : {8, 10, 12, 20}) {
+        SCOPED_TRACE(fontSize);
+        ScrollField p;
+        QFont f = p.font();
+        f.setPixelSize(fontSize);
+        p.setFont(f);
+        p.resize(460, 80);
+        p.Open();
+        p.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+        for (int i = 0; i < 30; ++i)
+            p.Add(QStringLiteral("[Bob] line %1").arg(i));
+        QScrollBar* bar = p.verticalScrollBar();
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        EXPECT_LT(bar->value(), bar->maximum());
+        p.Add(QStringLiteral("next"));
+        EXPECT_EQ(bar->value(), bar->maximum());
+    }
+}
+
+TEST_F(ScrollFieldTest, AReaderWhoScrolledBackStaysUntilACut)
+{
+    Show();
+    pane.LineLimit = 75;
+    pane.LineSave = 25;
+    AddLines(1, 40);
+    for (int back : {2, 10, 100}) {
+        SCOPED_TRACE(back);
+        pane.SetScrollPosition(pane.LastScroll - back);
+        const int value = pane.verticalScrollBar()->value();
+        pane.Add(QStringLiteral("more"));
+        pane.AddFoot(QStringLiteral("Your"), QStringLiteral("5|6"));
+        EXPECT_EQ(pane.verticalScrollBar()->value(), value);
+        EXPECT_FALSE(AtEnd());
+    }
+    // Lines 47..76: the 76th line cuts and shows the end.
+    pane.SetScrollPosition(0);
+    AddLines(47, 76);
+    EXPECT_EQ(pane.LineCount(), 25);
+    EXPECT_TRUE(AtEnd());
+}
+
+TEST_F(ScrollFieldTest, ResizedReturnsToTheEnd)
+{
+    Show();
+    AddLines(1, 40);
+    pane.SetScrollPosition(3);
+    pane.Add(QStringLiteral("unseen"));
+    EXPECT_FALSE(AtEnd());
+    pane.resize(460, 120);
+    pane.Resized();
+    EXPECT_TRUE(AtEnd());
+    EXPECT_EQ(pane.LastScroll, pane.ScrollPosition());
+    EXPECT_GT(pane.LastScroll, 0);
+}
+
+TEST_F(ScrollFieldTest, ClearEmptiesAndForgetsThePosition)
+{
+    Show();
+    AddLines(1, 40);
+    ASSERT_GT(pane.LastScroll, 0);
+    pane.Clear();
+    EXPECT_TRUE(pane.document()->isEmpty());
+    EXPECT_EQ(pane.LastScroll, 0);
+    pane.Add(QStringLiteral("again"));
+    EXPECT_EQ(pane.LineCount(), 1);
+    EXPECT_EQ(pane.LineText(0), QStringLiteral("again"));
+}
+
+TEST_F(ScrollFieldTest, KeysGoToTheOwner)
+{
+    QStringList keys;
+    bool consume = true;
+    pane.KeyDown = [&](const QString& key) {
+        keys << key;
+        return consume;
+    };
+    Show();
+    QTest::keyClick(&pane, Qt::Key_A);
+    QTest::keyClick(&pane, Qt::Key_Return);
+    QTest::keyClick(&pane, Qt::Key_Up);
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("a"), QStringLiteral("\r"), QString(QChar(30))}));
+    // Copying is a command, not typing.
+    QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(keys.size(), 3);
+    consume = false;
+    QTest::keyClick(&pane, Qt::Key_B);
+    EXPECT_EQ(keys.size(), 4);
+    EXPECT_TRUE(pane.document()->isEmpty());
+
+    ScrollField unhandled;
+    QTest::keyClick(&unhandled, Qt::Key_A);
+    EXPECT_TRUE(unhandled.document()->isEmpty());
+}
+
+TEST_F(ScrollFieldTest, ProgramLinesDrawBlueAndOthersDoNot)
+{
+    auto bluePixels = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                n += (c.blue() > 200 && c.red() < 60 && c.green() < 60);
+            }
+        return n;
+    };
+    Show();
+    pane.Add(QStringLiteral("The version line"));
+    EXPECT_EQ(bluePixels(pane.viewport()->grab().toImage()), 0);
+    pane.Add(QStringLiteral("*Shuffling 2 decks"));
+    EXPECT_GT(bluePixels(pane.viewport()->grab().toImage()), 20);
+}
