@@ -1,25 +1,183 @@
 #pragma once
 
-#include <QMainWindow>
-#include <QStringList>
+#include <QString>
+#include <array>
+#include <cstdint>
 
 #include "shell/TableHooks.h"
+#include "shell/ZnkWindow.h"
 
-// The table window. One instance for the whole run, made on first use.
-class Game : public QMainWindow, public TableHooks
+class BevelButton;
+class BookCanvas;
+class CanvasControl;
+class FireworkTimer;
+class FootCanvas;
+class HandCanvas;
+class LineControl;
+class MenuItem;
+class PlayerText;
+class PlixSocket;
+class QMenu;
+class QPainter;
+class QScrollBar;
+class QTimer;
+class RectangleControl;
+class RegExField;
+class RulesList;
+class ScrollField;
+class StaticText;
+
+// The table window. One instance for the whole run, made on first use; its controls sit at
+// the small table's coordinates until a table size is applied.
+class Game : public ZnkWindow, public TableHooks
 {
     Q_OBJECT
 public:
+    static constexpr int Seats = 4;
+    static constexpr int BookCount = 48;
+    static constexpr int Robots = 3;
+
     static Game* Instance();
     static bool Exists();
+    ~Game() override;
+
+    // Window state.
+    bool CanPlay = false;
+    int32_t PtP = 0;
+    bool HasPref = false;
+    // Kept by the rules list, whose heading shows it.
+    bool AutoDraw() const;
+    void SetAutoDraw(bool on);
+
+    // Controls by seat, book and robot.
+    RectangleControl* TurnColor(int seat) const { return At(m_turnColor, seat); }
+    HandCanvas* Hand() const { return m_hand; }
+    PlayerText* PlayerName(int seat) const { return At(m_playerName, seat); }
+    BookCanvas* Books(int book) const { return At(m_books, book); }
+    FootCanvas* Foot(int seat) const { return At(m_foot, seat); }
+    LineControl* Strike(int seat) const { return At(m_strike, seat); }
+    StaticText* HostMsg(int seat) const { return At(m_hostMsg, seat); }
+    StaticText* StaticText1() const { return m_staticText1; }
+    QMenu* PlayerMenu(int k) const { return At(m_playerMenu, k); }
+    CanvasControl* Discard() const { return m_discard; }
+    BevelButton* Draw() const { return m_draw; }
+    StaticText* ScoreMsg(int seat) const { return At(m_scoreMsg, seat); }
+    FireworkTimer* ShowFireworks() const { return m_showFireworks; }
+    PlixSocket* Client() const { return m_client; }
+    QScrollBar* HandScroll() const { return m_handScroll; }
+    RegExField* Send() const { return m_send; }
+    RulesList* Options() const { return m_options; }
+    // The robots' connections (plain line connections until the robot player is written).
+    PlixSocket* AutoPlayer(int k) const { return At(m_autoPlayer, k); }
+    QTimer* AutoTimer(int k) const { return At(m_autoTimer, k); }
+    ScrollField* Chat() const { return m_chat; }
+    QTimer* BlowHorn() const { return m_blowHorn; }
 
     // TableHooks
     void ChatAdd(const QString& line) override;
     void ShowNoDiscard() override;
 
-    QStringList ChatLines;
+    // Control event handlers; array handlers get the member's index first.
+    bool Hand_MouseDown(int x, int y);
+    bool PlayerName_MouseDown(int seat, int x, int y);
+    bool Books_MouseDown(int book, int x, int y);
+    bool StaticText1_MouseDown(int x, int y);
+    void PlayerMenu_Action(int k, const QString& item);
+    bool Discard_MouseDown(int x, int y);
+    void Discard_Paint(QPainter& g);
+    void Draw_Action();
+    void Client_HashReceived(const QString& letter);
+    void Client_ErrReceived(const QString& text);
+    void Client_CmdReceived(const QString& command, const QString& data);
+    void Client_Disconnected();
+    void Client_ZNKConnected();
+    void Client_ErrFlood();
+    void Send_EnterKey();
+    QString Send_RegExPattern();
+    void AutoPlayer_ErrReceived(int k, const QString& text);
+    void AutoPlayer_Disconnected(int k);
+    void AutoPlayer_CmdReceived(int k, const QString& command, const QString& data);
+    void AutoPlayer_ZNKConnected(int k);
+    void AutoTimer_Action(int k);
+    void Chat_Opened();
+    bool Chat_KeyDown(const QString& key);
+    void BlowHorn_Action();
+
+    // Menu items of the window's bar; no item is cached.
+    MenuItem* GameMenu() const;
+    MenuItem* AddAuto() const;
+    MenuItem* UntitledMenu0() const;
+    MenuItem* GameStop() const;
+    MenuItem* GameStart() const;
+    MenuItem* UntitledMenu1() const;
+    MenuItem* NextRound() const;
+    MenuItem* EditMenu() const;
+    MenuItem* EditClear() const;
+    MenuItem* EditPaste() const;
+    MenuItem* EditCopy() const;
+    MenuItem* EditCut() const;
+    MenuItem* FileMenu() const;
+    MenuItem* FileQuit() const;
+    MenuItem* FileAboutZNK() const;
+    MenuItem* UntitledSeparator() const;
+    MenuItem* FilePartnerFoot() const;
+    MenuItem* FootPref(int index) const;
+    MenuItem* FileSound() const;
+    MenuItem* SoundPref(int index) const;
+    MenuItem* FileSize() const;
+    MenuItem* SizePref(int index) const;
+    MenuItem* UntitledMenu2() const;
+    MenuItem* FileConnect() const;
+    void AddMenuHandlers();
+
+    // Window events.
+    void Event_Close() override;
+    void Event_EnableMenuItems() override;
+    void Event_Open() override;
+    void Event_Resized() override;
+    bool Event_CancelClose(bool appQuitting) override;
+
+    // Menu actions; each reports the choice as handled.
+    bool GameStart_Action();
+    bool GameStop_Action();
+    bool FileConnect_Action();
+    bool NextRound_Action();
+    bool FileAboutZNK_Action();
+    bool AddAuto_Action();
+    bool SizePref_Action(int index);
+    bool SoundPref_Action(int index);
+    bool FootPref_Action(int index);
 
 private:
     Game();
-    void EventOpen();
+    void Layout();
+    void CreateControls();
+    MenuItem* BarItem(const char* name, int index = -1) const;
+
+    template <class T, size_t N> static T At(const std::array<T, N>& a, int i)
+    {
+        return (i >= 0 && i < int(N)) ? a[size_t(i)] : nullptr;
+    }
+
+    std::array<RectangleControl*, Seats> m_turnColor{};
+    HandCanvas* m_hand = nullptr;
+    std::array<PlayerText*, Seats> m_playerName{};
+    std::array<BookCanvas*, BookCount> m_books{};
+    std::array<FootCanvas*, Seats> m_foot{};
+    std::array<LineControl*, Seats> m_strike{};
+    std::array<StaticText*, Seats> m_hostMsg{};
+    StaticText* m_staticText1 = nullptr;
+    std::array<QMenu*, Robots> m_playerMenu{};
+    CanvasControl* m_discard = nullptr;
+    BevelButton* m_draw = nullptr;
+    std::array<StaticText*, Seats> m_scoreMsg{};
+    FireworkTimer* m_showFireworks = nullptr;
+    PlixSocket* m_client = nullptr;
+    QScrollBar* m_handScroll = nullptr;
+    RegExField* m_send = nullptr;
+    RulesList* m_options = nullptr;
+    std::array<PlixSocket*, Robots> m_autoPlayer{};
+    std::array<QTimer*, Robots> m_autoTimer{};
+    ScrollField* m_chat = nullptr;
+    QTimer* m_blowHorn = nullptr;
 };

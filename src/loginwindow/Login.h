@@ -1,25 +1,201 @@
 #pragma once
 
-#include <QMainWindow>
+#include <QString>
 #include <memory>
 
-class PrefClass;
+#include "shell/ZnkWindow.h"
 
-// The first window: name, hosting and joining, lobby, and the rule menus.
-class Login : public QMainWindow
+class ListBox;
+class MenuItem;
+class OnOffButton;
+class PlixSocket;
+class PrefClass;
+class QPainter;
+class QPixmap;
+class QPushButton;
+class RegExField;
+class ScrollField;
+class StaticText;
+class TabPanel;
+
+// The first window: name, hosting and joining, lobby, and the rule menus. One instance for
+// the whole run; its close box only hides it.
+class Login : public ZnkWindow
 {
     Q_OBJECT
 public:
     static Login* Instance();
     static bool Exists();
-
-    PrefClass* Prefs() const { return m_prefs.get(); }
-
     ~Login() override;
+
+    // Window state.
+    int LastTab = 0;
+    QString LastJoin;
+    PrefClass* Prefs() const { return m_prefs.get(); }
+    const QPixmap* SmileyGray() const { return m_smileyGray.get(); }
+    double LastPage = 0;
+
+    // Controls.
+    TabPanel* ConnectPanel() const { return m_connectPanel; }
+    QPushButton* JoinButton() const { return m_joinButton; }
+    RegExField* JoinName() const { return m_joinName; }
+    StaticText* StaticText1() const { return m_staticText1; }
+    StaticText* IPtxt() const { return m_ipTxt; }
+    QPushButton* HostButton() const { return m_hostButton; }
+    RegExField* HostName() const { return m_hostName; }
+    RegExField* HostPort() const { return m_hostPort; }
+    StaticText* StaticText3() const { return m_staticText3; }
+    StaticText* StaticText4() const { return m_staticText4; }
+    RegExField* JoinIP() const { return m_joinIP; }
+    StaticText* StaticText7() const { return m_staticText7; }
+    RegExField* HostPass() const { return m_hostPass; }
+    ListBox* OnlinePlayers() const { return m_onlinePlayers; }
+    ListBox* HostOptions() const { return m_hostOptions; }
+    PlixSocket* PlixSock() const { return m_plixSock; }
+    StaticText* Status() const { return m_status; }
+    ListBox* OnlineHosts() const { return m_onlineHosts; }
+    RegExField* PlixSend() const { return m_plixSend; }
+    OnOffButton* Online() const { return m_online; }
+    OnOffButton* Offline() const { return m_offline; }
+    ScrollField* PlixChat() const { return m_plixChat; }
+
+    // Control event handlers.
+    bool ConnectPanel_MouseDown(int x, int y);
+    void ConnectPanel_Change();
+    bool JoinButton_MouseDown(int x, int y);
+    void JoinButton_Action();
+    void JoinName_SetTabField(QWidget*& field);
+    QString JoinName_RegExPattern();
+    void JoinName_TextChanged();
+    bool HostButton_MouseDown(int x, int y);
+    void HostButton_Action();
+    void HostName_SetTabField(QWidget*& field);
+    void HostName_TextChanged();
+    QString HostName_RegExPattern();
+    void HostPort_SetTabField(QWidget*& field);
+    void JoinIP_SetTabField(QWidget*& field);
+    QString JoinIP_RegExPattern();
+    void JoinIP_TextChanged();
+    void JoinIP_GotFocus();
+    void HostPass_SetTabField(QWidget*& field);
+    void HostPass_TextChanged();
+    void OnlinePlayers_Open();
+    void OnlinePlayers_Change();
+    bool OnlinePlayers_CellClick(int row, int column, int x, int y);
+    bool HostOptions_MouseDown(int x, int y);
+    bool HostOptions_CellTextPaint(QPainter& g, int row, int column, int x, int y);
+    void HostOptions_Open();
+    void PlixSock_ErrReceived(const QString& text);
+    void PlixSock_CmdReceived(const QString& command, const QString& data);
+    void PlixSock_Disconnected();
+    void PlixSock_ZNKConnected();
+    void PlixSock_ErrFlood();
+    void OnlineHosts_Open();
+    void OnlineHosts_Change();
+    void PlixSend_EnterKey();
+    QString PlixSend_RegExPattern();
+    void Online_Pushed();
+    bool Online_MouseDown(int x, int y);
+    void Offline_Pushed();
+    bool Offline_MouseDown(int x, int y);
+    void PlixChat_Opened();
+    bool PlixChat_KeyDown(const QString& key);
+
+    // Menu items of the window's bar; no item is cached.
+    MenuItem* FileMenu() const;
+    MenuItem* FileAboutZNK() const;
+    MenuItem* FileQuit() const;
+    MenuItem* EditMenu() const;
+    MenuItem* EditCut() const;
+    MenuItem* EditCopy() const;
+    MenuItem* EditPaste() const;
+    MenuItem* EditClear() const;
+    MenuItem* ChatMenu() const;
+    MenuItem* ChatPref(int index) const;
+    MenuItem* OptionsMenu() const;
+    MenuItem* DecksOption() const;
+    MenuItem* DecksPref(int index) const;
+    MenuItem* rPointsOption() const;
+    MenuItem* rPointsPref(int index) const;
+    MenuItem* bPointsOption() const;
+    MenuItem* bPointsPref(int index) const;
+    MenuItem* ThreesOption() const;
+    MenuItem* ThreesPref(int index) const;
+    MenuItem* DiscardOption() const;
+    MenuItem* DiscardPref(int index) const;
+    MenuItem* BlackOption() const;
+    MenuItem* BlackPref(int index) const;
+    MenuItem* RedOption() const;
+    MenuItem* RedPref(int index) const;
+    MenuItem* WildOption() const;
+    MenuItem* WildPref(int index) const;
+    MenuItem* MaxOption() const;
+    MenuItem* MaxPref(int index) const;
+    MenuItem* JoinOption() const;
+    MenuItem* JoinPref(int index) const;
+    MenuItem* SpeedOption() const;
+    MenuItem* SpeedPref(int index) const;
+    void AddMenuHandlers();
+
+    // Window events.
+    bool Event_CancelClose(bool appQuitting) override;
+    void Event_Close() override;
+    void Event_EnableMenuItems() override;
+    void Event_Open() override;
+    void Event_Resized() override;
+
+    // Menu actions; each reports the choice as handled.
+    bool FileAboutZNK_Action();
+    bool rPointsPref_Action(int index);
+    bool bPointsPref_Action(int index);
+    bool ThreesPref_Action(int index);
+    bool DiscardPref_Action(int index);
+    bool MaxPref_Action(int index);
+    bool ChatPref_Action(int index);
+    bool DecksPref_Action(int index);
+    bool JoinPref_Action(int index);
+    bool BlackPref_Action(int index);
+    bool RedPref_Action(int index);
+    bool WildPref_Action(int index);
+    bool SpeedPref_Action(int index);
+
+    // The build settings the program was made with.
+    static QString LobbyHost();
+    static QString AboutUrl();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Login();
-    void EventOpen();
+    void Layout();
+    void CreateControls();
+    void _CreateControls0();
+    MenuItem* BarItem(const char* name, int index = -1) const;
 
     std::unique_ptr<PrefClass> m_prefs;
+    std::unique_ptr<QPixmap> m_smileyGray;
+
+    TabPanel* m_connectPanel = nullptr;
+    QPushButton* m_joinButton = nullptr;
+    RegExField* m_joinName = nullptr;
+    StaticText* m_staticText1 = nullptr;
+    StaticText* m_ipTxt = nullptr;
+    QPushButton* m_hostButton = nullptr;
+    RegExField* m_hostName = nullptr;
+    RegExField* m_hostPort = nullptr;
+    StaticText* m_staticText3 = nullptr;
+    StaticText* m_staticText4 = nullptr;
+    RegExField* m_joinIP = nullptr;
+    StaticText* m_staticText7 = nullptr;
+    RegExField* m_hostPass = nullptr;
+    ListBox* m_onlinePlayers = nullptr;
+    ListBox* m_hostOptions = nullptr;
+    PlixSocket* m_plixSock = nullptr;
+    StaticText* m_status = nullptr;
+    ListBox* m_onlineHosts = nullptr;
+    RegExField* m_plixSend = nullptr;
+    OnOffButton* m_online = nullptr;
+    OnOffButton* m_offline = nullptr;
+    ScrollField* m_plixChat = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "loginwindow/LoginMenubar.h"
 
+#include "shell/EditMenuItem.h"
+#include "shell/QuitMenuItem.h"
 #include "shell/znkGlobals.h"
 
 namespace {
@@ -32,17 +34,17 @@ void LoginMenubar::Untitled1()
     Append(new MenuItem(QStringLiteral("FileMenu"), QStringLiteral("&File")));
     MenuItem* file = Find(QStringLiteral("FileMenu"));
     file->Append(new MenuItem(QStringLiteral("FileAboutZNK"), QStringLiteral("About ZNK...")));
-    file->Append(new MenuItem(QStringLiteral("FileQuit"), QStringLiteral("Quit"), -1, QStringLiteral("Cmd+Q")));
+    file->Append(new QuitMenuItem(QStringLiteral("FileQuit"), QStringLiteral("Quit"), -1, QStringLiteral("Cmd+Q")));
 }
 
 void LoginMenubar::Untitled2()
 {
     Append(new MenuItem(QStringLiteral("EditMenu"), QStringLiteral("&Edit"), -1, {}, false));
     MenuItem* edit = Find(QStringLiteral("EditMenu"));
-    edit->Append(new MenuItem(QStringLiteral("EditCut"), QStringLiteral("Cut"), -1, QStringLiteral("Cmd+X")));
-    edit->Append(new MenuItem(QStringLiteral("EditCopy"), QStringLiteral("Copy"), -1, QStringLiteral("Cmd+C")));
-    edit->Append(new MenuItem(QStringLiteral("EditPaste"), QStringLiteral("Paste"), -1, QStringLiteral("Cmd+V")));
-    edit->Append(new MenuItem(QStringLiteral("EditClear"), QStringLiteral("Clear")));
+    edit->Append(new EditMenuItem(EditMenuItem::Cut, QStringLiteral("EditCut"), QStringLiteral("Cut"), QStringLiteral("Cmd+X")));
+    edit->Append(new EditMenuItem(EditMenuItem::Copy, QStringLiteral("EditCopy"), QStringLiteral("Copy"), QStringLiteral("Cmd+C")));
+    edit->Append(new EditMenuItem(EditMenuItem::Paste, QStringLiteral("EditPaste"), QStringLiteral("Paste"), QStringLiteral("Cmd+V")));
+    edit->Append(new EditMenuItem(EditMenuItem::Clear, QStringLiteral("EditClear"), QStringLiteral("Clear")));
 }
 
 void LoginMenubar::Untitled3()

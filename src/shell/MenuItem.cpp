@@ -14,6 +14,9 @@ MenuItem::MenuItem(const QString& name, const QString& text, int index, const QS
 MenuItem::~MenuItem()
 {
     qDeleteAll(m_children);
+    // A title's or submenu's action belongs to its QMenu.
+    if (m_menu && m_action == m_menu->menuAction())
+        m_action = nullptr;
     delete m_menu;
     delete m_action;
 }
@@ -28,28 +31,32 @@ int MenuItem::TagNumber() const
 void MenuItem::SetText(const QString& text)
 {
     m_text = text;
-    if (m_action)
-        m_action->setText(text);
     if (m_menu)
         m_menu->setTitle(text);
+    else if (m_action)
+        m_action->setText(text);
 }
 
 void MenuItem::SetChecked(bool on)
 {
     m_checked = on;
-    if (m_action) {
-        m_action->setCheckable(on || m_action->isCheckable());
-        m_action->setChecked(on);
-    }
+    SyncAction();
 }
 
 void MenuItem::SetEnabled(bool on)
 {
     m_enabled = on;
-    if (m_action)
-        m_action->setEnabled(on);
-    if (m_menu)
-        m_menu->setEnabled(on);
+    SyncAction();
+}
+
+void MenuItem::SyncAction()
+{
+    if (!m_action)
+        return;
+    // Only a checked item is checkable, so an unchecked one shows no empty box.
+    m_action->setCheckable(m_checked);
+    m_action->setChecked(m_checked);
+    m_action->setEnabled(m_enabled || IsTitle());
 }
 
 void MenuItem::Append(MenuItem* child)
@@ -63,6 +70,14 @@ void MenuItem::Append(MenuItem* child)
 MenuItem* MenuItem::Item(int i) const
 {
     return (i >= 0 && i < m_children.size()) ? m_children[i] : nullptr;
+}
+
+MenuItem* MenuItem::Root()
+{
+    MenuItem* r = this;
+    while (r->m_parent)
+        r = r->m_parent;
+    return r;
 }
 
 MenuItem* MenuItem::Child(const QString& name) const
@@ -92,19 +107,52 @@ QList<MenuItem*> MenuItem::FindAll(const QString& name) const
     return out;
 }
 
-void MenuItem::Trigger()
+void MenuItem::AddHandler(const QString& name, Handler handler)
+{
+    m_handlers.insert(name, std::move(handler));
+}
+
+bool MenuItem::Trigger()
 {
     if (Action)
         Action(this);
+    MenuItem* root = Root();
+    const auto it = root->m_handlers.constFind(m_name);
+    if (it == root->m_handlers.constEnd() || !*it)
+        return false;
+    return (*it)(this);
+}
+
+void MenuItem::PrepareMenus()
+{
+    MenuItem* root = Root();
+    root->ResetEnabled();
+    if (root->EnableMenuItems)
+        root->EnableMenuItems();
+}
+
+void MenuItem::ResetEnabled()
+{
+    for (MenuItem* c : m_children) {
+        c->SetEnabled(c->IsTitle() || c->m_autoEnable);
+        c->ResetEnabled();
+    }
 }
 
 QAction* MenuItem::action()
 {
     if (m_action)
         return m_action;
-    if (!m_children.isEmpty() || m_parent == nullptr || m_parent->m_parent == nullptr) {
+    if (!m_children.isEmpty() || IsTitle()) {
         // A title or a submenu parent: its action opens the menu.
         m_action = menu()->menuAction();
+        m_action->setEnabled(m_enabled || IsTitle());
+        return m_action;
+    }
+    if (IsSeparator()) {
+        // A separator's "-" is not shown; some styles would print it beside the line.
+        m_action = new QAction();
+        m_action->setSeparator(true);
         return m_action;
     }
     m_action = new QAction(m_text);
@@ -113,14 +161,14 @@ QAction* MenuItem::action()
         seq.replace(QStringLiteral("Cmd+"), QStringLiteral("Ctrl+"));
         m_action->setShortcut(QKeySequence(seq));
     }
-    // Check marks move only by code, so a refused choice never moves one.
-    m_action->setCheckable(m_checked);
-    m_action->setChecked(m_checked);
-    m_action->setEnabled(m_enabled);
+    SyncAction();
     QObject::connect(m_action, &QAction::triggered, this, [this] {
-        if (m_action->isCheckable())
-            m_action->setChecked(m_checked);
-        Trigger();
+        // Qt flips a checkable action on a click; check marks move only by code.
+        SyncAction();
+        // A shortcut acts without a menu being shown, so the enabling rules run here too.
+        PrepareMenus();
+        if (m_enabled)
+            Trigger();
     });
     return m_action;
 }
@@ -130,14 +178,10 @@ QMenu* MenuItem::menu()
     if (m_menu)
         return m_menu;
     m_menu = new QMenu(m_text);
-    m_menu->setEnabled(m_enabled);
     for (MenuItem* c : m_children)
         m_menu->addAction(c->action());
-    QObject::connect(m_menu, &QMenu::aboutToShow, this, [this] {
-        for (MenuItem* c : m_children)
-            if (c->m_action && c->m_action->isCheckable() != c->m_checked)
-                c->SetChecked(c->m_checked);
-    });
+    if (IsTitle())
+        QObject::connect(m_menu, &QMenu::aboutToShow, this, [this] { PrepareMenus(); });
     return m_menu;
 }
 
@@ -145,12 +189,4 @@ void MenuItem::AttachTo(QMenuBar* bar)
 {
     for (MenuItem* title : m_children)
         bar->addMenu(title->menu());
-}
-
-void MenuItem::ResetEnabled()
-{
-    for (MenuItem* c : m_children) {
-        c->SetEnabled(c->m_autoEnable);
-        c->ResetEnabled();
-    }
 }

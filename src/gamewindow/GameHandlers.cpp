@@ -1,0 +1,154 @@
+#include "gamewindow/Game.h"
+
+#include <QPainter>
+#include <QTimer>
+
+// The Game window's handlers whose behaviour comes with the melding, protocol, robot, round,
+// seat menu, chat and table preference code. Each is bound where the window is built; until its
+// code is written it does nothing (and reports a menu choice as handled). A subsystem that
+// fills one moves it to its own folder.
+
+// --- Control events
+
+bool Game::Hand_MouseDown(int, int)
+{
+    return false;
+}
+
+bool Game::PlayerName_MouseDown(int, int, int)
+{
+    return false;
+}
+
+bool Game::Books_MouseDown(int, int, int)
+{
+    return false;
+}
+
+void Game::PlayerMenu_Action(int, const QString&)
+{
+}
+
+bool Game::Discard_MouseDown(int, int)
+{
+    return false;
+}
+
+void Game::Discard_Paint(QPainter&)
+{
+}
+
+void Game::Draw_Action()
+{
+}
+
+void Game::Client_HashReceived(const QString&)
+{
+}
+
+void Game::Client_ErrReceived(const QString&)
+{
+}
+
+void Game::Client_CmdReceived(const QString&, const QString&)
+{
+}
+
+void Game::Client_Disconnected()
+{
+}
+
+void Game::Client_ZNKConnected()
+{
+}
+
+void Game::Client_ErrFlood()
+{
+}
+
+void Game::Send_EnterKey()
+{
+}
+
+void Game::AutoPlayer_ErrReceived(int, const QString&)
+{
+}
+
+void Game::AutoPlayer_Disconnected(int)
+{
+}
+
+void Game::AutoPlayer_CmdReceived(int, const QString&, const QString&)
+{
+}
+
+void Game::AutoPlayer_ZNKConnected(int)
+{
+}
+
+void Game::AutoTimer_Action(int k)
+{
+    // Nothing is queued for any robot yet, so the timer stops at its first tick.
+    if (QTimer* timer = AutoTimer(k))
+        timer->stop();
+}
+
+void Game::Chat_Opened()
+{
+}
+
+bool Game::Chat_KeyDown(const QString&)
+{
+    return false;
+}
+
+void Game::BlowHorn_Action()
+{
+}
+
+// --- Menu commands
+
+bool Game::GameStart_Action()
+{
+    return true;
+}
+
+bool Game::GameStop_Action()
+{
+    return true;
+}
+
+bool Game::FileConnect_Action()
+{
+    return true;
+}
+
+bool Game::NextRound_Action()
+{
+    return true;
+}
+
+bool Game::FileAboutZNK_Action()
+{
+    return true;
+}
+
+bool Game::AddAuto_Action()
+{
+    return true;
+}
+
+bool Game::SizePref_Action(int)
+{
+    return true;
+}
+
+bool Game::SoundPref_Action(int)
+{
+    return true;
+}
+
+bool Game::FootPref_Action(int)
+{
+    return true;
+}

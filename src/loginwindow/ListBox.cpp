@@ -1,0 +1,223 @@
+#include "loginwindow/ListBox.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Lets the owner draw a cell's text; plain drawing otherwise.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CellDelegate(ListBox* list) : QStyledItemDelegate(list), m_list(list) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        // The cell's background and picture come from the style, its text from here, and no
+        // cell shows a focus frame.
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        opt.state &= ~QStyle::State_HasFocus;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+        painter->save();
+        painter->setClipRect(option.rect);
+        painter->setFont(m_list->font());
+        const QFontMetrics fm(m_list->font());
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        const int x = textRect.left() + 2;
+        const int y = option.rect.top() + (option.rect.height() - fm.height()) / 2 + fm.ascent();
+        if (!m_list->CellTextPaint || !m_list->CellTextPaint(*painter, index.row(), index.column(), x, y)) {
+            const bool selected = opt.state & QStyle::State_Selected;
+            painter->setPen(m_list->palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+            painter->drawText(x, y, fm.elidedText(text, Qt::ElideRight, option.rect.right() - x));
+        }
+        painter->restore();
+    }
+
+private:
+    ListBox* m_list;
+};
+
+} // namespace
+
+ListBox::ListBox(int columns, QWidget* parent) : QTableWidget(0, columns, parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    setWordWrap(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* heading = horizontalHeader();
+    heading->setSectionResizeMode(QHeaderView::Fixed);
+    heading->setSectionsMovable(false);
+    heading->setHighlightSections(false);
+    heading->setMinimumSectionSize(0);
+    heading->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    heading->setStretchLastSection(false);
+    setItemDelegate(new CellDelegate(this));
+    SetGridLines(false);
+    connect(this, &QTableWidget::itemSelectionChanged, this, [this] {
+        if (Change)
+            Change();
+    });
+}
+
+void ListBox::SetColumnWidths(const QString& widths)
+{
+    m_widths = widths;
+    ApplyWidths();
+}
+
+void ListBox::ApplyWidths()
+{
+    const int total = viewport()->width();
+    const QStringList given = m_widths.split(u',', Qt::SkipEmptyParts);
+    QList<int> widths(columnCount(), 0);
+    int used = 0;
+    int percent = 0;
+    int lastPercent = -1;
+    for (int c = 0; c < columnCount() && c < given.size(); ++c) {
+        const QString g = given[c].trimmed();
+        if (g.endsWith(u'%')) {
+            percent += g.chopped(1).toInt();
+            widths[c] = total * g.chopped(1).toInt() / 100;
+            lastPercent = c;
+        } else {
+            widths[c] = g.toInt();
+        }
+        used += widths[c];
+    }
+    if (percent >= 100 && lastPercent >= 0) {
+        // The whole width is given away: rounding leftovers go to the last share.
+        widths[lastPercent] += total - used;
+    } else if (given.size() < columnCount()) {
+        // The column after the given ones takes the rest; later ones get none.
+        widths[given.size()] = std::max(0, total - used);
+    }
+    for (int c = 0; c < columnCount(); ++c) {
+        setColumnHidden(c, widths[c] <= 0);
+        if (widths[c] > 0)
+            setColumnWidth(c, widths[c]);
+    }
+}
+
+QString ListBox::Heading(int column) const
+{
+    const QTableWidgetItem* item = horizontalHeaderItem(column);
+    return item ? item->text() : QString();
+}
+
+void ListBox::SetHeading(int column, const QString& text)
+{
+    setHorizontalHeaderItem(column, new QTableWidgetItem(text));
+}
+
+void ListBox::SetHeadingIndex(int column)
+{
+    m_headingIndex = column;
+    setSortingEnabled(column >= 0);
+    if (column >= 0)
+        sortItems(column, Qt::AscendingOrder);
+    horizontalHeader()->setSortIndicatorShown(false);
+}
+
+void ListBox::SetDefaultRowHeight(int height)
+{
+    if (height < 0)
+        height = fontMetrics().height() + 4;
+    verticalHeader()->setMinimumSectionSize(0);
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
+void ListBox::SetGridLines(bool on)
+{
+    setShowGrid(on);
+}
+
+void ListBox::AddRow(const QStringList& cells)
+{
+    const bool sorting = isSortingEnabled();
+    setSortingEnabled(false);
+    const int row = rowCount();
+    insertRow(row);
+    for (int c = 0; c < columnCount(); ++c)
+        setItem(row, c, new QTableWidgetItem(cells.value(c)));
+    setSortingEnabled(sorting);
+}
+
+QString ListBox::Cell(int row, int column) const
+{
+    const QTableWidgetItem* it = item(row, column);
+    return it ? it->text() : QString();
+}
+
+void ListBox::SetCell(int row, int column, const QString& text)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return;
+    if (QTableWidgetItem* it = item(row, column))
+        it->setText(text);
+    else
+        setItem(row, column, new QTableWidgetItem(text));
+}
+
+void ListBox::SetRowPicture(int row, const QPixmap* picture)
+{
+    QTableWidgetItem* it = item(row, 0);
+    if (!it) {
+        SetCell(row, 0, QString());
+        it = item(row, 0);
+    }
+    if (it)
+        it->setIcon(picture && !picture->isNull() ? QIcon(*picture) : QIcon());
+}
+
+int ListBox::ListIndex() const
+{
+    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+    return ranges.isEmpty() ? -1 : ranges.first().topRow();
+}
+
+void ListBox::SetListIndex(int row)
+{
+    if (row < 0 || row >= rowCount())
+        clearSelection();
+    else
+        selectRow(row);
+}
+
+void ListBox::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const QPoint inList = viewport()->mapTo(this, at);
+    if (MouseDown && MouseDown(inList.x(), inList.y()))
+        return;
+    if (CellClick) {
+        const QModelIndex index = indexAt(at);
+        if (index.isValid()) {
+            const QRect cell = visualRect(index);
+            if (CellClick(index.row(), index.column(), at.x() - cell.left(), at.y() - cell.top()))
+                return;
+        }
+    }
+    QTableWidget::mousePressEvent(event);
+}
+
+void ListBox::resizeEvent(QResizeEvent* event)
+{
+    QTableWidget::resizeEvent(event);
+    ApplyWidths();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTableWidget>
+#include <functional>
+
+class QPainter;
+class QPixmap;
+
+// A list box: rows of text cells under a heading row, columns that may be hidden (width 0),
+// an optional sort column, row pictures in the first column and hooks for the owner's
+// handlers. Column widths are given as the designs give them ("54%,23%,23%", "24"): pixels
+// or percentages of the list's width, the last given column taking the rest when fewer
+// widths than columns are given and later columns none.
+class ListBox : public QTableWidget
+{
+    Q_OBJECT
+public:
+    explicit ListBox(int columns, QWidget* parent = nullptr);
+
+    void SetColumnWidths(const QString& widths);
+    QString ColumnWidths() const { return m_widths; }
+    QString Heading(int column) const;
+    void SetHeading(int column, const QString& text);
+    // The sort column, -1 for none.
+    int HeadingIndex() const { return m_headingIndex; }
+    void SetHeadingIndex(int column);
+    void SetDefaultRowHeight(int height);   // -1: from the font
+    void SetGridLines(bool on);
+
+    int ListCount() const { return rowCount(); }
+    void AddRow(const QStringList& cells);
+    void DeleteAllRows() { setRowCount(0); }
+    QString Cell(int row, int column) const;
+    void SetCell(int row, int column, const QString& text);
+    void SetRowPicture(int row, const QPixmap* picture);
+    // The selected row, -1 for none.
+    int ListIndex() const;
+    void SetListIndex(int row);
+
+    std::function<void()> Change;
+    std::function<bool(int x, int y)> MouseDown;
+    std::function<bool(int row, int column, int x, int y)> CellClick;
+    std::function<bool(QPainter& g, int row, int column, int x, int y)> CellTextPaint;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ApplyWidths();
+
+    QString m_widths;
+    int m_headingIndex = -1;
+};
