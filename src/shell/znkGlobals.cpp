@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "assets/Assets.h"
+#include "protocol/GameLine.h"
 #include "protocol/cServer.h"
 #include "shell/App.h"
 #include "shell/Platform.h"
@@ -37,7 +38,7 @@ RandomGen& ShuffleRandom()
 void Announce(const QString& text)
 {
     if (HostSocket)
-        HostSocket->Send(QStringLiteral("|Chat|") + text);
+        HostSocket->Send(GameLine::Chat(text));
     if (Table)
         Table->ChatAdd(text);
 }
@@ -192,7 +193,7 @@ void ShuffleDeck()
     const int k = Options.Number(DecksRule, 0);
     const int seated = PlayerCount();
     const int decks = k > 1 ? 2 * seated : seated + k;
-    Announce(QStringLiteral("*Shuffling %1 Decks...").arg(decks));
+    Announce(GameLine::ShufflingDecks(decks));
     PlaySnd(Assets::Shufflefx());
     RndDeck.reserve(54 * std::max(decks, 0));
     for (int d = 0; d < decks; ++d)
@@ -217,7 +218,7 @@ bool CheckDeck()
     const int d = int(Discards.size());
     if (n + d < 3)
         return false;
-    Announce(QStringLiteral("*Shuffling %1 Discards...").arg(d));
+    Announce(GameLine::ShufflingDiscards(d));
     PlaySnd(Assets::Shufflefx());
     while (!Discards.isEmpty())
         RndDeck.append(Discards.takeLast());
@@ -225,7 +226,7 @@ bool CheckDeck()
     if (Table)
         Table->ShowNoDiscard();
     if (HostSocket)
-        HostSocket->Send(QStringLiteral("|DisC|0|0"));
+        HostSocket->Send(GameLine::DisC(GameLine::PileToStock(), 0));
     return true;
 }
 

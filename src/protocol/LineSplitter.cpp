@@ -1,0 +1,76 @@
+#include "protocol/LineSplitter.h"
+
+#include "protocol/LineCodec.h"
+
+void LineSplitter::Append(QByteArrayView bytes)
+{
+    if (!bytes.isEmpty())
+        m_buffer.append(bytes);
+}
+
+void LineSplitter::Clear()
+{
+    m_buffer.clear();
+    m_start = 0;
+}
+
+qsizetype LineSplitter::FindReturn() const
+{
+    return m_buffer.indexOf('\r', m_start);
+}
+
+void LineSplitter::Compact()
+{
+    if (m_start == 0)
+        return;
+    m_buffer.remove(0, m_start);
+    m_start = 0;
+}
+
+LineSplitter::Outcome LineSplitter::Run(LineCodec& codec, Receiver& receiver)
+{
+    Append(receiver.More());
+    qsizetype cr = FindReturn();
+    if (cr < 0) {
+        if (Waiting() > FloodLimit) {
+            Clear();
+            return receiver.Flood() ? Outcome::Flooded : Outcome::Stopped;
+        }
+        return Outcome::Done;
+    }
+
+    while (cr >= 0) {
+        // A line feed is not removed: it stays at the start of the next line.
+        const QByteArray line = m_buffer.sliced(m_start, cr - m_start);
+        m_start = cr + 1;
+        if (receiver.TakesLines()) {
+            const LineCodec::Received r = codec.Receive(line);
+            if (!r.letter.isEmpty() && !receiver.Letter(r.letter))
+                return Outcome::Stopped;
+            switch (r.kind) {
+            case LineCodec::Received::Err:
+            case LineCodec::Received::Cod:
+                if (!receiver.Err(r.text))
+                    return Outcome::Stopped;
+                break;
+            case LineCodec::Received::Cmd:
+                if (!receiver.Cmd(r.cmd, r.data))
+                    return Outcome::Stopped;
+                break;
+            case LineCodec::Received::Stray:
+                Clear();
+                receiver.Stray();
+                return Outcome::Stray;
+            case LineCodec::Received::Nothing:
+                break;
+            }
+        }
+        cr = FindReturn();
+        if (cr < 0) {
+            Append(receiver.More());
+            cr = FindReturn();
+        }
+    }
+    Compact();
+    return Outcome::Done;
+}

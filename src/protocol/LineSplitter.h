@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+class LineCodec;
+
+// Cuts the received byte stream into lines at carriage returns and guards against a peer that
+// sends without them. Holds no socket: the bytes are handed in, and what the lines mean goes to
+// a Receiver, so the same code serves the connection and the fuzzer.
+class LineSplitter
+{
+public:
+    // More waiting bytes than this, none of them a carriage return, is a flood.
+    static constexpr qsizetype FloodLimit = 512;
+
+    // The owner of the stream. Each report returns false when the owner is gone (it was deleted
+    // by a handler); the run then stops without touching anything.
+    class Receiver
+    {
+    public:
+        virtual ~Receiver() = default;
+        // Lines are passed on only while this holds (connected and not closing); else dropped.
+        virtual bool TakesLines() = 0;
+        // Bytes that arrived since the run started (a handler may have let the event loop run).
+        virtual QByteArray More() { return {}; }
+        virtual bool Flood() = 0;
+        virtual bool Letter(const QString& letter) = 0;
+        virtual bool Err(const QString& text) = 0;
+        virtual bool Cmd(const QString& cmd, const QString& data) = 0;
+        virtual void Stray() = 0;
+    };
+
+    enum class Outcome {
+        Done,      // every whole line handled; a partial line waits
+        Flooded,   // Flood was reported; the waiting bytes are gone
+        Stray,     // a clear line of no known kind: nothing after it is read
+        Stopped    // the receiver is gone
+    };
+
+    void Append(QByteArrayView bytes);
+    // Bytes received and not yet taken as lines.
+    qsizetype Waiting() const { return m_buffer.size() - m_start; }
+    void Clear();
+
+    // One data event: the flood test (only when no carriage return waits), then every whole line.
+    Outcome Run(LineCodec& codec, Receiver& receiver);
+
+private:
+    qsizetype FindReturn() const;
+    void Compact();
+
+    QByteArray m_buffer;
+    qsizetype m_start = 0;   // where the first line not yet taken begins
+};

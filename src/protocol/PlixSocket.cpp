@@ -1,0 +1,362 @@
+#include "protocol/PlixSocket.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpSocket>
+#include <random>
+
+#include "protocol/SeedStamp.h"
+#include "shell/Platform.h"
+#include "shell/znkGlobals.h"
+
+namespace {
+
+// The first line's start number comes from the program's general random source.
+int StartDigit()
+{
+    if (znkGlobals::RndVal)
+        return int(znkGlobals::RndVal->Number() * 10);
+    static std::mt19937 fallback{std::random_device{}()};
+    return int(fallback() % 10);
+}
+
+// A dual-stack listener sees IPv4 peers as "::ffff:a.b.c.d"; the rest of the program (bans,
+// private-address tests) compares dotted IPv4 texts.
+QString Dotted(const QHostAddress& address)
+{
+    if (address.isNull())
+        return {};
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip).toString() : address.toString();
+}
+
+bool Sendable(const QString& text)
+{
+    for (const QChar ch : text) {
+        if (!LineCodec::InCharacterSet(ch.unicode()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PlixSocket::PlixSocket(QObject* parent) : QObject(parent), m_socket(new QTcpSocket(this))
+{
+    Wire();
+}
+
+PlixSocket::PlixSocket(qintptr descriptor, QObject* parent)
+    : QObject(parent), m_socket(new QTcpSocket(this))
+{
+    Wire();
+    m_socket->setSocketDescriptor(descriptor);
+    Adopted();
+}
+
+PlixSocket::PlixSocket(QTcpSocket* accepted, QObject* parent) : QObject(parent), m_socket(accepted)
+{
+    m_socket->setParent(this);
+    Wire();
+    Adopted();
+}
+
+PlixSocket::~PlixSocket()
+{
+    // The socket goes with this object; its last state change must not reach us half-destroyed.
+    m_socket->disconnect(this);
+}
+
+void PlixSocket::Wire()
+{
+    m_codec.SetStartSource(StartDigit);
+    connect(m_socket, &QTcpSocket::connected, this, &PlixSocket::ConnectedNow);
+    connect(m_socket, &QTcpSocket::readyRead, this, [this] {
+        if (m_connectPending) {
+            QPointer<PlixSocket> alive(this);
+            Event_Connected();
+            if (!alive)
+                return;
+        }
+        Event_DataAvailable();
+    });
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { Event_SendComplete(); });
+    connect(m_socket, &QTcpSocket::stateChanged, this, &PlixSocket::StateChanged);
+    connect(m_socket, &QTcpSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError error) { m_lastError = ErrorCode(error); });
+}
+
+void PlixSocket::Adopted()
+{
+    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+        m_active = true;
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_address = Dotted(m_socket->peerAddress());
+        m_port = m_socket->localPort();
+    }
+    // The owner connects to our signals after construction: report the connection from the loop.
+    m_connectPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_connectPending)
+                return;
+            if (m_socket->state() != QAbstractSocket::ConnectedState) {
+                m_connectPending = false;
+                return;
+            }
+            QPointer<PlixSocket> alive(this);
+            Event_Connected();
+            if (alive && m_socket->bytesAvailable() > 0)
+                Event_DataAvailable();
+        },
+        Qt::QueuedConnection);
+}
+
+void PlixSocket::ConnectedNow()
+{
+    // Replies often leave in two writes; without this the second waits on Nagle and delayed ACK.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    Event_Connected();
+}
+
+void PlixSocket::StateChanged(QAbstractSocket::SocketState state)
+{
+    if (state != QAbstractSocket::UnconnectedState) {
+        m_active = true;
+        return;
+    }
+    if (!m_active)
+        return;
+    m_active = false;
+    if (m_quiet)
+        return;
+    const uint32_t closes = m_closes;
+    QMetaObject::invokeMethod(
+        this,
+        [this, closes] {
+            if (closes == m_closes)
+                Event_Error();
+        },
+        Qt::QueuedConnection);
+}
+
+void PlixSocket::Connect()
+{
+    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        Close();
+    m_connectPending = false;
+    m_lastError = 0;
+    if (m_port <= 0 || m_port > 65535) {
+        m_lastError = 107;
+        QMetaObject::invokeMethod(this, [this] { Event_Error(); }, Qt::QueuedConnection);
+        return;
+    }
+    m_socket->connectToHost(m_address, quint16(m_port));
+}
+
+void PlixSocket::Close()
+{
+    ++m_closes;
+    m_connectPending = false;
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        return;
+    m_quiet = true;
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->flush();
+    m_socket->abort();
+    m_quiet = false;
+    m_active = false;
+}
+
+void PlixSocket::Disconnect()
+{
+    m_connectPending = false;
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        return;
+    m_lastError = 102;
+    // What the kernel takes now still reaches the peer; a peer that reads nothing cannot hold
+    // the connection open.
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->flush();
+    m_socket->abort();
+}
+
+void PlixSocket::Send(const QString& text)
+{
+    QByteArray out;
+    for (const QString& segment : text.split(u'\r')) {
+        const QByteArray line = m_codec.Roll(segment);
+        if (line.isEmpty()) {
+            Platform::Get().Beep();
+            continue;
+        }
+        out.append(line);
+        out.append('\r');
+    }
+    WriteBytes(out);
+}
+
+void PlixSocket::SendKill(const QString& text)
+{
+    QByteArray out;
+    if (text.startsWith(QLatin1String("Err:"))) {
+        // In the clear, so it must hold no line end of its own.
+        if (Sendable(text))
+            out = text.toLatin1() + '\r';
+    } else {
+        const QByteArray line = m_codec.Roll(text);
+        if (!line.isEmpty())
+            out = line + '\r';
+    }
+    if (out.isEmpty())
+        Platform::Get().Beep();
+    else
+        WriteBytes(out);
+    m_kill = true;
+    // Nothing in flight means no send-complete event will come to close the connection.
+    if (BytesLeftToSend() == 0)
+        QMetaObject::invokeMethod(this, [this] { Event_SendComplete(); }, Qt::QueuedConnection);
+}
+
+bool PlixSocket::IsConnected() const
+{
+    return m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+QString PlixSocket::RemoteAddress() const
+{
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        return {};
+    return Dotted(m_socket->peerAddress());
+}
+
+QString PlixSocket::LocalAddress() const
+{
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        return {};
+    return Dotted(m_socket->localAddress());
+}
+
+qint64 PlixSocket::BytesAvailable() const
+{
+    return m_splitter.Waiting() + m_socket->bytesAvailable();
+}
+
+qint64 PlixSocket::BytesLeftToSend() const
+{
+    return m_socket->bytesToWrite();
+}
+
+void PlixSocket::SeedLink(const QString& stamp)
+{
+    m_codec.Seed(SeedStamp::Value(stamp));
+}
+
+int PlixSocket::ErrorCode(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::RemoteHostClosedError:
+    case QAbstractSocket::ConnectionRefusedError:
+        return 102;
+    case QAbstractSocket::HostNotFoundError:
+        return 103;
+    case QAbstractSocket::AddressInUseError:
+        return 105;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+    case QAbstractSocket::OperationError:
+        return 106;
+    case QAbstractSocket::SocketResourceError:
+        return 108;
+    default:
+        return 200 + int(error);
+    }
+}
+
+void PlixSocket::Event_Connected()
+{
+    m_connectPending = false;
+    m_busy = false;
+    m_kill = false;
+    m_codec.Reset();
+    m_splitter.Clear();
+    Q_EMIT ZNKConnected();
+}
+
+void PlixSocket::Event_DataAvailable()
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    QPointer<PlixSocket> alive(this);
+    const LineSplitter::Outcome outcome = m_splitter.Run(m_codec, *this);
+    if (outcome == LineSplitter::Outcome::Stopped || !alive)
+        return;
+    // After a stray line the connection is closed and stays deaf until it is made again.
+    if (outcome != LineSplitter::Outcome::Stray)
+        m_busy = false;
+}
+
+void PlixSocket::Event_Error()
+{
+    Q_EMIT Disconnected();
+}
+
+void PlixSocket::Event_SendComplete()
+{
+    if (m_kill && BytesLeftToSend() == 0)
+        Disconnect();
+}
+
+void PlixSocket::WriteBytes(const QByteArray& bytes)
+{
+    if (!bytes.isEmpty() && m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->write(bytes);
+}
+
+bool PlixSocket::TakesLines()
+{
+    return IsConnected() && !m_kill;
+}
+
+QByteArray PlixSocket::More()
+{
+    return m_socket->bytesAvailable() > 0 ? m_socket->readAll() : QByteArray();
+}
+
+bool PlixSocket::Flood()
+{
+    QPointer<PlixSocket> alive(this);
+    Q_EMIT ErrFlood();
+    if (!alive)
+        return false;
+    Disconnect();
+    return true;
+}
+
+bool PlixSocket::Letter(const QString& letter)
+{
+    QPointer<PlixSocket> alive(this);
+    Q_EMIT HashReceived(letter);
+    return !alive.isNull();
+}
+
+bool PlixSocket::Err(const QString& text)
+{
+    QPointer<PlixSocket> alive(this);
+    Q_EMIT ErrReceived(text);
+    return !alive.isNull();
+}
+
+bool PlixSocket::Cmd(const QString& cmd, const QString& data)
+{
+    QPointer<PlixSocket> alive(this);
+    Q_EMIT CmdReceived(cmd, data);
+    return !alive.isNull();
+}
+
+void PlixSocket::Stray()
+{
+    Disconnect();
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+#include "protocol/LineCodec.h"
+#include "protocol/LineSplitter.h"
+
+class QTcpSocket;
+
+// The one line connection of every link: the joined player's link to a host, the host's end of
+// each player's link, robots, the lobby relay bridge and the lobby link. Lines end in a carriage
+// return; everything but clear "Err:" refusals and an older peer's clear "|Usr2|" travels
+// scrambled (LineCodec). Accepted lines come up as CmdReceived(6-byte head, rest).
+//
+// Disconnected is always delivered from the event loop, never from inside the call that closed
+// the connection, so no handler is entered again while it still runs.
+class PlixSocket : public QObject, private LineSplitter::Receiver
+{
+    Q_OBJECT
+public:
+    // An outgoing connection: set Address and Port, then Connect.
+    explicit PlixSocket(QObject* parent = nullptr);
+    // A connection accepted by a listener, by its descriptor or as a socket (taken over).
+    // ZNKConnected follows from the event loop.
+    PlixSocket(qintptr descriptor, QObject* parent);
+    PlixSocket(QTcpSocket* accepted, QObject* parent);
+    ~PlixSocket() override;
+
+    QString Address() const { return m_address; }
+    void SetAddress(const QString& address) { m_address = address; }
+    int Port() const { return m_port; }
+    void SetPort(int port) { m_port = port; }
+
+    void Connect();
+    // Closes without a Disconnected event; the owner has let go of the connection.
+    void Close();
+    // Closes; Disconnected follows from the event loop.
+    void Disconnect();
+
+    // Text of one or more lines joined by carriage returns; each leaves as its own scrambled line,
+    // all of them in one write. A line that cannot be scrambled is dropped with a beep.
+    void Send(const QString& text);
+    // One last line, then the connection closes once it is out: an "Err:" text in the clear,
+    // anything else scrambled. Lines received from now on are dropped.
+    void SendKill(const QString& text);
+
+    bool IsConnected() const;
+    QString RemoteAddress() const;   // dotted IPv4 for an IPv4 peer; empty when not connected
+    QString LocalAddress() const;
+    qint64 BytesAvailable() const;   // received, not yet taken as lines
+    qint64 BytesLeftToSend() const;
+    // The last loss as a number of the game's error table: 102 lost or closed, 103 host not
+    // found, 105 address in use, 106 invalid state, 108 out of memory; otherwise 200 + Qt's code.
+    int LastErrorCode() const { return m_lastError; }
+
+    bool Kill() const { return m_kill; }
+    bool Busy() const { return m_busy; }
+    // The peer's protocol letter; robots and the lobby set "B" before their first line.
+    QString HashType() const { return m_codec.HashType; }
+    void SetHashType(const QString& letter) { m_codec.HashType = letter; }
+    int32_t LastHash() const { return m_codec.LastHash; }
+    int32_t NextHash() const { return m_codec.NextHash; }
+    // Both key streams made anew from a stamp (its numeric value) or a value.
+    void SeedLink(const QString& stamp);
+    void SeedLink(uint32_t value) { m_codec.Seed(value); }
+    bool Seeded() const { return m_codec.Seeded(); }
+    LineCodec& Codec() { return m_codec; }
+
+    QTcpSocket* Socket() const { return m_socket; }
+
+    static int ErrorCode(QAbstractSocket::SocketError error);
+
+Q_SIGNALS:
+    void CmdReceived(const QString& cmd, const QString& data);
+    void ErrReceived(const QString& text);
+    void HashReceived(const QString& letter);
+    void Disconnected();
+    void ZNKConnected();
+    void ErrFlood();
+
+protected:
+    // The connection is made: the protocol state starts afresh, then ZNKConnected.
+    virtual void Event_Connected();
+    virtual void Event_DataAvailable();
+    // Every loss of the connection, either end's close included.
+    virtual void Event_Error();
+    virtual void Event_SendComplete();
+    // The one write of a Send or SendKill.
+    virtual void WriteBytes(const QByteArray& bytes);
+
+private:
+    void Wire();
+    void Adopted();
+    void StateChanged(QAbstractSocket::SocketState state);
+    void ConnectedNow();
+    void EndNow();
+
+    // LineSplitter::Receiver
+    bool TakesLines() override;
+    QByteArray More() override;
+    bool Flood() override;
+    bool Letter(const QString& letter) override;
+    bool Err(const QString& text) override;
+    bool Cmd(const QString& cmd, const QString& data) override;
+    void Stray() override;
+
+    QTcpSocket* m_socket = nullptr;
+    LineCodec m_codec;
+    LineSplitter m_splitter;
+    QString m_address;
+    int m_port = 0;
+    bool m_kill = false;
+    bool m_busy = false;
+    bool m_connectPending = false;   // an accepted connection whose ZNKConnected is still due
+    bool m_quiet = false;            // inside Close: the loss is not reported
+    bool m_active = false;           // connecting or connected: a drop to unconnected is a loss
+    uint32_t m_closes = 0;           // bumped by Close to cancel a loss report still queued
+    int m_lastError = 0;
+};

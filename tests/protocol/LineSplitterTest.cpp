@@ -1,0 +1,131 @@
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include "protocol/LineCodec.h"
+#include "protocol/LineSplitter.h"
+
+namespace {
+
+// Writes down what the splitter reports, in order.
+class Recorder : public LineSplitter::Receiver
+{
+public:
+    bool TakesLines() override { return takes; }
+    QByteArray More() override { return std::exchange(more, QByteArray()); }
+    bool Flood() override { return Note(QStringLiteral("flood")); }
+    bool Letter(const QString& l) override { return Note(QStringLiteral("letter:") + l); }
+    bool Err(const QString& t) override { return Note(QStringLiteral("err:") + t); }
+    bool Cmd(const QString& c, const QString& d) override { return Note(c + QStringLiteral("=") + d); }
+    void Stray() override { Note(QStringLiteral("stray")); }
+
+    bool Note(const QString& e)
+    {
+        events << e;
+        return true;
+    }
+
+    bool takes = true;
+    QByteArray more;
+    QStringList events;
+};
+
+QByteArray Scrambled(const QStringList& texts)
+{
+    LineCodec s;
+    s.SetStartSource([] { return 0; });
+    QByteArray out;
+    for (const QString& t : texts)
+        out += s.Roll(t) + '\r';
+    return out;
+}
+
+} // namespace
+
+TEST(LineSplitter, LinesAndTheirEvents)
+{
+    const QByteArray two = Scrambled({QStringLiteral("|Usr2|Dee"), QStringLiteral("|Turn|Dee")});
+    const struct
+    {
+        const char* why;
+        QList<QByteArray> chunks;   // one Run after each
+        QStringList events;
+        qsizetype waiting;
+    } cases[] = {
+        {"clear error, empty", {"Err:\r"}, {"err:"}, 0},
+        {"clear error", {"Err:*Banned by Host\r"}, {"err:*Banned by Host"}, 0},
+        {"clear error, second colon", {"Err:a:b\r"}, {"err:a"}, 0},
+        {"older identification", {"|Usr2|Bob\r"}, {"|Usr2|=Bob"}, 0},
+        {"older identification, no name", {"|Usr2|\r"}, {"|Usr2|="}, 0},
+        {"letter before the line's own command", {two}, {"letter:B", "|Usr2|=Dee", "|Turn|=Dee"}, 0},
+        {"line split over two reads", {two.left(10), two.mid(10)},
+         {"letter:B", "|Usr2|=Dee", "|Turn|=Dee"}, 0},
+        {"partial line waits", {"Err:x\rErr:y"}, {"err:x"}, 5},
+        {"stray clear line: nothing after it is read", {"|Chat|hi\rErr:late\r"}, {"stray"}, 0},
+        {"line feed after the return spoils the next line", {"Err:a\r\nErr:b\r"},
+         {"err:a", "stray"}, 0},
+        {"undecodable scrambled line", {"znk20B7C\r"}, {"err:Cod"}, 0},
+        {"512 bytes without a return", {QByteArray(512, 'z')}, {}, 512},
+        {"513 bytes without a return", {QByteArray(513, 'z')}, {"flood"}, 0},
+        {"512, then one more", {QByteArray(512, 'z'), "z"}, {"flood"}, 0},
+        {"a return among many bytes: no flood test", {"Err:x\r" + QByteArray(2000, 'z')},
+         {"err:x"}, 2000},
+        {"the next run tests again", {"Err:x\r" + QByteArray(2000, 'z'), ""}, {"err:x", "flood"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        LineCodec codec;
+        LineSplitter splitter;
+        Recorder r;
+        for (const QByteArray& chunk : c.chunks) {
+            splitter.Append(chunk);
+            splitter.Run(codec, r);
+        }
+        EXPECT_EQ(r.events, c.events);
+        EXPECT_EQ(splitter.Waiting(), c.waiting);
+    }
+}
+
+TEST(LineSplitter, LinesAreDroppedWhileTheOwnerTakesNone)
+{
+    LineCodec codec;
+    LineSplitter splitter;
+    Recorder r;
+    r.takes = false;
+    splitter.Append("Err:a\r|Chat|stray\r" + Scrambled({QStringLiteral("|Turn|Al")}));
+    EXPECT_EQ(splitter.Run(codec, r), LineSplitter::Outcome::Done);
+    EXPECT_TRUE(r.events.isEmpty());
+    EXPECT_EQ(splitter.Waiting(), 0);
+    EXPECT_EQ(codec.NextHash, -1);
+}
+
+TEST(LineSplitter, BytesThatArriveDuringARunAreReadInTheSameRun)
+{
+    const QByteArray lines = Scrambled({QStringLiteral("|Chat|one"), QStringLiteral("|Chat|two")});
+    const qsizetype cut = lines.indexOf('\r') + 1;
+    LineCodec codec;
+    LineSplitter splitter;
+    Recorder r;
+    splitter.Append(lines.left(cut));
+    r.more = lines.mid(cut);
+    splitter.Run(codec, r);
+    EXPECT_EQ(r.events, (QStringList{"letter:B", "|Chat|=one", "|Chat|=two"}));
+}
+
+TEST(LineSplitter, AReceiverThatGoesAwayStopsTheRun)
+{
+    class Leaving : public Recorder
+    {
+    public:
+        bool Cmd(const QString& c, const QString& d) override
+        {
+            Recorder::Cmd(c, d);
+            return false;
+        }
+    };
+    LineCodec codec;
+    LineSplitter splitter;
+    Leaving r;
+    splitter.Append("|Usr2|A\r|Usr2|B\r");
+    EXPECT_EQ(splitter.Run(codec, r), LineSplitter::Outcome::Stopped);
+    EXPECT_EQ(r.events, QStringList{"|Usr2|=A"});
+}
