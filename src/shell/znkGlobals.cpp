@@ -97,6 +97,12 @@ int32_t LeadingNumber(const QString& field)
     return int32_t(value);
 }
 
+void ErrorProcessing(const QString& operation)
+{
+    if (Table)
+        Table->ChatAdd(QStringLiteral("*Error processing '") + operation + QStringLiteral("' command"));
+}
+
 void PlaySnd(const Sound* sound)
 {
     if (!SndOn || !sound)

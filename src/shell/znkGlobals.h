@@ -92,6 +92,10 @@ bool ContainsText(const QString& haystack, const QString& needle);
 // The number a field begins with (optional sign, then digits), 0 when none; 32-bit.
 int32_t LeadingNumber(const QString& field);
 
+// "*Error processing '<operation>' command" in the table's chat pane: data that a record or
+// the interpreter could not apply, and so left alone.
+void ErrorProcessing(const QString& operation);
+
 void PlaySnd(const Sound* sound);
 bool PrivateIP(const QString& address);
 QString GetVersion();

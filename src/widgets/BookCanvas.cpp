@@ -7,7 +7,7 @@
 #include "widgets/CardFaces.h"
 #include "widgets/FootCanvas.h"
 
-BookCanvas::BookCanvas(int index, QWidget* parent) : QWidget(parent), Index(index)
+BookCanvas::BookCanvas(int index, QWidget* parent) : BackdropCanvas(parent), Index(index)
 {
     setFocusPolicy(Qt::NoFocus);
     resize(43, 60);
@@ -81,17 +81,6 @@ void BookCanvas::Update()
     p.end();
     Img = img;
     update();
-}
-
-void BookCanvas::paintEvent(QPaintEvent*)
-{
-    QPainter(this).drawImage(0, 0, Img);
-}
-
-void BookCanvas::resizeEvent(QResizeEvent*)
-{
-    if (Img.size() != size())
-        Update();
 }
 
 void BookCanvas::mousePressEvent(QMouseEvent* event)

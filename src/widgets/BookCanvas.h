@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QImage>
-#include <QWidget>
+#include "widgets/BackdropCanvas.h"
 #include <array>
 
 #include "widgets/BookRecord.h"
@@ -9,7 +9,7 @@
 class FootCanvas;
 
 // One of the 48 book slots: the book itself and its picture.
-class BookCanvas : public QWidget, public BookRecord
+class BookCanvas : public BackdropCanvas, public BookRecord
 {
     Q_OBJECT
 public:
@@ -20,7 +20,7 @@ public:
     // On the host the card goes back to a seat record (Feet), then the slot is redrawn.
     bool remove(int32_t index) override;
     // Sets Booked and redraws the whole slot into Img at the control's size.
-    void Update();
+    void Update() override;
 
     int Row() const { return Index / 12; }
     int Slot() const { return Index - 12 * Row(); }
@@ -28,14 +28,11 @@ public:
     const int Index;
     // The seat panels that hold the host's seat records; set by the window.
     std::array<FootCanvas*, 4> Feet{};
-    QImage Img;
 
 Q_SIGNALS:
     // A press on a slot that takes cards (Enabled).
     void MouseDown(int index, int x, int y);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 };

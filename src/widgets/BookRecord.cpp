@@ -1,22 +1,11 @@
 #include "widgets/BookRecord.h"
 
-#include "shell/TableHooks.h"
 #include "shell/znkGlobals.h"
-
-namespace {
-
-void ErrorLine(const char* operation)
-{
-    if (znkGlobals::Table)
-        znkGlobals::Table->ChatAdd(QStringLiteral("*Error processing '%1' command").arg(QLatin1String(operation)));
-}
-
-} // namespace
 
 bool BookRecord::add(int32_t value)
 {
     if (!znkGlobals::IsCard(value)) {
-        ErrorLine("Book.Add");
+        znkGlobals::ErrorProcessing(QStringLiteral("Book.Add"));
         return false;
     }
     if (znkGlobals::RankIndex(value) > 12)
@@ -50,7 +39,7 @@ void BookRecord::Undo()
         return;
     while (Cards.size() - 1 >= CardStart - 1) {
         if (!remove(Cards.size() - 1)) {
-            ErrorLine("Book.Undo");
+            znkGlobals::ErrorProcessing(QStringLiteral("Book.Undo"));
             break;
         }
     }

@@ -21,7 +21,7 @@ const QPixmap& Caution()
 
 } // namespace
 
-FootCanvas::FootCanvas(QWidget* parent) : QWidget(parent)
+FootCanvas::FootCanvas(QWidget* parent) : BackdropCanvas(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     resize(43, 60);
@@ -76,15 +76,4 @@ void FootCanvas::Update()
     p.end();
     Img = img;
     update();
-}
-
-void FootCanvas::paintEvent(QPaintEvent*)
-{
-    QPainter(this).drawImage(0, 0, Img);
-}
-
-void FootCanvas::resizeEvent(QResizeEvent*)
-{
-    if (Img.size() != size())
-        Update();
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QImage>
-#include <QWidget>
+#include "widgets/BackdropCanvas.h"
 
 #include "widgets/SeatRecord.h"
 
 // A seat panel: the card back while the seat's foot waits, the empty-foot picture after,
 // the out mark, and the winners' fireworks. On the host it is also the seat's record.
-class FootCanvas : public QWidget, public SeatRecord
+class FootCanvas : public BackdropCanvas, public SeatRecord
 {
     Q_OBJECT
 public:
@@ -16,12 +16,7 @@ public:
     // Sets the foot flag and redraws.
     void Show(bool shown);
     // Redraws the whole panel into Img from the flags, at the control's size.
-    void Update();
+    void Update() override;
 
-    // What the panel shows; painting only copies it.
-    QImage Img;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 };

@@ -9,7 +9,7 @@
 #include "widgets/CardFaces.h"
 #include "widgets/FootCanvas.h"
 
-HandCanvas::HandCanvas(QWidget* parent) : QWidget(parent)
+HandCanvas::HandCanvas(QWidget* parent) : BackdropCanvas(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     resize(512, 96);
@@ -104,17 +104,6 @@ void HandCanvas::Update()
     p.end();
     Img = img;
     update();
-}
-
-void HandCanvas::paintEvent(QPaintEvent*)
-{
-    QPainter(this).drawImage(0, 0, Img);
-}
-
-void HandCanvas::resizeEvent(QResizeEvent*)
-{
-    if (Img.size() != size())
-        Update();
 }
 
 void HandCanvas::mousePressEvent(QMouseEvent* event)

@@ -2,7 +2,7 @@
 
 #include <QColor>
 #include <QImage>
-#include <QWidget>
+#include "widgets/BackdropCanvas.h"
 
 #include "widgets/HandRecord.h"
 
@@ -11,7 +11,7 @@ class FootCanvas;
 
 // The local player's hand: the cards as a fan 16 pixels apart, selected cards greyed, new
 // ones marked with a blue dot; a scroll bar of the window pages through long hands.
-class HandCanvas : public QWidget, public HandRecord
+class HandCanvas : public BackdropCanvas, public HandRecord
 {
     Q_OBJECT
 public:
@@ -20,7 +20,7 @@ public:
     // Appends a card (1..54; anything else is ignored) and fits the scroll bar. No sort.
     void Add(int32_t value);
     // Redraws the whole hand into Img from the scroll bar's position.
-    void Update();
+    void Update() override;
     void Reset();
     // Removes the selected cards and unmarks the rest.
     void Remove();
@@ -37,13 +37,10 @@ public:
     FootCanvas* OwnFoot = nullptr;   // Foot(0): its Enabled says the foot waits
     QColor BackColor{0xF8, 0xF8, 0xFF};
 
-    QImage Img;
 
 Q_SIGNALS:
     void MouseDown(int x, int y);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 };

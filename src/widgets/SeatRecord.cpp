@@ -1,22 +1,11 @@
 #include "widgets/SeatRecord.h"
 
-#include "shell/TableHooks.h"
 #include "shell/znkGlobals.h"
-
-namespace {
-
-void ErrorLine(const char* operation)
-{
-    if (znkGlobals::Table)
-        znkGlobals::Table->ChatAdd(QStringLiteral("*Error processing '%1' command").arg(QLatin1String(operation)));
-}
-
-} // namespace
 
 bool SeatRecord::Add(int32_t value)
 {
     if (!znkGlobals::IsCard(value)) {
-        ErrorLine("Foot.Add");
+        znkGlobals::ErrorProcessing(QStringLiteral("Foot.Add"));
         return false;
     }
     Points += znkGlobals::CardPoints(value);
@@ -27,7 +16,7 @@ bool SeatRecord::Add(int32_t value)
 bool SeatRecord::Remove(int32_t index)
 {
     if (index < 0 || index >= Cards.size()) {
-        ErrorLine("Foot.Remove");
+        znkGlobals::ErrorProcessing(QStringLiteral("Foot.Remove"));
         return false;
     }
     Points -= znkGlobals::CardPoints(Cards[index]);
