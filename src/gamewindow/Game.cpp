@@ -453,25 +453,3 @@ void Game::Event_EnableMenuItems()
             AddAuto()->Enable();
     }
 }
-
-void Game::Event_Open()
-{
-    // Both timers are built running; neither may fire before the table is in use.
-    m_showFireworks->stop();
-    m_blowHorn->stop();
-}
-
-void Game::Event_Resized()
-{
-}
-
-bool Game::Event_CancelClose(bool)
-{
-    return false;
-}
-
-void Game::Event_Close()
-{
-    // Closing the table ends the program.
-    ZnkWindow::QuitApplication();
-}

@@ -148,6 +148,29 @@ public:
     bool SoundPref_Action(int index);
     bool FootPref_Action(int index);
 
+    // Table size 0 Small, 1 Medium, 2 Large; false (nothing changed) when not applied: a size
+    // the main screen is too low for (with a beep) or no size at all.
+    bool SetSizePref(int size);
+    // Rules and local preferences reaching the table.
+    void SetPref(int option, int choice);
+    void SetSndPref(int choice);
+    void SetFootPref(int choice);
+    void SetSpeedPref(int choice);
+    // The book requirements and the wild book in the rules list, and the partnership rows.
+    void SetRBWP(int black, int red, int wild, bool partners);
+    void ShowPartners(bool on);
+
+    // Round flow on the host: a seat's card-count status text and its broadcast, passing the
+    // turn, and stopping a game (all: also giving up hosting or the joined link).
+    QString HandCount(int seat) const;
+    void SendHandCount(int seat);
+    void ChangeTurn();
+    void StopGame(bool all);
+    // The book table: take back a seat's uncommitted cards, empty one book, commit a row.
+    void UndoBooks(int seat);
+    void ResetBook(BookCanvas* book);
+    void NoUndo(int seat);
+
 private:
     Game();
     void Layout();

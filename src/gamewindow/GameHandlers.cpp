@@ -4,7 +4,7 @@
 #include <QTimer>
 
 // The Game window's handlers whose behaviour comes with the melding, protocol, robot, round,
-// seat menu, chat and table preference code. Each is bound where the window is built; until its
+// seat menu and chat code. Each is bound where the window is built; until its
 // code is written it does nothing (and reports a menu choice as handled). A subsystem that
 // fills one moves it to its own folder.
 
@@ -134,21 +134,6 @@ bool Game::FileAboutZNK_Action()
 }
 
 bool Game::AddAuto_Action()
-{
-    return true;
-}
-
-bool Game::SizePref_Action(int)
-{
-    return true;
-}
-
-bool Game::SoundPref_Action(int)
-{
-    return true;
-}
-
-bool Game::FootPref_Action(int)
 {
     return true;
 }

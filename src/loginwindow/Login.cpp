@@ -471,34 +471,3 @@ void Login::AddMenuHandlers()
     bind("WildPref", &Login::WildPref_Action, this);
     bind("SpeedPref", &Login::SpeedPref_Action, this);
 }
-
-// --- Window events
-
-bool Login::Event_CancelClose(bool appQuitting)
-{
-    if (!appQuitting) {
-        // The close box only hides the window.
-        hide();
-        return true;
-    }
-    return false;
-}
-
-void Login::Event_Close()
-{
-}
-
-void Login::Event_EnableMenuItems()
-{
-}
-
-void Login::Event_Open()
-{
-    m_prefs = std::make_unique<PrefClass>(QStringLiteral("ZNK27 Pref"));
-    m_plixSock->SetAddress(LobbyHost());
-    Game::Instance();
-}
-
-void Login::Event_Resized()
-{
-}

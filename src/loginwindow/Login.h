@@ -159,6 +159,20 @@ public:
     bool WildPref_Action(int index);
     bool SpeedPref_Action(int index);
 
+    // The Chat menu's check mark and Tag ("0" on, "1" off), then the lobby chat itself.
+    void DockChat(int choice);
+    // The grey smiley of the players list.
+    void MakeSmileyGray();
+    // The lobby client's part: the lobby chat pane, its entry and the lines that tell the
+    // lobby. Empty until the lobby client is written.
+    void DockChatLobby(int choice);
+    // Closes the lobby connection at quit. Empty until the lobby client is written.
+    void CloseLobby();
+    // Announces or refreshes this table in the lobby. Empty until the lobby client is written.
+    void SendHostMe(bool star);
+    // The hosted table's players and round to the lobby. Empty until the lobby client is written.
+    void SendStatus();
+
     // The build settings the program was made with.
     static QString LobbyHost();
     static QString AboutUrl();

@@ -2,57 +2,14 @@
 
 #include <QPainter>
 
-// The Login window's handlers whose behaviour comes with the connect panel, hosting, joining,
-// the lobby and the rule choices. Each is bound where the window is built; until its code is
+// The Login window's handlers whose behaviour comes with the connect panel, hosting, joining
+// and the lobby. Each is bound where the window is built; until its code is
 // written it does nothing (and reports a menu choice as handled). A subsystem that fills one
 // moves it to its own folder.
 
 // --- Control events
 
-bool Login::ConnectPanel_MouseDown(int, int)
-{
-    return false;
-}
-
-void Login::ConnectPanel_Change()
-{
-}
-
-bool Login::JoinButton_MouseDown(int, int)
-{
-    return false;
-}
-
 void Login::JoinButton_Action()
-{
-}
-
-void Login::JoinName_TextChanged()
-{
-}
-
-bool Login::HostButton_MouseDown(int, int)
-{
-    return false;
-}
-
-void Login::HostButton_Action()
-{
-}
-
-void Login::HostName_TextChanged()
-{
-}
-
-void Login::JoinIP_TextChanged()
-{
-}
-
-void Login::JoinIP_GotFocus()
-{
-}
-
-void Login::HostPass_TextChanged()
 {
 }
 
@@ -140,71 +97,4 @@ void Login::PlixChat_Opened()
 bool Login::PlixChat_KeyDown(const QString&)
 {
     return false;
-}
-
-// --- Menu commands
-
-bool Login::FileAboutZNK_Action()
-{
-    return true;
-}
-
-bool Login::rPointsPref_Action(int)
-{
-    return true;
-}
-
-bool Login::bPointsPref_Action(int)
-{
-    return true;
-}
-
-bool Login::ThreesPref_Action(int)
-{
-    return true;
-}
-
-bool Login::DiscardPref_Action(int)
-{
-    return true;
-}
-
-bool Login::MaxPref_Action(int)
-{
-    return true;
-}
-
-bool Login::ChatPref_Action(int)
-{
-    return true;
-}
-
-bool Login::DecksPref_Action(int)
-{
-    return true;
-}
-
-bool Login::JoinPref_Action(int)
-{
-    return true;
-}
-
-bool Login::BlackPref_Action(int)
-{
-    return true;
-}
-
-bool Login::RedPref_Action(int)
-{
-    return true;
-}
-
-bool Login::WildPref_Action(int)
-{
-    return true;
-}
-
-bool Login::SpeedPref_Action(int)
-{
-    return true;
 }

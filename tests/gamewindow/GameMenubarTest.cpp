@@ -125,7 +125,12 @@ TEST_F(GameMenubarTest, TheBarHoldsEveryItemInOrder)
         // The platform's Cmd is Ctrl here.
         const QString expected = QString::fromLatin1(r.shortcut).replace(QStringLiteral("Cmd+"), QStringLiteral("Ctrl+"));
         EXPECT_EQ(m->action()->shortcut(), QKeySequence(expected));
-        EXPECT_FALSE(m->Checked());
+        // Built without check marks; the table's Open then checks the preferences in force,
+        // without stored ones the first item of Size, Sound and Partner Foot.
+        const QString name = QLatin1String(r.name);
+        const bool preference = name == QLatin1String("SizePref") || name == QLatin1String("SoundPref")
+                                || name == QLatin1String("FootPref");
+        EXPECT_EQ(m->Checked(), preference && r.index == 0);
     }
 }
 

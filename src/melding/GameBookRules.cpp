@@ -1,0 +1,47 @@
+#include "gamewindow/Game.h"
+
+#include "shell/znkGlobals.h"
+#include "widgets/BookCanvas.h"
+
+namespace {
+
+// Slot 0 takes the threes and is also the wild book: open while either can be played.
+bool FirstSlotOpen()
+{
+    return znkGlobals::Options.Number(3, 0) == 0 || znkGlobals::Options.Number(2, 3) > 0;
+}
+
+} // namespace
+
+void Game::SetRBWP(int black, int red, int wild, bool partners)
+{
+    using znkGlobals::Options;
+    Options.SetCell(5, 0, QString::number(black));
+    Options.SetCell(5, 3, QString::number(red));
+    Options.SetCell(5, 2, QString::number(black + 1) + u'/' + QString::number(red + 1));
+    Options.SetCell(2, 3, QString::number(wild));
+    // Rewritten as it is, so the row is painted again with the wild book's value.
+    Options.SetCell(2, 2, Options.Cell(2, 2));
+
+    const bool open = FirstSlotOpen();
+    for (int seat = 0; seat < Seats; ++seat) {
+        BookCanvas* book = Books(12 * seat);
+        book->LockLeft = wild > 0;
+        book->Enabled = open;
+        book->Update();
+    }
+    ShowPartners(partners);
+}
+
+void Game::ShowPartners(bool on)
+{
+    // A partnership keeps its books in the row of seat 0 or 2.
+    const bool firstOpen = FirstSlotOpen();
+    for (int seat : {1, 3}) {
+        for (int slot = 0; slot < 12; ++slot) {
+            BookCanvas* book = Books(12 * seat + slot);
+            book->Enabled = !on && (slot > 0 || firstOpen);
+            book->Update();
+        }
+    }
+}
