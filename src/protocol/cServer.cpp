@@ -1,8 +1,255 @@
 #include "protocol/cServer.h"
 
-cServer::cServer(QObject* parent) : QObject(parent) {}
+#include <QHostAddress>
+#include <QNetworkInterface>
 
-void cServer::Send(const QString& lines)
+#include "assets/Assets.h"
+#include "gamewindow/CanvasControl.h"
+#include "gamewindow/Game.h"
+#include "loginwindow/Login.h"
+#include "protocol/GameLine.h"
+#include "protocol/PlixSocket.h"
+#include "protocol/cSocket.h"
+#include "protocol/pSocket.h"
+#include "shell/Platform.h"
+#include "shell/StaticText.h"
+#include "shell/TableHooks.h"
+#include "shell/znkGlobals.h"
+#include "widgets/FootCanvas.h"
+#include "widgets/PlayerText.h"
+
+using namespace znkGlobals;
+
+cServer::cServer(QObject* parent) : QTcpServer(parent)
 {
-    Q_UNUSED(lines);
+    connect(this, &QTcpServer::acceptError, this,
+            [this](QAbstractSocket::SocketError error) { Event_Error(PlixSocket::ErrorCode(error)); });
+}
+
+cServer::~cServer() = default;
+
+void cServer::Start(int port)
+{
+    m_port = port;
+    MinimumSocketsAvailable = 1;
+    MaximumSocketsConnected = MaxUsers;
+    if (isListening())
+        close();
+    if (port < 0 || port > 65535)
+        return;
+    // Every interface, IPv4 and IPv6: players join from anywhere.
+    if (listen(QHostAddress::Any, quint16(port)))
+        m_port = serverPort();
+}
+
+void cServer::Stop()
+{
+    if (isListening())
+        close();
+    while (!cSocks.isEmpty()) {
+        cSocket* sock = cSocks.takeLast();
+        sock->Close();
+        sock->deleteLater();
+    }
+    // Nobody may finish joining a table that has closed.
+    while (!m_waiting.isEmpty()) {
+        QPointer<cSocket> sock = m_waiting.takeLast();
+        if (sock) {
+            sock->Close();
+            sock->deleteLater();
+        }
+    }
+    while (!pSocks.isEmpty()) {
+        pSocket* bridge = pSocks.takeLast();
+        bridge->Close();
+        bridge->deleteLater();
+    }
+    wasOnline = false;
+    isHost = false;
+}
+
+void cServer::Send(const QString& message)
+{
+    const QList<cSocket*> socks = cSocks;
+    for (cSocket* sock : socks) {
+        if (!sock->UserName.isEmpty())
+            sock->Send(message);
+    }
+}
+
+void cServer::SendBut(const QString& name, const QString& message)
+{
+    const int t = TurnIdx;
+    QString text = message;
+    if (t >= 0 && t <= 3) {
+        Game* game = Game::Instance();
+        const QString count = game->HandCount(t);
+        if (t > 0)
+            game->HostMsg(t)->setText(count);
+        text = GameLine::Lines({message, GameLine::Host(game->PlayerName(t)->text(), count)});
+    }
+    SendButNot(name, text);
+}
+
+void cServer::SendButNot(const QString& name, const QString& message)
+{
+    const QList<cSocket*> socks = cSocks;
+    for (cSocket* sock : socks) {
+        if (!sock->UserName.isEmpty() && !SameText(sock->UserName, name))
+            sock->Send(message);
+    }
+}
+
+cSocket* cServer::Get(const QString& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (cSocket* sock : cSocks) {
+        if (!sock->UserName.isEmpty() && SameText(sock->UserName, name))
+            return sock;
+    }
+    return nullptr;
+}
+
+void cServer::Kill(const QString& name, bool ban)
+{
+    cSocket* sock = Get(name);
+    if (!sock)
+        return;
+    if (ban) {
+        QString address = sock->RemoteAddress();
+        if (!address.isEmpty() && PrivateIP(address)) {
+            // A relayed player reaches us through a local bridge: ban the address the lobby
+            // reported for it instead, unless that is the lobby itself.
+            QString reported;
+            for (const pSocket* bridge : pSocks) {
+                if (SameText(bridge->Uname, name)) {
+                    reported = bridge->PlayerIP;
+                    break;
+                }
+            }
+            const QString lobby = Login::Exists() ? Login::Instance()->PlixSock()->RemoteAddress() : QString();
+            address = (!reported.isEmpty() && reported != lobby) ? reported : QString();
+        }
+        if (!address.isEmpty())
+            BanList.insert(address, name);
+    }
+    // The seat is freed when the loss is reported.
+    sock->Disconnect();
+}
+
+void cServer::Remove(const QString& name)
+{
+    for (int k = int(cSocks.size()) - 1; k >= 0; --k) {
+        if (SameText(cSocks[k]->UserName, name)) {
+            cSocks.removeAt(k);
+            break;
+        }
+    }
+    const int seat = SeatOf(name);
+    if (seat < 0)
+        return;
+    RemovePlayer(name);
+    if (RoundOn && seat == TurnIdx)
+        FinishTurn(name, seat);
+}
+
+void cServer::FinishTurn(const QString& name, int seat)
+{
+    Game* game = Game::Instance();
+    FootCanvas* foot = game->Foot(seat);
+    int32_t card = 0;
+    if (foot->NoDraw) {
+        // The turn ends as an ordinary one would: a card kept, a card discarded.
+        foot->Add(DealCard());
+        foot->NoDraw = false;
+        game->SendHandCount(seat);
+        card = DealCard();
+    } else if (!foot->Cards.isEmpty()) {
+        const int k = RndVal ? RndVal->InRange(0, int(foot->Cards.size()) - 1) : 0;
+        card = foot->Cards[k];
+        foot->Remove(k);
+    }
+    // Nothing left to discard: the turn passes without one.
+    if (IsCard(card)) {
+        Discards.append(card);
+        if (card < TheDeck.size())
+            game->Discard()->SetBackdrop(TheDeck[card]);
+        SendDiscard(name, QString::number(card));
+    }
+    game->ChangeTurn();
+}
+
+int cServer::Port() const
+{
+    return isListening() ? int(serverPort()) : m_port;
+}
+
+QString cServer::LocalAddress() const
+{
+    if (!isListening())
+        return {};
+    const QHostAddress bound = serverAddress();
+    if (bound != QHostAddress::Any && bound != QHostAddress::AnyIPv4 && bound != QHostAddress::AnyIPv6)
+        return bound.toString();
+    // Listening everywhere: the address others on the network would use, else the loopback.
+    QString loopback;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+        if (a.protocol() != QAbstractSocket::IPv4Protocol)
+            continue;
+        if (!a.isLoopback())
+            return a.toString();
+        loopback = a.toString();
+    }
+    return loopback;
+}
+
+cSocket* cServer::Event_AddSocket(qintptr descriptor)
+{
+    return new cSocket(descriptor, this);
+}
+
+void cServer::Event_Error(int code)
+{
+    if (!isHost)
+        return;
+    Platform::Get().Beep();
+    if (Table)
+        Table->ChatAdd(QStringLiteral("*Host Error: ") + QString::number(code));
+}
+
+void cServer::incomingConnection(qintptr descriptor)
+{
+    // The connection announces itself (ZNKConnected) from the event loop.
+    Event_AddSocket(descriptor);
+}
+
+void cServer::Waiting(cSocket* sock)
+{
+    if (!m_waiting.contains(sock))
+        m_waiting.append(sock);
+}
+
+void cServer::Joined(cSocket* sock)
+{
+    m_waiting.removeAll(sock);
+    if (!cSocks.contains(sock))
+        cSocks.append(sock);
+}
+
+void cServer::Forget(cSocket* sock)
+{
+    m_waiting.removeAll(sock);
+    // A joined connection has left the list through Remove by now; never keep a dead one.
+    cSocks.removeAll(sock);
+}
+
+int cServer::WaitingCount() const
+{
+    int n = 0;
+    for (const QPointer<cSocket>& sock : m_waiting) {
+        if (sock)
+            ++n;
+    }
+    return n;
 }

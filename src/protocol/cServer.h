@@ -1,14 +1,69 @@
 #pragma once
 
-#include <QObject>
+#include <QList>
+#include <QPointer>
 #include <QString>
+#include <QTcpServer>
 
-// The host's server. Exists in every run and listens only while hosting.
-class cServer : public QObject
+class cSocket;
+class pSocket;
+
+// The host's server. Exists in every run and listens only while hosting; one cSocket per
+// connection, and the players who joined in cSocks.
+class cServer : public QTcpServer
 {
     Q_OBJECT
 public:
+    // Connections let in to identify themselves at one time; more are closed unanswered.
+    static constexpr int MaxWaiting = 16;
+
     explicit cServer(QObject* parent = nullptr);
+    ~cServer() override;
+
+    QList<pSocket*> pSocks;
+    bool wasOnline = false;
+    QList<cSocket*> cSocks;
+
+    // What the listener was asked to keep; the join limit itself is MaxUsers.
+    int MinimumSocketsAvailable = 0;
+    int MaximumSocketsConnected = 0;
+    // Identification deadline of a new connection, in ms.
+    int JoinDeadline = 6000;
+
+    void Start(int port);
+    void Stop();
     // One or more lines (joined by carriage returns) to every joined player.
-    virtual void Send(const QString& lines);
+    virtual void Send(const QString& message);
+    // To every joined player but name, each copy followed by the status line of the seat on turn.
+    void SendBut(const QString& name, const QString& message);
+    void SendButNot(const QString& name, const QString& message);
+    void Kill(const QString& name, bool ban);
+    cSocket* Get(const QString& name) const;
+    // The end of a departed player: its connection, its seat, and its turn if it held it.
+    void Remove(const QString& name);
+
+    bool IsListening() const { return isListening(); }
+    // The port listened on; after a failed start, the port asked for.
+    int Port() const;
+    // This machine's address for players to reach; empty when it has none.
+    QString LocalAddress() const;
+
+    // A fresh connection object for an accepted connection.
+    virtual cSocket* Event_AddSocket(qintptr descriptor);
+    void Event_Error(int code);
+
+    // Bookkeeping of connections that have not joined, for their cSocket.
+    void Waiting(cSocket* sock);
+    void Joined(cSocket* sock);
+    void Forget(cSocket* sock);
+    int WaitingCount() const;
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    void FinishTurn(const QString& name, int seat);
+
+    QList<QPointer<cSocket>> m_waiting;
+    int m_port = 0;
 };

@@ -104,6 +104,24 @@ QString GetVersion(int major, int minor, int fix);
 // Seats.
 int32_t PlayerCount();
 QString GetTeam(int seat);
+// Seats a name on the first free seat of 1..3, or takes a returning player back into its
+// kept seat; on the host the other players are told.
+void AddPlayer(const QString& name);
+// Keeps the seat of a departed player (during a round it plays, or a partnership game) or
+// frees it; on the host the other players are told.
+void RemovePlayer(const QString& name);
+// The host's rule for a joining player's name.
+bool GoodName(const QString& name);
+void ClearPlayers();
+// The two names of "TeamA" or "TeamB" joined by a tab in partnership games; else empty.
+QString GetTeamNames(const QString& team);
+// Seat of a name in PlayerList, -1 when it holds none.
+int SeatOf(const QString& name);
+
+// The host's relays of one player's action to the others.
+void SendDiscard(const QString& name, const QString& card);
+void SendNoBook(const QString& name, const QString& data);
+void SendPartner(const QString& command, const QString& name, const QString& partner, const QString& rest);
 
 // Cards and stock.
 int32_t RankIndex(int32_t value);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+
+class PlixSocket;
+
+// The identification deadline of one connection: fires once and drops the connection if it
+// still exists. It never keeps the connection alive.
+class KillTimer : public QTimer
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultPeriod = 6000;
+
+    KillTimer(PlixSocket* connection, int period = DefaultPeriod);
+
+    // A new full period from now.
+    void Reset();
+    void Event_Action();
+
+    QPointer<PlixSocket> SockRef;
+};

@@ -1,0 +1,378 @@
+#include "protocol/cSocket.h"
+
+#include "gamewindow/Game.h"
+#include "gamewindow/LineControl.h"
+#include "loginwindow/AppMenus.h"
+#include "protocol/GameLine.h"
+#include "protocol/cServer.h"
+#include "shell/App.h"
+#include "shell/MenuItem.h"
+#include "shell/StaticText.h"
+#include "shell/TableHooks.h"
+#include "shell/znkGlobals.h"
+#include "widgets/BookCanvas.h"
+#include "widgets/FootCanvas.h"
+#include "widgets/PlayerText.h"
+#include "widgets/RulesList.h"
+
+using namespace znkGlobals;
+
+namespace {
+
+// A letter from "B" on speaks the current protocol; no letter never does.
+bool Current(const QString& letter)
+{
+    return !letter.isEmpty() && letter[0].unicode() >= 66;
+}
+
+int Choice(MenuItem* rule)
+{
+    return rule ? rule->TagNumber() : 0;
+}
+
+void ChatLine(const QString& text)
+{
+    if (Table)
+        Table->ChatAdd(text);
+}
+
+bool StrikeShown(Game* game, int seat)
+{
+    const LineControl* line = game->Strike(seat);
+    return line && !line->isHidden();
+}
+
+} // namespace
+
+cSocket::cSocket(qintptr descriptor, cServer* server) : PlixSocket(descriptor, server), m_server(server)
+{
+    m_remote = Address();
+    connect(this, &PlixSocket::CmdReceived, this, &cSocket::Event_CmdReceived);
+    connect(this, &PlixSocket::Disconnected, this, &cSocket::Event_Disconnected);
+    connect(this, &PlixSocket::ZNKConnected, this, &cSocket::Event_ZNKConnected);
+    connect(this, &PlixSocket::ErrReceived, this, &cSocket::Event_ErrReceived);
+    connect(this, &PlixSocket::ErrFlood, this, &cSocket::Event_ErrFlood);
+}
+
+cSocket::~cSocket() = default;
+
+void cSocket::Event_ZNKConnected()
+{
+    const QString remote = RemoteAddress().isEmpty() ? m_remote : RemoteAddress();
+    if (!m_server->isListening()) {
+        m_server->Forget(this);
+        Close();
+        deleteLater();
+        return;
+    }
+    if (!UserName.isEmpty()) {
+        Disconnect();
+        return;
+    }
+    if (!remote.isEmpty() && BanList.contains(remote)) {
+        SendKill(GameLine::ErrBanned());
+        return;
+    }
+    if (m_server->cSocks.size() < MaxUsers) {
+        // Handshakes hold no seat: without a bound, idle connections could pile up.
+        if (m_server->WaitingCount() >= cServer::MaxWaiting) {
+            m_server->Forget(this);
+            Close();
+            deleteLater();
+            return;
+        }
+        m_server->Waiting(this);
+        m_timeOut = std::make_unique<KillTimer>(this, m_server->JoinDeadline);
+        return;
+    }
+    SendKill(GameLine::ErrGameFull());
+}
+
+void cSocket::Event_Disconnected()
+{
+    m_timeOut.reset();
+    // Only the connection that holds the name in the list may free its seat.
+    if (!UserName.isEmpty() && m_server->cSocks.contains(this))
+        m_server->Remove(UserName);
+    m_server->Forget(this);
+    deleteLater();
+}
+
+void cSocket::Event_ErrReceived(const QString&)
+{
+    Disconnect();
+}
+
+void cSocket::Event_ErrFlood()
+{
+    if (!UserName.isEmpty()) {
+        ChatLine(QStringLiteral("*Error: Data Flood from Player: ") + UserName);
+        return;
+    }
+    const QString remote = RemoteAddress().isEmpty() ? m_remote : RemoteAddress();
+    if (!remote.isEmpty())
+        BanList.insert(remote, remote);
+    ChatLine(QStringLiteral("*Error: Data Flood from IP: ") + (remote.isEmpty() ? QStringLiteral("Unknown") : remote));
+}
+
+void cSocket::Refuse(const QString& line)
+{
+    m_timeOut.reset();
+    SendKill(line);
+}
+
+void cSocket::Event_CmdReceived(const QString& cmd, const QString& data)
+{
+    if (!UserName.isEmpty()) {
+        PlayerCommand(cmd, data);
+        return;
+    }
+    const QString refusal = GameLine::ErrVersion(App::VersionMajor(), App::VersionMinor());
+    if (SameText(cmd, GameLine::Head::Prxy))
+        Announce(data);
+    else if (SameText(cmd, GameLine::Head::Usr2))
+        FirstIdentification(data, refusal);
+    else if (SameText(cmd, GameLine::Head::Usr3))
+        FullIdentification(data, refusal);
+    else
+        Refuse(refusal);
+}
+
+void cSocket::PlayerCommand(const QString&, const QString&)
+{
+}
+
+void cSocket::Announce(const QString& data)
+{
+    const GameLine::ProxyData proxy = GameLine::ReadPrxy(data);
+    SeedLink(proxy.stamp);
+    PlayerHash = proxy.letter;
+}
+
+void cSocket::FirstIdentification(const QString& data, const QString& versionRefusal)
+{
+    if (!Current(HashType()) && Choice(AppMenus::WildOption()) > 0) {
+        Refuse(versionRefusal);
+        return;
+    }
+    const QString& name = data;
+    if (!NameAccepted(name))
+        return;
+    const bool current = PlayerHash.isEmpty() ? Current(HashType()) : Current(PlayerHash);
+    if (current) {
+        // One fresh deadline for the "|Usr3|": a peer that keeps repeating "|Usr2|" must not
+        // hold the connection open for ever.
+        if (m_timeOut && !m_deadlineRestarted) {
+            m_deadlineRestarted = true;
+            m_timeOut->Reset();
+        }
+        Send(GameLine::Chat(GameLine::Connected()));
+        return;
+    }
+    Join(name, true);
+}
+
+void cSocket::FullIdentification(const QString& data, const QString& versionRefusal)
+{
+    const std::optional<GameLine::Identity> id = GameLine::ReadUsr3(data);
+    if (!id) {
+        Refuse(versionRefusal);
+        return;
+    }
+    // Before any refusal, so a refused identification still seeds the link.
+    if (!Seeded())
+        SeedLink(id->stamp);
+    Vers = id->version;
+    if (!HostPassword.isEmpty() && (!id->password || !SameText(*id->password, HostPassword))) {
+        Refuse(GameLine::ErrPrivate());
+        return;
+    }
+    if (!NameAccepted(id->name))
+        return;
+    Join(id->name, false);
+}
+
+bool cSocket::NameAccepted(const QString& name)
+{
+    QString plain = name.toLower();
+    plain.remove(u' ');
+    const QString remote = RemoteAddress().isEmpty() ? m_remote : RemoteAddress();
+    if (plain.contains(QLatin1String("autoplayer")) && !PrivateIP(remote)) {
+        Refuse(GameLine::ErrInvalidName());
+        return false;
+    }
+    if (!GoodName(name)) {
+        Refuse(GameLine::ErrInvalidName());
+        return false;
+    }
+    const int k = SeatOf(name);
+    if (k >= 0) {
+        if (k == 0 || !Game::Instance()->Foot(k)->uName.isEmpty()) {
+            Refuse(GameLine::ErrExists());
+            return false;
+        }
+        // A seat kept for this player, who comes back.
+        return true;
+    }
+    if (PlayerCount() >= MaxPlayers + 1 || (Choice(AppMenus::JoinOption()) == 0 && GameOn)) {
+        Refuse(GameLine::ErrGameFull());
+        return false;
+    }
+    return true;
+}
+
+void cSocket::Join(const QString& typed, bool oneStep)
+{
+    Game* game = Game::Instance();
+    m_timeOut.reset();
+    // A returning player keeps the spelling its seat was taken under.
+    const int kept = SeatOf(typed);
+    const QString name = kept >= 0 ? PlayerList[size_t(kept)] : typed;
+    UserName = name;
+    m_server->Joined(this);
+
+    if (oneStep)
+        Send(GameLine::Chat(GameLine::Connected()));
+    Send(GameLine::Chat(GameLine::Welcome(GetVersion())));
+    std::array<QString, 5> choices;
+    for (int row = 0; row < 5; ++row)
+        choices[size_t(row)] = Options.Cell(row, 0);
+    Send(GameLine::Pref(choices, RoundIdx, game->PtP));
+    Send(GameLine::RBWP(Choice(AppMenus::BlackOption()), Choice(AppMenus::RedOption()),
+                        Choice(AppMenus::WildOption()), Partners));
+
+    AddPlayer(name);
+    const int seat = SeatOf(name);
+    if (seat < 0) {
+        Disconnect();
+        return;
+    }
+    Replay(seat);
+
+    if (Scores.contains(name)) {
+        const QString score = GameLine::ScoreText(Scores.value(name));
+        game->ScoreMsg(seat)->setText(score);
+        m_server->SendButNot(name, GameLine::Scor(name, score));
+    }
+    // A round in play that nobody holds the turn of goes on with this player.
+    if (RoundOn && TurnIdx == 0 && WhoTurn.isEmpty() && (!Partners || seat >= 2))
+        game->ChangeTurn();
+}
+
+void cSocket::Replay(int s)
+{
+    Game* game = Game::Instance();
+    if (Partners) {
+        // The joiner meets itself, its partner, then the other partnership in host order.
+        AddPlayers(s, s, s);
+        if (s == 1) {
+            AddPlayers(0, 0, 1);
+            if (!PlayerList[2].isEmpty()) {
+                AddPlayers(2, 3, 1);
+            } else {
+                Send(GameLine::AddP(GameLine::Hold()));
+                AddPlayers(3, 3, 1);
+                Send(GameLine::RemP(GameLine::Hold()));
+            }
+        } else if (s == 2) {
+            if (!PlayerList[3].isEmpty()) {
+                AddPlayers(3, 3, 2);
+                AddPlayers(0, 1, 2);
+            } else {
+                Send(GameLine::AddP(GameLine::Hold()));
+                AddPlayers(0, 1, 2);
+                Send(GameLine::RemP(GameLine::Hold()));
+            }
+        } else if (s == 3) {
+            AddPlayers(2, 2, 3);
+            AddPlayers(0, 1, 3);
+        }
+        for (int t : {0, 2}) {
+            const QString team = GetTeam(t);
+            if (!Scores.contains(team))
+                continue;
+            const bool ours = s == t || s == t + 1;
+            Send(GameLine::Scor(ours ? UserName : PlayerList[size_t(t)], GameLine::ScoreText(Scores.value(team))));
+        }
+    } else {
+        // Clockwise from the joiner.
+        AddPlayers(s, 3, s);
+        if (s > 0)
+            AddPlayers(0, s - 1, s);
+        while (!Holds.isEmpty())
+            Send(GameLine::RemP(Holds.takeLast()));
+    }
+
+    if (RoundOn)
+        Send(GameLine::GameOn(WhoTurn));
+
+    for (int i = 0; i < 4; ++i) {
+        const QString name = PlayerList[size_t(i)];
+        if (name.isEmpty())
+            continue;
+        if (game->PlayerName(i)->Disabled()) {
+            // A waiting player goes last, onto the first seat then free on the joiner.
+            QStringList lines{GameLine::AddP(name)};
+            if (Scores.contains(name))
+                lines << GameLine::Scor(name, GameLine::ScoreText(Scores.value(name)));
+            Send(GameLine::Lines(lines));
+            if (SameText(name, UserName)) {
+                Send(GameLine::Chat(Choice(AppMenus::JoinOption()) == 2 ? GameLine::JoinNextGame()
+                                                                         : GameLine::JoinNextRound()));
+            }
+        } else if (StrikeShown(game, i)) {
+            Send(GameLine::RemP(name));
+        }
+    }
+}
+
+void cSocket::AddPlayers(int from, int to, int joinerSeat)
+{
+    Game* game = Game::Instance();
+    for (int i = std::max(from, 0); i <= std::min(to, 3); ++i) {
+        const QString name = PlayerList[size_t(i)];
+        if (name.isEmpty()) {
+            if (!Partners) {
+                const QString hold = GameLine::Hold(i);
+                Holds.append(hold);
+                Send(GameLine::AddP(hold));
+            }
+            continue;
+        }
+        FootCanvas* foot = game->Foot(i);
+        const bool own = SameText(name, UserName);
+        if (own) {
+            foot->uName = UserName;
+            if (RoundOn && !Discards.isEmpty())
+                Send(GameLine::DisC(QString::number(Discards.last()), int32_t(Discards.size())));
+        }
+        PlayerText* label = game->PlayerName(i);
+        if (label->Disabled())
+            continue;
+
+        QStringList block{GameLine::AddP(name)};
+        if (!Partners && Scores.contains(name))
+            block << GameLine::Scor(name, GameLine::ScoreText(Scores.value(name)));
+        if (RoundOn) {
+            if (!own)
+                block << GameLine::Host(label->text(), game->HandCount(i));
+            else if (!foot->Cards.isEmpty())
+                block << GameLine::Deal(foot->Cards);
+            if (foot->Enabled)
+                block << GameLine::SoFo(name);
+            // The joiner's partnership's books, kept in the even seat's row, show on its own.
+            const bool mine = Partners && ((joinerSeat == 1 && i == 0) || (joinerSeat == 3 && i == 2));
+            const QString owner = mine ? UserName : name;
+            for (int slot = 0; slot < 12; ++slot) {
+                const BookCanvas* book = game->Books(12 * i + slot);
+                if (book->Cards.isEmpty())
+                    continue;
+                block << GameLine::Book(owner, slot, book->Cards);
+                block << GameLine::Undo(owner, slot, book->CardStart);
+            }
+        } else if (Partners) {
+            block << GameLine::Host(label->text(), GetTeam(i));
+        }
+        Send(GameLine::Lines(block));
+    }
+}

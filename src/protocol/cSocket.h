@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+#include "protocol/KillTimer.h"
+#include "protocol/PlixSocket.h"
+
+class cServer;
+
+// The host's end of one player's connection. Until the player has joined (UserName empty)
+// every line is identification; after, it is play.
+class cSocket : public PlixSocket
+{
+    Q_OBJECT
+public:
+    cSocket(qintptr descriptor, cServer* server);
+    ~cSocket() override;
+
+    QString UserName;
+    // The identification deadline; none once the player has joined or was refused.
+    KillTimer* TimeOut() const { return m_timeOut.get(); }
+    QStringList Holds;
+    int32_t Vers = 0;
+    QString PlayerHash;
+
+    // Replays seats from..to (both included) of the host's table to this player.
+    void AddPlayers(int from, int to, int joinerSeat);
+
+    void Event_CmdReceived(const QString& cmd, const QString& data);
+    void Event_Disconnected();
+    void Event_ZNKConnected();
+    void Event_ErrReceived(const QString& text);
+    void Event_ErrFlood();
+
+private:
+    void Announce(const QString& data);
+    void FirstIdentification(const QString& data, const QString& versionRefusal);
+    void FullIdentification(const QString& data, const QString& versionRefusal);
+    bool NameAccepted(const QString& name);
+    void Join(const QString& name, bool oneStep);
+    void Replay(int seat);
+    // A joined player's line: chat and moves, built with move validation.
+    void PlayerCommand(const QString& cmd, const QString& data);
+    void Refuse(const QString& line);
+
+    cServer* m_server;
+    std::unique_ptr<KillTimer> m_timeOut;
+    QString m_remote;              // the peer's address as it connected
+    bool m_deadlineRestarted = false;
+};

@@ -1,0 +1,227 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QTcpSocket>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <optional>
+
+#include "gamewindow/Game.h"
+#include "gamewindow/LineControl.h"
+#include "gamewindow/RectangleControl.h"
+#include "loginwindow/AppMenus.h"
+#include "protocol/GameLine.h"
+#include "protocol/PlixSocket.h"
+#include "protocol/SeedStamp.h"
+#include "protocol/cServer.h"
+#include "protocol/cSocket.h"
+#include "shell/MenuItem.h"
+#include "shell/StaticText.h"
+#include "shell/znkGlobals.h"
+#include "support/FakePlatform.h"
+#include "widgets/BookCanvas.h"
+#include "widgets/FootCanvas.h"
+#include "widgets/HandCanvas.h"
+#include "widgets/PlayerText.h"
+#include "widgets/ScrollField.h"
+
+// Readable failures for the lines the tests compare.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << "{ ";
+    for (const QString& s : l)
+        *os << '"' << s.toStdString() << "\" ";
+    *os << "}";
+}
+
+// A hosting table on a real listener, and scripted peers that talk to it over 127.0.0.1.
+
+namespace hostharness {
+
+// An upper bound for anything that should happen promptly; no test measures time.
+constexpr int kWait = 5000;
+
+template <class Pred> bool WaitUntil(Pred pred, int ms = kWait)
+{
+    return QTest::qWaitFor(pred, ms);
+}
+
+// One scripted player: a line connection whose every received line is recorded.
+class Peer : public QObject
+{
+public:
+    Peer()
+    {
+        connect(&sock, &PlixSocket::CmdReceived, this, [this](const QString& c, const QString& d) { lines << c + d; });
+        connect(&sock, &PlixSocket::ErrReceived, this, [this](const QString& t) { errs << t; });
+        connect(&sock, &PlixSocket::Disconnected, this, [this] { closed = true; });
+        connect(&sock, &PlixSocket::ZNKConnected, this, [this] { connected = true; });
+    }
+
+    bool Open(int port)
+    {
+        sock.SetAddress(QStringLiteral("127.0.0.1"));
+        sock.SetPort(port);
+        sock.Connect();
+        return WaitUntil([this] { return connected || closed; }) && connected;
+    }
+    void Send(const QString& text) { sock.Send(text); }
+    // Bytes as they stand, outside the line format.
+    void SendRaw(const QByteArray& bytes)
+    {
+        sock.Socket()->write(bytes);
+        sock.Socket()->flush();
+    }
+    bool WaitLines(int n) { return WaitUntil([this, n] { return lines.size() >= n; }); }
+    bool WaitClosed() { return WaitUntil([this] { return closed; }); }
+    // Lines until the host has nothing more to say for the moment: waits for `after` to arrive.
+    bool WaitFor(const QString& line) { return WaitUntil([this, line] { return lines.contains(line); }); }
+    QStringList Take()
+    {
+        const QStringList taken = lines;
+        lines.clear();
+        return taken;
+    }
+
+    // A current copy: "|Usr2|", the host's "*Connected", then "|Usr3|" with a stamp.
+    bool JoinCurrent(const QString& name, const std::optional<QString>& password = std::nullopt)
+    {
+        Send(GameLine::Usr2(name));
+        if (!WaitLines(1) || lines.first() != GameLine::Chat(GameLine::Connected()))
+            return false;
+        lines.clear();
+        SendUsr3(name, QStringLiteral("27"), password);
+        return true;
+    }
+    void SendUsr3(const QString& name, const QString& version, const std::optional<QString>& password = std::nullopt)
+    {
+        const QString stamp = SeedStamp::Now();
+        Send(GameLine::Usr3(name, stamp, version, password));
+        sock.SeedLink(stamp);
+    }
+    // A robot: letter "B" set by itself, "|Usr3|" first.
+    void JoinRobot(const QString& name)
+    {
+        sock.SetHashType(QStringLiteral("B"));
+        SendUsr3(name, QStringLiteral("0"));
+    }
+
+    PlixSocket sock;
+    QStringList lines;
+    QStringList errs;
+    bool connected = false;
+    bool closed = false;
+};
+
+// The host's table, emptied, with the hosting player at seat 0 and a listener on a free port.
+class HostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        using namespace znkGlobals;
+        game = Game::Instance();
+        ResetTable();
+        m_savedHost = HostSocket;
+        server = new cServer();
+        HostSocket = server;
+        server->Start(0);
+        ASSERT_TRUE(server->IsListening());
+        port = server->Port();
+    }
+
+    void TearDown() override
+    {
+        using namespace znkGlobals;
+        server->Stop();
+        delete server;
+        HostSocket = m_savedHost;
+        QCoreApplication::processEvents();
+        ResetTable();
+        isHost = false;
+    }
+
+    void ResetTable()
+    {
+        using namespace znkGlobals;
+        isHost = true;
+        GameOn = false;
+        RoundOn = false;
+        Partners = false;
+        TurnIdx = 0;
+        WhoTurn.clear();
+        RoundIdx = 0;
+        Scores.clear();
+        Discards.clear();
+        RndDeck.clear();
+        BanList.clear();
+        HostPassword.clear();
+        MaxPlayers = 3;
+        MaxUsers = 4;
+        PlayerList = {QStringLiteral("Hosty"), QString(), QString(), QString()};
+        for (int i = 0; i < 4; ++i) {
+            game->PlayerName(i)->setText(i == 0 ? QStringLiteral("Hosty") : QStringLiteral("[ Waiting for Player ]"));
+            game->PlayerName(i)->Disable(false);
+            game->PlayerName(i)->SetTextColor(Qt::black);
+            if (LineControl* strike = game->Strike(i))
+                strike->hide();
+            game->HostMsg(i)->setText(QString());
+            game->ScoreMsg(i)->setText(QString());
+            game->TurnColor(i)->hide();
+            FootCanvas* foot = game->Foot(i);
+            foot->Reset();
+            foot->uName.clear();
+            foot->Enabled = false;
+        }
+        for (int b = 0; b < Game::BookCount; ++b)
+            game->ResetBook(game->Books(b));
+        game->Hand()->Reset();
+        game->PtP = 0;
+        for (MenuItem* rule : {AppMenus::WildOption(), AppMenus::JoinOption(), AppMenus::BlackOption(),
+                               AppMenus::RedOption()})
+            rule->Tag = 0;
+        for (int row = 0; row < 5; ++row)
+            Options.SetCell(row, 0, QStringLiteral("0"));
+        game->Chat()->Clear();
+    }
+
+public:
+    // A seated player without a connection (a seat the table already holds).
+    void Seat(int seat, const QString& name)
+    {
+        znkGlobals::PlayerList[size_t(seat)] = name;
+        game->PlayerName(seat)->setText(name);
+        game->Foot(seat)->uName = name;
+    }
+    void Strike(int seat, bool shown) { game->Strike(seat)->setVisible(shown); }
+
+protected:
+
+    // Seats name on a fresh connection through the whole handshake of a current copy and
+    // waits until its replay is through (the marker line is the last the test expects).
+    std::unique_ptr<Peer> Joined(const QString& name)
+    {
+        auto peer = std::make_unique<Peer>();
+        if (!peer->Open(port) || !peer->JoinCurrent(name))
+            return nullptr;
+        if (!WaitUntil([&] { return server->Get(name) != nullptr; }))
+            return nullptr;
+        return peer;
+    }
+
+    QString Chat() const { return game->Chat()->toPlainText(); }
+
+    FakePlatform platform;
+    Game* game = nullptr;
+    cServer* server = nullptr;
+    int port = 0;
+
+private:
+    cServer* m_savedHost = nullptr;
+};
+
+} // namespace hostharness
