@@ -14,5 +14,5 @@ if [ -n "$missing" ]; then
   apt-get update
   apt-get install -y --no-install-recommends $missing
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$(nproc)"
