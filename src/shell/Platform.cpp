@@ -5,7 +5,10 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSoundEffect>
+#include <QTimer>
 #include <QUrl>
 
 #include "assets/Sound.h"
@@ -52,10 +55,11 @@ bool Platform::AskYesNo(const QString& text)
 
 void Platform::PlaySound(const Sound* sound)
 {
-    if (!sound)
+    // Without an audio device a player would never start, and never end.
+    if (!sound || QMediaDevices::defaultAudioOutput().isNull())
         return;
-    // A fresh player per sound, so sounds overlap; it deletes itself when done. Without an
-    // audio device it simply never plays.
+    // A fresh player per sound, so sounds overlap; it deletes itself when done. Our sounds
+    // last under two seconds, so a player still there after five is dropped whatever it says.
     auto* fx = new QSoundEffect(qApp);
     fx->setSource(sound->Source());
     QObject::connect(fx, &QSoundEffect::playingChanged, fx, [fx] {
@@ -66,6 +70,7 @@ void Platform::PlaySound(const Sound* sound)
         if (fx->status() == QSoundEffect::Error)
             fx->deleteLater();
     });
+    QTimer::singleShot(5000, fx, &QObject::deleteLater);
     fx->play();
 }
 
