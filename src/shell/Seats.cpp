@@ -166,7 +166,7 @@ bool GoodName(const QString& name)
     }
     if (rest.isEmpty())
         return true;
-    // What is left may only be accented letters, words of them separated by single spaces.
+    // Every space-separated piece of what is left must begin with an accented letter.
     const QStringList pieces = rest.split(u' ');
     for (const QString& piece : pieces) {
         if (piece.isEmpty() || !IsAccented(piece[0]))
@@ -185,9 +185,9 @@ QString GetTeamNames(const QString& team)
 {
     if (!Partners)
         return {};
-    if (team == QLatin1String("TeamA"))
+    if (SameText(team, QStringLiteral("TeamA")))
         return PlayerList[0] + u'\t' + PlayerList[1];
-    if (team == QLatin1String("TeamB"))
+    if (SameText(team, QStringLiteral("TeamB")))
         return PlayerList[2] + u'\t' + PlayerList[3];
     return {};
 }
