@@ -10,25 +10,9 @@
 #include "shell/RuleCells.h"
 #include "shell/znkGlobals.h"
 #include "widgets/RulesList.h"
+#include "widgets/StyledRun.h"
 
 namespace {
-
-const QColor Green(0x00, 0xAA, 0x00);
-const QColor Blue(0x00, 0x00, 0xFF);
-const QColor Red(0xFF, 0x00, 0x00);
-const QColor Black(0x00, 0x00, 0x00);
-
-struct Styled
-{
-    QString text;
-    QColor colour;
-    bool operator==(const Styled& o) const { return text == o.text && colour == o.colour; }
-};
-
-std::ostream& operator<<(std::ostream& os, const Styled& r)
-{
-    return os << '(' << r.text.toStdString() << ", " << r.colour.name().toStdString() << ')';
-}
 
 class RulesListTest : public ::testing::Test
 {

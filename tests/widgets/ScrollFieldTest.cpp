@@ -7,24 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "widgets/ScrollField.h"
+#include "widgets/StyledRun.h"
 
 namespace {
-
-const QColor Blue(0x00, 0x00, 0xFF);
-const QColor Red(0xFF, 0x00, 0x00);
-const QColor Black(0x00, 0x00, 0x00);
-
-struct Styled
-{
-    QString text;
-    QColor colour;
-    bool operator==(const Styled& o) const { return text == o.text && colour == o.colour; }
-};
-
-std::ostream& operator<<(std::ostream& os, const Styled& r)
-{
-    return os << '(' << r.text.toStdString() << ", " << r.colour.name().toStdString() << ')';
-}
 
 // The styled runs of one line; neighbours of the same colour and font read as one run.
 std::vector<Styled> Runs(const ScrollField& pane, int line)
