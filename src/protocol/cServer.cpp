@@ -79,16 +79,20 @@ void cServer::Send(const QString& message)
 
 void cServer::SendBut(const QString& name, const QString& message)
 {
+    const QString status = StatusLine();
+    SendButNot(name, status.isEmpty() ? message : GameLine::Lines({message, status}));
+}
+
+QString cServer::StatusLine() const
+{
     const int t = TurnIdx;
-    QString text = message;
-    if (t >= 0 && t <= 3) {
-        Game* game = Game::Instance();
-        const QString count = game->HandCount(t);
-        if (t > 0)
-            game->HostMsg(t)->setText(count);
-        text = GameLine::Lines({message, GameLine::Host(game->PlayerName(t)->text(), count)});
-    }
-    SendButNot(name, text);
+    if (t < 0 || t > 3)
+        return {};
+    Game* game = Game::Instance();
+    const QString count = game->HandCount(t);
+    if (t > 0)
+        game->HostMsg(t)->setText(count);
+    return GameLine::Host(game->PlayerName(t)->text(), count);
 }
 
 void cServer::SendButNot(const QString& name, const QString& message)

@@ -36,6 +36,9 @@ public:
     virtual void Send(const QString& message);
     // To every joined player but name, each copy followed by the status line of the seat on turn.
     void SendBut(const QString& name, const QString& message);
+    // The status line of the seat on turn ("|Host|" + label + "|" + its hand count), after
+    // refreshing that seat's status label (not the host's own); "" when no seat is on turn.
+    QString StatusLine() const;
     void SendButNot(const QString& name, const QString& message);
     void Kill(const QString& name, bool ban);
     cSocket* Get(const QString& name) const;

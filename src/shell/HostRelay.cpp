@@ -1,12 +1,9 @@
 #include "shell/znkGlobals.h"
 
-#include "gamewindow/Game.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineFields.h"
 #include "protocol/cServer.h"
 #include "protocol/cSocket.h"
-#include "shell/StaticText.h"
-#include "widgets/PlayerText.h"
 
 // The host's relays of an action it has already applied to its own table. None of them
 // checks the action.
@@ -14,11 +11,6 @@
 namespace znkGlobals {
 
 namespace {
-
-int PartnerSeat(int seat)
-{
-    return seat ^ 1;
-}
 
 // A book line under another owner: rest is the slot and, for a book play, the cards.
 QString OwnerLine(const QString& command, const QString& owner, const QString& rest)
@@ -46,15 +38,11 @@ void SendNoBook(const QString& name, const QString& data)
         HostSocket->SendBut(name, GameLine::NoBo(book.owner, book.slot));
         return;
     }
-    const QString rest = LineFields(data).From(2);
-    const int t = TurnIdx;
-    Game* game = Game::Instance();
-    if (t > 0 && t <= 3)
-        game->HostMsg(t)->setText(game->HandCount(t));
-    if (t < 0 || t > 3)
+    const QString status = HostSocket->StatusLine();
+    if (status.isEmpty())
         return;
-    SendPartner(GameLine::Head::NoBo, name, PlayerList[size_t(PartnerSeat(t))], rest);
-    HostSocket->SendButNot(name, GameLine::Host(game->PlayerName(t)->text(), game->HandCount(t)));
+    SendPartner(GameLine::Head::NoBo, name, PlayerList[size_t(TurnIdx ^ 1)], LineFields(data).From(2));
+    HostSocket->SendButNot(name, status);
 }
 
 void SendPartner(const QString& command, const QString& name, const QString& partner, const QString& rest)
