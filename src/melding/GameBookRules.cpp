@@ -19,9 +19,8 @@ void Game::SetRBWP(int black, int red, int wild, bool partners)
     Options.SetCell(5, 0, QString::number(black));
     Options.SetCell(5, 3, QString::number(red));
     Options.SetCell(5, 2, QString::number(black + 1) + u'/' + QString::number(red + 1));
+    // Every cell written repaints the list, the Books row with its wild value included.
     Options.SetCell(2, 3, QString::number(wild));
-    // Rewritten as it is, so the row is painted again with the wild book's value.
-    Options.SetCell(2, 2, Options.Cell(2, 2));
 
     const bool open = FirstSlotOpen();
     for (int seat = 0; seat < Seats; ++seat) {

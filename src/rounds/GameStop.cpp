@@ -24,6 +24,7 @@
 #include "widgets/OnOffButton.h"
 #include "widgets/PlayerText.h"
 #include "widgets/RegExField.h"
+#include "widgets/RulesList.h"
 #include "widgets/ScrollField.h"
 
 // Stopping a game on any copy; with all, the copy also gives up hosting or its link.
@@ -88,7 +89,8 @@ void Game::StopGame(bool all)
     }
     TurnIdx = 0;
     RoundIdx = 0;
-    znkGlobals::Options.SetCell(1, 2, znkGlobals::Options.Cell(1, 2));
+    // The Rounds row highlights the round in play.
+    m_options->Redraw();
     StartIdx = 0;
     WhoTurn.clear();
     Discards.clear();

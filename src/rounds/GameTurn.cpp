@@ -55,12 +55,13 @@ void Game::SendHandCount(int seat)
 {
     if (seat < 0 || seat >= Seats)
         return;
+    const QString count = HandCount(seat);
     // Seat 0's line carries the host's own prompts.
     if (seat > 0)
-        HostMsg(seat)->setText(HandCount(seat));
+        HostMsg(seat)->setText(count);
     const QString name = PlayerName(seat)->text();
     if (znkGlobals::HostSocket)
-        znkGlobals::HostSocket->SendButNot(name, GameLine::Host(name, HandCount(seat)));
+        znkGlobals::HostSocket->SendButNot(name, GameLine::Host(name, count));
 }
 
 void Game::ChangeTurn()
