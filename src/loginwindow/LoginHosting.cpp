@@ -78,7 +78,7 @@ void Login::HostButton_Action()
         OfferSeat(game, seat, MaxPlayers >= seat);
     MaxUsers = MaxPlayers + 1;
 
-    HostSocket->Start(TypedPort(m_hostPort));
+    HostSocket->Start(port);
     m_hostButton->setText(QStringLiteral("Stop"));
 
     if (HostSocket->IsListening()) {
