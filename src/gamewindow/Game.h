@@ -158,6 +158,8 @@ public:
     void SetSpeedPref(int choice);
     // The book requirements and the wild book in the rules list, and the partnership rows.
     void SetRBWP(int black, int red, int wild, bool partners);
+    // SetRBWP with this copy's own BlackBooks, RedBooks and WildBook choices and Partners.
+    void SetLocalRBWP();
     void ShowPartners(bool on);
 
     // Round flow on the host: a seat's card-count status text and its broadcast, passing the

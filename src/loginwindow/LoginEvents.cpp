@@ -62,8 +62,7 @@ void Login::Event_Open()
         m_prefs->SetMenu(WildOption(), 0);
     m_prefs->GetMenu(MaxOption());
     Partners = MaxOption()->TagNumber() == 3;
-    Game::Instance()->SetRBWP(BlackOption()->TagNumber(), RedOption()->TagNumber(), WildOption()->TagNumber(),
-                              Partners);
+    Game::Instance()->SetLocalRBWP();
     m_prefs->GetMenu(JoinOption());
     // A partnership game takes nobody after the start, whatever the file says.
     if (Partners && JoinOption()->TagNumber() != 0)

@@ -99,16 +99,14 @@ bool Login::DiscardPref_Action(int index)
 bool Login::BlackPref_Action(int index)
 {
     if (Choose(this, BlackOption(), index))
-        Game::Instance()->SetRBWP(BlackOption()->TagNumber(), RedOption()->TagNumber(), WildOption()->TagNumber(),
-                                  znkGlobals::Partners);
+        Game::Instance()->SetLocalRBWP();
     return true;
 }
 
 bool Login::RedPref_Action(int index)
 {
     if (Choose(this, RedOption(), index))
-        Game::Instance()->SetRBWP(BlackOption()->TagNumber(), RedOption()->TagNumber(), WildOption()->TagNumber(),
-                                  znkGlobals::Partners);
+        Game::Instance()->SetLocalRBWP();
     return true;
 }
 
@@ -118,8 +116,7 @@ bool Login::WildPref_Action(int index)
     if (ThreesOption()->TagNumber() < 1)
         return Refuse();
     if (Choose(this, WildOption(), index))
-        Game::Instance()->SetRBWP(BlackOption()->TagNumber(), RedOption()->TagNumber(), WildOption()->TagNumber(),
-                                  znkGlobals::Partners);
+        Game::Instance()->SetLocalRBWP();
     return true;
 }
 

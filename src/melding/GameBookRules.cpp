@@ -1,5 +1,7 @@
 #include "gamewindow/Game.h"
 
+#include "loginwindow/AppMenus.h"
+#include "shell/MenuItem.h"
 #include "shell/znkGlobals.h"
 #include "widgets/BookCanvas.h"
 
@@ -43,4 +45,11 @@ void Game::ShowPartners(bool on)
             book->Update();
         }
     }
+}
+
+void Game::SetLocalRBWP()
+{
+    auto choice = [](const MenuItem* rule) { return rule ? rule->TagNumber() : 0; };
+    SetRBWP(choice(AppMenus::BlackOption()), choice(AppMenus::RedOption()), choice(AppMenus::WildOption()),
+            znkGlobals::Partners);
 }

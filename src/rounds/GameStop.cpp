@@ -60,8 +60,7 @@ void Game::StopGame(bool all)
                 if (MenuItem* rule = options->Item(k))
                     SetPref(k, rule->TagNumber());
             }
-            auto tag = [](MenuItem* m) { return m ? m->TagNumber() : 0; };
-            SetRBWP(tag(AppMenus::BlackOption()), tag(AppMenus::RedOption()), tag(AppMenus::WildOption()), Partners);
+            SetLocalRBWP();
             if (login) {
                 login->JoinIP()->setEnabled(true);
                 login->OnlineHosts()->SetListIndex(-1);
