@@ -4,8 +4,8 @@
 #include <QPushButton>
 
 #include "gamewindow/Game.h"
+#include "loginwindow/JoinAddress.h"
 #include "loginwindow/ListBox.h"
-#include "protocol/LineCodec.h"
 #include "protocol/PlixSocket.h"
 #include "protocol/RelayLine.h"
 #include "shell/znkGlobals.h"
@@ -16,38 +16,6 @@
 
 // The Join button: connect to a host directly or through the lobby's relay, cancel a join
 // under way, or leave the table.
-
-namespace {
-
-constexpr int kDefaultPort = 6900;
-
-// The hello may reach a host of the older protocol, which takes plain ASCII only.
-QString AsciiName(const QString& name)
-{
-    QString out;
-    for (const QChar c : name) {
-        const uint u = c.unicode();
-        if (u < 128) {
-            out += c;
-            continue;
-        }
-        if (const char plain = LineCodec::AsciiEquivalent(u)) {
-            out += QLatin1Char(plain);
-            continue;
-        }
-        switch (u) {
-        case 0xC6: out += QLatin1String("AE"); break;
-        case 0xE6: out += QLatin1String("ae"); break;
-        case 0xDE: out += QLatin1String("Th"); break;
-        case 0xFE: out += QLatin1String("th"); break;
-        case 0xDF: out += QLatin1String("ss"); break;
-        default: break;
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 void Login::JoinButton_Action()
 {
@@ -61,18 +29,12 @@ void Login::JoinButton_Action()
         m_joinButton->setText(QStringLiteral("Cancel"));
         m_joinName->setEnabled(false);
         m_joinIP->setEnabled(false);
-        game->PlayerName(0)->setText(AsciiName(m_joinName->text().trimmed()));
+        game->PlayerName(0)->setText(JoinAddress::AsciiName(m_joinName->text().trimmed()));
 
-        const QString typed = m_joinIP->text();
-        const qsizetype colon = typed.indexOf(u':');
-        if (colon >= 0) {
-            client->SetAddress(typed.left(colon).trimmed());
-            // The connection checks the range itself: a typed 70000 must not wrap into a port.
-            client->SetPort(LeadingNumber(typed.mid(colon + 1).section(u':', 0, 0)));
-        } else {
-            client->SetAddress(typed.trimmed());
-            client->SetPort(kDefaultPort);
-        }
+        // The connection checks the port itself: a typed 70000 must not wrap into a port.
+        const JoinAddress target = JoinAddress::Read(m_joinIP->text());
+        client->SetAddress(target.host);
+        client->SetPort(target.port);
 
         const int row = m_onlineHosts->ListIndex();
         if (row > -1) {
@@ -101,7 +63,7 @@ void Login::JoinButton_Action()
         // Port 0 names a host reached through the lobby; without a listed host there is
         // nobody to ask for the relay.
         if (row < 0) {
-            client->SetPort(kDefaultPort);
+            client->SetPort(JoinAddress::DefaultPort);
             game->LinkLost(107);
             return;
         }
