@@ -15,7 +15,6 @@
 #include "protocol/PlixSocket.h"
 #include "shell/znkGlobals.h"
 #include "support/FakePlatform.h"
-#include "support/TempFolder.h"
 #include "widgets/PlayerText.h"
 #include "widgets/RegExField.h"
 #include "widgets/ScrollField.h"
@@ -104,13 +103,7 @@ protected:
 class JoinTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The Login window opens its store once per run; keep it out of the user's folders.
-        static TempPrefsFolder prefs;
-        Login::Instance();
-    }
-
+    // The test program keeps the Login window's store in a temporary folder.
     void SetUp() override
     {
         using namespace znkGlobals;
