@@ -192,9 +192,7 @@ public:
     bool HasRed(int32_t n) const;
     bool HasRedBlack(const QString& name) const;
 
-    // Placeholders until the book table and the round flow bring them.
-    void AddBook(const QString& data);
-    void RemoveBook(const QString& data);
+    // PLACEHOLDER until the initial-meld check and the round flow bring them.
     bool CanMeld(bool withDiscard);
     void CheckMeld();
     void ShowOut(int seat);

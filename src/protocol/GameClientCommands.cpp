@@ -135,16 +135,7 @@ void OnNoBo(Game& game, const QString& data)
 
 void OnUndo(Game& game, const QString& data)
 {
-    const auto undo = GameLine::ReadUndo(data);
-    const int seat = undo ? znkGlobals::SeatOf(undo->owner) : -1;
-    // A slot outside the row would name another seat's book; a mark past the book's cards
-    // would let a take-back reach cards that are not there.
-    BookCanvas* book = (seat >= 0 && undo->slot >= 0 && undo->slot < 12) ? game.Books(seat * 12 + undo->slot) : nullptr;
-    if (!book || undo->mark < 0 || undo->mark > int32_t(book->Cards.size())) {
-        Error("Undo");
-        return;
-    }
-    book->CardStart = undo->mark;
+    game.UndoMark(data);
 }
 
 void OnAddP(Game& game, const QString& data)

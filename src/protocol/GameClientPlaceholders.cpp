@@ -2,16 +2,8 @@
 
 #include "widgets/FootCanvas.h"
 
-// PLACEHOLDER: stand-ins for the book table's and the round flow's methods, removed when
+// PLACEHOLDER: stand-ins for the initial-meld check's and the round flow's methods, removed when
 // those arrive.
-
-void Game::AddBook(const QString&)
-{
-}
-
-void Game::RemoveBook(const QString&)
-{
-}
 
 bool Game::CanMeld(bool)
 {
