@@ -197,6 +197,13 @@ public:
     bool HasBlack(int32_t n) const;
     bool HasRed(int32_t n) const;
     bool HasRedBlack(const QString& name) const;
+    // The initial meld: whether the hand (with the top discard) reaches PtP, turning the
+    // local marker green; the local side's books already holding cards; the marker itself.
+    bool CanMeld(bool withDiscard);
+    void CheckMeld();
+    bool GoGreen();
+    // PtP of round 1..4 under a Rounds choice.
+    static int32_t InitialMinimum(int roundsChoice, int round);
 
 private:
     Game();
