@@ -168,13 +168,27 @@ public:
     void SendHandCount(int seat);
     void ChangeTurn();
     void StopGame(bool all);
+    // Starting a round ("Start Game", "Next Round"), moving the starting seat on, handing the
+    // remote seat on turn its foot, and closing a round whose stock cannot serve a turn.
+    void StartGame();
+    void ChangeStart();
+    void DealFoot();
+    void OutOfCards();
     // The book table: take back a seat's uncommitted cards, empty one book, commit a row.
     void UndoBooks(int seat);
     void ResetBook(BookCanvas* book);
     void NoUndo(int seat);
+    // STAND-IN until the book table and scoring branch is merged (src/rounds/StandIns.cpp).
+    void AddBook(const QString& data);
+    bool CanMeld(bool withDiscard);
+    void CheckMeld();
+    bool HasRedBlack(const QString& name);
+    void SendScores(const QString& outName);
 
 private:
     Game();
+    // The host's own turn: offer the pile, leave the draw to the player, or draw two at once.
+    void OwnTurnStart();
     void Layout();
     void CreateControls();
     MenuItem* BarItem(const char* name, int index = -1) const;
