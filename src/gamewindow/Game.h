@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 #include <array>
 #include <cstdint>
 
@@ -178,11 +179,27 @@ public:
     void UndoBooks(int seat);
     void ResetBook(BookCanvas* book);
     void NoUndo(int seat);
-    // STAND-IN until the book table and scoring branch is merged (src/rounds/StandIns.cpp).
-    void AddBook(const QString& data);
+    // A meld line (owner|slot|cards) applied to the table. On the host a remote seat's cards
+    // come out of its record, and a card it lacks or that does not play drops the player.
+    // The cards applied are what may be relayed; refused: no further step of the move runs.
+    struct Meld
+    {
+        QVector<int32_t> applied;
+        bool refused = false;
+    };
+    Meld AddBook(const QString& data);
+    bool CheckBook(int book, int slot, int32_t card) const;
+    // A take-back line (owner|slot): the book's cards since its commit mark.
+    void RemoveBook(const QString& data);
+    // A commit-mark line (owner|slot|mark); false, with the error line, when it does not fit.
+    bool UndoMark(const QString& data);
+    // The book requirements: n complete black (red) books are enough; a player's side has both.
+    bool HasBlack(int32_t n) const;
+    bool HasRed(int32_t n) const;
+    bool HasRedBlack(const QString& name) const;
+    // STAND-IN until scoring and the initial-meld check are merged (src/rounds/StandIns.cpp).
     bool CanMeld(bool withDiscard);
     void CheckMeld();
-    bool HasRedBlack(const QString& name);
     void SendScores(const QString& outName);
 
 private:
