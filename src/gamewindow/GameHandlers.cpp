@@ -108,6 +108,12 @@ void Game::BlowHorn_Action()
 
 // --- Menu commands
 
+bool Game::GameStart_Action()
+{
+    StartGame();
+    return true;
+}
+
 bool Game::GameStop_Action()
 {
     return true;
@@ -115,6 +121,12 @@ bool Game::GameStop_Action()
 
 bool Game::FileConnect_Action()
 {
+    return true;
+}
+
+bool Game::NextRound_Action()
+{
+    StartGame();
     return true;
 }
 
