@@ -105,6 +105,7 @@ void Game::BlowHorn_Action()
 
 bool Game::GameStart_Action()
 {
+    StartGame();
     return true;
 }
 
@@ -120,6 +121,7 @@ bool Game::FileConnect_Action()
 
 bool Game::NextRound_Action()
 {
+    StartGame();
     return true;
 }
 
