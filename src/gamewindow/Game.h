@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <array>
 #include <cstdint>
 
@@ -168,16 +170,86 @@ public:
     void SendHandCount(int seat);
     void ChangeTurn();
     void StopGame(bool all);
+    // Scoring a round on the host (outName: who went out, "" when the stock ran out); the
+    // partnership form is chosen by SendScores. ShowOut marks a seat out on any copy.
+    void SendScores(const QString& outName);
+    void SendPartScores(const QString& outName);
+    void ShowOut(int seat);
+    // Starting a round ("Start Game", "Next Round"), moving the starting seat on, handing the
+    // remote seat on turn its foot, and closing a round whose stock cannot serve a turn.
+    void StartGame();
+    void ChangeStart();
+    void DealFoot();
+    void OutOfCards();
     // The book table: take back a seat's uncommitted cards, empty one book, commit a row.
     void UndoBooks(int seat);
     void ResetBook(BookCanvas* book);
     void NoUndo(int seat);
+    // A meld line (owner|slot|cards) applied to the table. On the host a remote seat's cards
+    // come out of its record, and a card it lacks or that does not play drops the player.
+    // The cards applied are what may be relayed; refused: no further step of the move runs.
+    struct Meld
+    {
+        QVector<int32_t> applied;
+        bool refused = false;
+    };
+    Meld AddBook(const QString& data);
+    bool CheckBook(int book, int slot, int32_t card) const;
+    // A take-back line (owner|slot): the book's cards since its commit mark.
+    void RemoveBook(const QString& data);
+    // A commit-mark line (owner|slot|mark); false, with the error line, when it does not fit.
+    bool UndoMark(const QString& data);
+    // The book requirements: n complete black (red) books are enough; a player's side has both.
+    bool HasBlack(int32_t n) const;
+    bool HasRed(int32_t n) const;
+    bool HasRedBlack(const QString& name) const;
+    // The initial meld: whether the hand (with the top discard) reaches PtP, turning the
+    // local marker green; the local side's books already holding cards; the marker itself.
+    bool CanMeld(bool withDiscard);
+    void CheckMeld();
+    bool GoGreen();
+    // PtP of round 1..4 under a Rounds choice.
+    static int32_t InitialMinimum(int roundsChoice, int round);
+
+    // The joined player's link to its host (direct, or relayed by the lobby when Client's Port
+    // is 0) and the interpreter of every line the host sends.
+    void SetHashType(const QString& letter);
+    void ClientSend(const QString& line);
+    // One relay line from the lobby: host name, "Client", kind, rest.
+    void ClientSock(const QString& text);
+    void ClientSockCmd(const QString& cmd, const QString& data);
+    // The chat line of a socket error number.
+    void LogError(int32_t code);
+    // The link is lost: beep, LogError(code), the game stopped.
+    void LinkLost(int32_t code);
 
 private:
     Game();
+    // The host's lines that carry the turn, the round, the deal and the pile.
+    void ClientTurn(const QString& data);
+    void ClientPref(const QString& data);
+    void ClientGame(const QString& data);
+    void ClientDeal(const QString& data);
+    void ClientDisC(const QString& data);
+    void ClientNoMo(const QString& data);
+    // At the start of the own turn: offer the pile or draw two at once.
+    void OwnTurnDraw();
+    // Connected to a host, or in a join through the lobby's relay.
+    bool Joined() const;
+    // This copy ends a link whose host sent what the table cannot take.
+    void EndHostLink();
+    // The host's own turn: offer the pile, leave the draw to the player, or draw two at once.
+    void OwnTurnStart();
     void Layout();
     void CreateControls();
     MenuItem* BarItem(const char* name, int index = -1) const;
+    // Scoring: a row's books, what a seat still holds, the going-out notice, a foot shown to
+    // all (chatName: how the host's own chat names its owner), the winners.
+    int32_t BoardPoints(int row) const;
+    int32_t HeldPoints(int seat) const;
+    void GoingOut(const QString& outName);
+    void RevealFoot(int seat, const QString& chatName);
+    void AnnounceWinners(const QStringList& names, const QStringList& players, int32_t best);
 
     template <class T, size_t N> static T At(const std::array<T, N>& a, int i)
     {

@@ -10,11 +10,6 @@
 
 // --- Control events
 
-bool Game::Hand_MouseDown(int, int)
-{
-    return false;
-}
-
 bool Game::PlayerName_MouseDown(int, int, int)
 {
     return false;
@@ -39,30 +34,6 @@ void Game::Discard_Paint(QPainter&)
 }
 
 void Game::Draw_Action()
-{
-}
-
-void Game::Client_HashReceived(const QString&)
-{
-}
-
-void Game::Client_ErrReceived(const QString&)
-{
-}
-
-void Game::Client_CmdReceived(const QString&, const QString&)
-{
-}
-
-void Game::Client_Disconnected()
-{
-}
-
-void Game::Client_ZNKConnected()
-{
-}
-
-void Game::Client_ErrFlood()
 {
 }
 
@@ -110,6 +81,7 @@ void Game::BlowHorn_Action()
 
 bool Game::GameStart_Action()
 {
+    StartGame();
     return true;
 }
 
@@ -125,6 +97,7 @@ bool Game::FileConnect_Action()
 
 bool Game::NextRound_Action()
 {
+    StartGame();
     return true;
 }
 
