@@ -168,6 +168,10 @@ public:
     void SendHandCount(int seat);
     void ChangeTurn();
     void StopGame(bool all);
+    // PLACEHOLDER until the round flow lands: starts the next round on the host.
+    void StartGame();
+    // PLACEHOLDER until the joined player's link lands: one line to the host.
+    void ClientSend(const QString& line);
     // The book table: take back a seat's uncommitted cards, empty one book, commit a row.
     void UndoBooks(int seat);
     void ResetBook(BookCanvas* book);
