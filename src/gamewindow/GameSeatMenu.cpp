@@ -2,6 +2,7 @@
 
 #include <QAbstractSocket>
 #include <QCursor>
+#include <QHostAddress>
 #include <QMenu>
 #include <QTcpSocket>
 #include <QTimer>
@@ -33,7 +34,7 @@ int RobotNamed(const Game* game, const QString& name)
     for (int r = 0; r < Game::Robots; ++r) {
         const PlixSocket* robot = game->AutoPlayer(r);
         if (robot && robot->IsConnected() && robot->Socket()->localPort() == seated->Socket()->peerPort()
-            && robot->Socket()->localAddress() == seated->Socket()->peerAddress())
+            && robot->Socket()->localAddress().isEqual(seated->Socket()->peerAddress(), QHostAddress::TolerantConversion))
             return r;
     }
     return -1;
