@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 #include <array>
 #include <cstdint>
 
@@ -168,17 +169,45 @@ public:
     void SendHandCount(int seat);
     void ChangeTurn();
     void StopGame(bool all);
-    // PLACEHOLDER until the round flow lands: starts the next round on the host.
+    // Starting a round ("Start Game", "Next Round"), moving the starting seat on, handing the
+    // remote seat on turn its foot, and closing a round whose stock cannot serve a turn.
     void StartGame();
+    void ChangeStart();
+    void DealFoot();
+    void OutOfCards();
     // PLACEHOLDER until the joined player's link lands: one line to the host.
     void ClientSend(const QString& line);
     // The book table: take back a seat's uncommitted cards, empty one book, commit a row.
     void UndoBooks(int seat);
     void ResetBook(BookCanvas* book);
     void NoUndo(int seat);
+    // A meld line (owner|slot|cards) applied to the table. On the host a remote seat's cards
+    // come out of its record, and a card it lacks or that does not play drops the player.
+    // The cards applied are what may be relayed; refused: no further step of the move runs.
+    struct Meld
+    {
+        QVector<int32_t> applied;
+        bool refused = false;
+    };
+    Meld AddBook(const QString& data);
+    bool CheckBook(int book, int slot, int32_t card) const;
+    // A take-back line (owner|slot): the book's cards since its commit mark.
+    void RemoveBook(const QString& data);
+    // A commit-mark line (owner|slot|mark); false, with the error line, when it does not fit.
+    bool UndoMark(const QString& data);
+    // The book requirements: n complete black (red) books are enough; a player's side has both.
+    bool HasBlack(int32_t n) const;
+    bool HasRed(int32_t n) const;
+    bool HasRedBlack(const QString& name) const;
+    // STAND-IN until scoring and the initial-meld check are merged (src/rounds/StandIns.cpp).
+    bool CanMeld(bool withDiscard);
+    void CheckMeld();
+    void SendScores(const QString& outName);
 
 private:
     Game();
+    // The host's own turn: offer the pile, leave the draw to the player, or draw two at once.
+    void OwnTurnStart();
     void Layout();
     void CreateControls();
     MenuItem* BarItem(const char* name, int index = -1) const;

@@ -28,18 +28,6 @@ void BringBackLogin()
 
 } // namespace
 
-bool Game::GameStart_Action()
-{
-    StartGame();
-    return true;
-}
-
-bool Game::NextRound_Action()
-{
-    StartGame();
-    return true;
-}
-
 bool Game::GameStop_Action()
 {
     StopGame(false);

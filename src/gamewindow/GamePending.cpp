@@ -2,11 +2,7 @@
 
 #include "protocol/PlixSocket.h"
 
-// PLACEHOLDERS, replaced when the round flow and the joined player's link are merged.
-
-void Game::StartGame()
-{
-}
+// PLACEHOLDER, replaced when the joined player's link is merged.
 
 void Game::ClientSend(const QString& line)
 {
