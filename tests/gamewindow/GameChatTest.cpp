@@ -68,6 +68,23 @@ TEST_F(GameChatTest, TheHostsLineReachesEveryPlayerOnceWithItsName)
     }
 }
 
+TEST_F(GameChatTest, AJoinedPlayersLineReachesEveryPlayerOnceTheSenderIncluded)
+{
+    Host();
+    auto ann = Join(QStringLiteral("Ann"));
+    auto bob = Join(QStringLiteral("Bob"));
+    ASSERT_TRUE(ann && bob);
+
+    ann->Send(GameLine::Chat(QStringLiteral("hi from Ann")));
+    ASSERT_TRUE(hostharness::WaitUntil([&] { return ChatLines().contains(QStringLiteral("[Ann] hi from Ann")); }));
+    Enter(QStringLiteral("marker"));
+    for (Peer* p : {ann.get(), bob.get()}) {
+        ASSERT_TRUE(ThroughTo(*p, QStringLiteral("marker")));
+        EXPECT_EQ(p->lines.count(GameLine::Chat(QStringLiteral("[Ann] hi from Ann"))), 1);
+    }
+    EXPECT_EQ(ChatLines().count(QStringLiteral("[Ann] hi from Ann")), 1);
+}
+
 TEST_F(GameChatTest, ABlankLineSendsNothingAndClearsTheEntry)
 {
     Host();
@@ -166,6 +183,42 @@ TEST_F(GameChatTest, TheHornSoundsOnEveryTickWhileSoundIsOn)
     EXPECT_TRUE(ticks.wait());
     EXPECT_EQ(horns(), heard);
     game->BlowHorn()->stop();
+}
+
+TEST_F(GameChatTest, TheHostsHornRunsOnItsOwnTurnsOnlyWhileOnline)
+{
+    game->SetSndPref(0);
+    game->BlowHorn()->setInterval(20);
+    auto horns = [&] { return int(std::count(platform.sounds.begin(), platform.sounds.end(), Assets::AOOGA())); };
+    Host();
+    auto ann = Join(QStringLiteral("Ann"));
+    ASSERT_TRUE(ann);
+    isOnline = true;
+    ASSERT_TRUE(Choose(game->GameStart()));
+    for (int i = 0; i < 2 && TurnIdx != 0; ++i)
+        game->ChangeTurn();
+    ASSERT_EQ(TurnIdx, 0);
+    EXPECT_TRUE(game->BlowHorn()->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return horns() >= 2; }));
+
+    // Passing the turn silences it.
+    game->ChangeTurn();
+    ASSERT_NE(TurnIdx, 0);
+    EXPECT_FALSE(game->BlowHorn()->isActive());
+
+    // Offline the host's own turn stays quiet.
+    isOnline = false;
+    game->ChangeTurn();
+    ASSERT_EQ(TurnIdx, 0);
+    EXPECT_FALSE(game->BlowHorn()->isActive());
+
+    isOnline = true;
+    game->ChangeTurn();
+    game->ChangeTurn();
+    ASSERT_TRUE(game->BlowHorn()->isActive());
+    game->StopGame(false);
+    EXPECT_FALSE(game->BlowHorn()->isActive());
+    isOnline = false;
 }
 
 } // namespace
