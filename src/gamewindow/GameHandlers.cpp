@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QTimer>
 
-// The Game window's handlers whose behaviour comes with the melding, protocol, robot, round,
-// seat menu and chat code. Each is bound where the window is built; until its
+// The Game window's handlers whose behaviour comes with the melding, protocol, robot and round
+// code. Each is bound where the window is built; until its
 // code is written it does nothing (and reports a menu choice as handled). A subsystem that
 // fills one moves it to its own folder.
 
