@@ -213,4 +213,60 @@ TEST_F(PartnerBooks, ASecondMembersBooksAreTakenBackAndRelayedWhenItLeavesOnTurn
     EXPECT_EQ(players[1]->Heads(GameLine::Head::NoBo).size(), 12);
 }
 
+TEST_F(PartnerBooks, TheHostsOwnMeldGoesToItsPartnerUnderThePartnersName)
+{
+    ASSERT_TRUE(Sync());
+    TurnIdx = 0;
+    SendBook("Hosty", "Hosty|3|13|14|15");
+    ASSERT_TRUE(players[0]->WaitFor("|Book|Ann|3|13|14|15"));
+    ASSERT_TRUE(players[1]->WaitFor("|Book|Hosty|3|13|14|15"));
+    ASSERT_TRUE(players[2]->WaitFor("|Book|Hosty|3|13|14|15"));
+    // Then the seat's count, to all but the host's own (absent) connection.
+    ASSERT_TRUE(players[1]->WaitFor("|Host|Hosty|TeamA [ 0 cards in Foot ]"));
+}
+
+TEST_F(BookMove, WithoutPartnersAMeldGoesOutAsItCameWithTheStatusOfTheTurn)
+{
+    TurnIdx = 2;
+    SendBook("Bob", "Bob|3|13|14|15");
+    ASSERT_TRUE(ann->WaitFor("|Book|Bob|3|13|14|15"));
+    const int at = int(ann->lines.indexOf("|Book|Bob|3|13|14|15"));
+    ASSERT_TRUE(ann->WaitLines(at + 2));
+    EXPECT_EQ(ann->lines[at + 1], "|Host|Bob|[ 0 cards in Hand ]");
+    ASSERT_TRUE(Sync());
+    EXPECT_TRUE(bob->Heads(GameLine::Head::Book).isEmpty());
+}
+
+TEST_F(BookMove, TheHostsChatIsShownOnceAndSentToEveryone)
+{
+    ASSERT_TRUE(Sync());
+    SendChat("Hosty", "hello all");
+    EXPECT_EQ(Chat().count("[Hosty] hello all"), 1);
+    ASSERT_TRUE(ann->WaitFor("|Chat|[Hosty] hello all"));
+    ASSERT_TRUE(bob->WaitFor("|Chat|[Hosty] hello all"));
+}
+
+TEST_F(BookMove, StopGameTellsThePlayersAndEmptiesTheTableButKeepsTheSeats)
+{
+    ASSERT_TRUE(Sync());
+    Scores.insert("Ann", 300);
+    game->Books(15)->add(13);
+    game->Hand()->Add(5);
+    game->StopGame(false);
+    ASSERT_TRUE(ann->WaitFor("|Game|Stop"));
+    EXPECT_TRUE(Chat().contains("*Game Closed"));
+    EXPECT_FALSE(GameOn);
+    EXPECT_FALSE(RoundOn);
+    EXPECT_TRUE(Scores.isEmpty());
+    EXPECT_TRUE(game->Books(15)->Cards.isEmpty());
+    EXPECT_TRUE(game->Hand()->Cards.isEmpty());
+    EXPECT_TRUE(game->Foot(1)->Cards.isEmpty());
+    EXPECT_EQ(PlayerList[1], "Ann");
+    EXPECT_EQ(PlayerList[2], "Bob");
+    EXPECT_TRUE(server->IsListening());
+    // A second stop with no game running says nothing more.
+    game->StopGame(false);
+    EXPECT_EQ(Chat().count("*Game Closed"), 1);
+}
+
 } // namespace
