@@ -81,6 +81,10 @@ protected:
         game->SetAutoDraw(true);
         game->CanPlay = false;
         Options.SetCell(1, 2, RuleItemText(RoundsRule, 0));
+        // One black and one red book to go out, no wild book.
+        Options.SetCell(5, 0, QStringLiteral("0"));
+        Options.SetCell(5, 3, QStringLiteral("0"));
+        Options.SetCell(2, 3, QStringLiteral("0"));
     }
 
     void TearDown() override
@@ -112,18 +116,35 @@ protected:
     // emptied: a chat line goes to all on the connections the earlier lines took.
     bool Sync()
     {
-        if (players.empty())
-            return true;
-        const QString words = QStringLiteral("sync %1").arg(++m_syncs);
-        const QString echo = GameLine::Chat(GameLine::Words(players.front()->name, words));
-        players.front()->Send(GameLine::Chat(words));
+        const std::optional<std::vector<QStringList>> seen = Settle();
+        return seen.has_value();
+    }
+
+    // As Sync, giving what each player received before the barrier (nothing for a closed one).
+    std::optional<std::vector<QStringList>> Settle()
+    {
+        Player* speaker = nullptr;
         for (auto& p : players) {
-            if (!p->closed && !WaitUntil([&] { return p->lines.contains(echo); }))
-                return false;
+            if (!p->closed && !speaker)
+                speaker = p.get();
         }
-        for (auto& p : players)
-            p->Take();
-        return true;
+        std::vector<QStringList> seen(players.size());
+        if (!speaker)
+            return seen;
+        const QString words = QStringLiteral("sync %1").arg(++m_syncs);
+        const QString echo = GameLine::Chat(GameLine::Words(speaker->name, words));
+        speaker->Send(GameLine::Chat(words));
+        for (size_t k = 0; k < players.size(); ++k) {
+            Player& p = *players[k];
+            if (p.closed)
+                continue;
+            if (!WaitUntil([&] { return p.lines.contains(echo) || p.closed; }))
+                return std::nullopt;
+            const QStringList lines = p.Take();
+            const int at = int(lines.indexOf(echo));
+            seen[k] = at < 0 ? lines : lines.mid(0, at);
+        }
+        return seen;
     }
 
     void WatchLedger(cSocket* sock)
