@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <array>
 #include <cstdint>
@@ -169,6 +170,11 @@ public:
     void SendHandCount(int seat);
     void ChangeTurn();
     void StopGame(bool all);
+    // Scoring a round on the host (outName: who went out, "" when the stock ran out); the
+    // partnership form is chosen by SendScores. ShowOut marks a seat out on any copy.
+    void SendScores(const QString& outName);
+    void SendPartScores(const QString& outName);
+    void ShowOut(int seat);
     // Starting a round ("Start Game", "Next Round"), moving the starting seat on, handing the
     // remote seat on turn its foot, and closing a round whose stock cannot serve a turn.
     void StartGame();
@@ -197,10 +203,13 @@ public:
     bool HasBlack(int32_t n) const;
     bool HasRed(int32_t n) const;
     bool HasRedBlack(const QString& name) const;
-    // STAND-IN until scoring and the initial-meld check are merged (src/rounds/StandIns.cpp).
+    // The initial meld: whether the hand (with the top discard) reaches PtP, turning the
+    // local marker green; the local side's books already holding cards; the marker itself.
     bool CanMeld(bool withDiscard);
     void CheckMeld();
-    void SendScores(const QString& outName);
+    bool GoGreen();
+    // PtP of round 1..4 under a Rounds choice.
+    static int32_t InitialMinimum(int roundsChoice, int round);
 
 private:
     Game();
@@ -209,6 +218,13 @@ private:
     void Layout();
     void CreateControls();
     MenuItem* BarItem(const char* name, int index = -1) const;
+    // Scoring: a row's books, what a seat still holds, the going-out notice, a foot shown to
+    // all (chatName: how the host's own chat names its owner), the winners.
+    int32_t BoardPoints(int row) const;
+    int32_t HeldPoints(int seat) const;
+    void GoingOut(const QString& outName);
+    void RevealFoot(int seat, const QString& chatName);
+    void AnnounceWinners(const QStringList& names, const QStringList& players, int32_t best);
 
     template <class T, size_t N> static T At(const std::array<T, N>& a, int i)
     {
