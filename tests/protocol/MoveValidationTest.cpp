@@ -81,20 +81,6 @@ protected:
         ASSERT_TRUE(Sync());
     }
 
-    // A card of that rank out of the stock.
-    int32_t FromStock(int rank, bool wild = false)
-    {
-        for (int k = 0; k < RndDeck.size(); ++k) {
-            const int32_t c = RndDeck[k];
-            if (wild ? IsWild(c) : RankIndex(c) == rank) {
-                RndDeck.removeAt(k);
-                return c;
-            }
-        }
-        ADD_FAILURE() << "no card of rank " << rank << " left";
-        return 0;
-    }
-
     // A pile of n cards whose top is a seven, Ann holding two sevens and a joker more.
     void PileOfSevens(int n)
     {
@@ -112,34 +98,12 @@ protected:
     }
     QString N(int32_t v) const { return QString::number(v); }
 
-    // Ann's side holds the books to go out: one black and one red, complete.
     void AnnHasBooks()
     {
-        BookCanvas* black = game->Books(kAnn * 12 + 6);
-        for (int k = 0; k < 6; ++k)
-            black->add(FromStock(7));
-        black->add(FromStock(0, true));
-        black->Update();
-        BookCanvas* red = game->Books(kAnn * 12 + 8);
-        for (int k = 0; k < 7; ++k)
-            red->add(FromStock(9));
-        red->Update();
+        GiveBooks(kAnn);
         ASSERT_TRUE(game->HasRedBlack(QStringLiteral("Ann")));
     }
-    // Ann has played her hand down to `keep` cards and, with takeFoot, taken up her foot.
-    void AnnPlaysDown(int keep, bool takeFoot)
-    {
-        FootCanvas* seat = AnnSeat();
-        while (seat->Cards.size() > keep) {
-            RndDeck.append(seat->Cards.last());
-            seat->Remove(int(seat->Cards.size()) - 1);
-        }
-        if (takeFoot) {
-            RndDeck += LineFields(seat->FootCards).Numbers(4);
-            seat->FootCards.clear();
-            seat->Enabled = false;
-        }
-    }
+    void AnnPlaysDown(int keep, bool takeFoot) { PlayDown(kAnn, keep, takeFoot); }
 
     std::optional<QStringList> atRefusal;
     QVector<int32_t> sevens;

@@ -167,9 +167,11 @@ protected:
 
     void Start()
     {
-        if (znkGlobals::RoundIdx == 0)
-            decks = DecksFor(znkGlobals::PlayerCount());
+        const int round = znkGlobals::RoundIdx;
+        const int seated = DecksFor(znkGlobals::PlayerCount());
         game->StartGame();
+        if (znkGlobals::RoundIdx != round)
+            decks = seated;
         const QString off = LedgerOff();
         EXPECT_TRUE(off.isEmpty()) << off.toStdString();
     }
@@ -213,6 +215,53 @@ protected:
                 break;
             if (HostOnTurn())
                 HostDiscards();
+        }
+    }
+
+    // A card of that rank (a joker with wild) out of the stock.
+    int32_t FromStock(int rank, bool wild = false)
+    {
+        using namespace znkGlobals;
+        for (int k = 0; k < RndDeck.size(); ++k) {
+            const int32_t c = RndDeck[k];
+            if (wild ? c >= 53 : RankIndex(c) == rank) {
+                RndDeck.removeAt(k);
+                return c;
+            }
+        }
+        ADD_FAILURE() << "no card of rank " << rank << " left";
+        return 0;
+    }
+
+    // The seat's row holds a complete black book of nines (six and a joker) and a red book
+    // of seven jacks, taken from the stock: 410 and 570 points under the first Books rule.
+    void GiveBooks(int seat)
+    {
+        BookCanvas* black = game->Books(seat * 12 + 6);
+        for (int k = 0; k < 6; ++k)
+            black->add(FromStock(7));
+        black->add(FromStock(0, true));
+        black->Update();
+        BookCanvas* red = game->Books(seat * 12 + 8);
+        for (int k = 0; k < 7; ++k)
+            red->add(FromStock(9));
+        red->Update();
+    }
+
+    // A remote seat has played its hand down to `keep` cards (back to the stock) and, with
+    // takeFoot, taken up its foot (played away too).
+    void PlayDown(int seat, int keep, bool takeFoot)
+    {
+        FootCanvas* record = game->Foot(seat);
+        while (record->Cards.size() > keep) {
+            znkGlobals::RndDeck.append(record->Cards.last());
+            record->Remove(int(record->Cards.size()) - 1);
+        }
+        if (takeFoot) {
+            znkGlobals::RndDeck += LineFields(record->FootCards).Numbers(4);
+            record->FootCards.clear();
+            record->FootPoints = 0;
+            record->Enabled = false;
         }
     }
 
