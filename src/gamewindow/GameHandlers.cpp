@@ -10,11 +10,6 @@
 
 // --- Control events
 
-bool Game::Hand_MouseDown(int, int)
-{
-    return false;
-}
-
 bool Game::Books_MouseDown(int, int, int)
 {
     return false;

@@ -12,6 +12,18 @@
 
 // The Game menu's hosting commands and the File menu's way back to the Login window.
 
+bool Game::GameStart_Action()
+{
+    StartGame();
+    return true;
+}
+
+bool Game::NextRound_Action()
+{
+    StartGame();
+    return true;
+}
+
 bool Game::GameStop_Action()
 {
     StopGame(false);
