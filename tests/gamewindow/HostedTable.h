@@ -136,7 +136,12 @@ public:
         if (!hostharness::WaitUntil([&] { return lobbyLink->IsConnected() && listener.hasPendingConnections(); }))
             return false;
         end = new PlixSocket(listener.nextPendingConnection(), this);
-        connect(end, &PlixSocket::CmdReceived, this, [this](const QString& c, const QString& d) { lines << c + d; });
+        connect(end, &PlixSocket::CmdReceived, this, [this](const QString& c, const QString& d) {
+            lines << c + d;
+            // As the lobby does: the login line's last field seeds the link.
+            if (c == QLatin1String("Online") && !end->Seeded())
+                end->SeedLink(d.section(u'|', -1));
+        });
         return true;
     }
     // Everything the link sent before `marker`, which the caller sends last.
