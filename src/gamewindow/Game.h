@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <array>
 #include <cstdint>
 
@@ -168,16 +170,46 @@ public:
     void SendHandCount(int seat);
     void ChangeTurn();
     void StopGame(bool all);
+    // Scoring a round on the host (outName: who went out, "" when the stock ran out); the
+    // partnership form is chosen by SendScores. ShowOut marks a seat out on any copy.
+    void SendScores(const QString& outName);
+    void SendPartScores(const QString& outName);
+    void ShowOut(int seat);
     // The book table: take back a seat's uncommitted cards, empty one book, commit a row.
     void UndoBooks(int seat);
     void ResetBook(BookCanvas* book);
     void NoUndo(int seat);
+    // A meld line (owner|slot|cards) applied to the table. On the host a remote seat's cards
+    // come out of its record, and a card it lacks or that does not play drops the player.
+    // The cards applied are what may be relayed; refused: no further step of the move runs.
+    struct Meld
+    {
+        QVector<int32_t> applied;
+        bool refused = false;
+    };
+    Meld AddBook(const QString& data);
+    bool CheckBook(int book, int slot, int32_t card) const;
+    // A take-back line (owner|slot): the book's cards since its commit mark.
+    void RemoveBook(const QString& data);
+    // A commit-mark line (owner|slot|mark); false, with the error line, when it does not fit.
+    bool UndoMark(const QString& data);
+    // The book requirements: n complete black (red) books are enough; a player's side has both.
+    bool HasBlack(int32_t n) const;
+    bool HasRed(int32_t n) const;
+    bool HasRedBlack(const QString& name) const;
 
 private:
     Game();
     void Layout();
     void CreateControls();
     MenuItem* BarItem(const char* name, int index = -1) const;
+    // Scoring: a row's books, what a seat still holds, the going-out notice, a foot shown to
+    // all (chatName: how the host's own chat names its owner), the winners.
+    int32_t BoardPoints(int row) const;
+    int32_t HeldPoints(int seat) const;
+    void GoingOut(const QString& outName);
+    void RevealFoot(int seat, const QString& chatName);
+    void AnnounceWinners(const QStringList& names, const QStringList& players, int32_t best);
 
     template <class T, size_t N> static T At(const std::array<T, N>& a, int i)
     {
