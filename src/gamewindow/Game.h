@@ -175,6 +175,12 @@ public:
     void SendScores(const QString& outName);
     void SendPartScores(const QString& outName);
     void ShowOut(int seat);
+    // Starting a round ("Start Game", "Next Round"), moving the starting seat on, handing the
+    // remote seat on turn its foot, and closing a round whose stock cannot serve a turn.
+    void StartGame();
+    void ChangeStart();
+    void DealFoot();
+    void OutOfCards();
     // The book table: take back a seat's uncommitted cards, empty one book, commit a row.
     void UndoBooks(int seat);
     void ResetBook(BookCanvas* book);
@@ -197,9 +203,14 @@ public:
     bool HasBlack(int32_t n) const;
     bool HasRed(int32_t n) const;
     bool HasRedBlack(const QString& name) const;
+    // STAND-IN until the initial-meld check is merged (src/rounds/StandIns.cpp).
+    bool CanMeld(bool withDiscard);
+    void CheckMeld();
 
 private:
     Game();
+    // The host's own turn: offer the pile, leave the draw to the player, or draw two at once.
+    void OwnTurnStart();
     void Layout();
     void CreateControls();
     MenuItem* BarItem(const char* name, int index = -1) const;

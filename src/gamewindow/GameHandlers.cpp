@@ -108,22 +108,12 @@ void Game::BlowHorn_Action()
 
 // --- Menu commands
 
-bool Game::GameStart_Action()
-{
-    return true;
-}
-
 bool Game::GameStop_Action()
 {
     return true;
 }
 
 bool Game::FileConnect_Action()
-{
-    return true;
-}
-
-bool Game::NextRound_Action()
 {
     return true;
 }
