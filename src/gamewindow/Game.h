@@ -181,6 +181,8 @@ public:
     void ChangeStart();
     void DealFoot();
     void OutOfCards();
+    // PLACEHOLDER until the joined player's link lands: one line to the host.
+    void ClientSend(const QString& line);
     // The book table: take back a seat's uncommitted cards, empty one book, commit a row.
     void UndoBooks(int seat);
     void ResetBook(BookCanvas* book);

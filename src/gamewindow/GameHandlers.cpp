@@ -15,18 +15,9 @@ bool Game::Hand_MouseDown(int, int)
     return false;
 }
 
-bool Game::PlayerName_MouseDown(int, int, int)
-{
-    return false;
-}
-
 bool Game::Books_MouseDown(int, int, int)
 {
     return false;
-}
-
-void Game::PlayerMenu_Action(int, const QString&)
-{
 }
 
 bool Game::Discard_MouseDown(int, int)
@@ -66,10 +57,6 @@ void Game::Client_ErrFlood()
 {
 }
 
-void Game::Send_EnterKey()
-{
-}
-
 void Game::AutoPlayer_ErrReceived(int, const QString&)
 {
 }
@@ -91,39 +78,4 @@ void Game::AutoTimer_Action(int k)
     // Nothing is queued for any robot yet, so the timer stops at its first tick.
     if (QTimer* timer = AutoTimer(k))
         timer->stop();
-}
-
-void Game::Chat_Opened()
-{
-}
-
-bool Game::Chat_KeyDown(const QString&)
-{
-    return false;
-}
-
-void Game::BlowHorn_Action()
-{
-}
-
-// --- Menu commands
-
-bool Game::GameStop_Action()
-{
-    return true;
-}
-
-bool Game::FileConnect_Action()
-{
-    return true;
-}
-
-bool Game::FileAboutZNK_Action()
-{
-    return true;
-}
-
-bool Game::AddAuto_Action()
-{
-    return true;
 }
