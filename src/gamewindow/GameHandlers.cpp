@@ -57,25 +57,3 @@ void Game::Client_ErrFlood()
 {
 }
 
-void Game::AutoPlayer_ErrReceived(int, const QString&)
-{
-}
-
-void Game::AutoPlayer_Disconnected(int)
-{
-}
-
-void Game::AutoPlayer_CmdReceived(int, const QString&, const QString&)
-{
-}
-
-void Game::AutoPlayer_ZNKConnected(int)
-{
-}
-
-void Game::AutoTimer_Action(int k)
-{
-    // Nothing is queued for any robot yet, so the timer stops at its first tick.
-    if (QTimer* timer = AutoTimer(k))
-        timer->stop();
-}
