@@ -198,17 +198,22 @@ public:
     };
     Meld AddBook(const QString& data);
     bool CheckBook(int book, int slot, int32_t card) const;
-    // A take-back line (owner|slot): the book's cards since its commit mark.
-    void RemoveBook(const QString& data);
+    // A take-back line (owner|slot): the book's cards since its commit mark; false, with the
+    // error line, for a line that names no book.
+    bool RemoveBook(const QString& data);
     // A commit-mark line (owner|slot|mark); false, with the error line, when it does not fit.
     bool UndoMark(const QString& data);
     // The book requirements: n complete black (red) books are enough; a player's side has both.
     bool HasBlack(int32_t n) const;
     bool HasRed(int32_t n) const;
     bool HasRedBlack(const QString& name) const;
-    // STAND-IN until the initial-meld check is merged (src/rounds/StandIns.cpp).
+    // The initial meld: whether the hand (with the top discard) reaches PtP, turning the
+    // local marker green; the local side's books already holding cards; the marker itself.
     bool CanMeld(bool withDiscard);
     void CheckMeld();
+    bool GoGreen();
+    // PtP of round 1..4 under a Rounds choice.
+    static int32_t InitialMinimum(int roundsChoice, int round);
 
 private:
     Game();

@@ -10,11 +10,6 @@
 
 // --- Control events
 
-bool Game::Hand_MouseDown(int, int)
-{
-    return false;
-}
-
 bool Game::Books_MouseDown(int, int, int)
 {
     return false;
@@ -57,3 +52,16 @@ void Game::Client_ErrFlood()
 {
 }
 
+// --- Menu commands
+
+bool Game::GameStart_Action()
+{
+    StartGame();
+    return true;
+}
+
+bool Game::NextRound_Action()
+{
+    StartGame();
+    return true;
+}

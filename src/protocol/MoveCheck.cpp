@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "melding/BookRules.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineFields.h"
 #include "rounds/PileRule.h"
@@ -31,30 +32,30 @@ bool MoveCheck::PickUp(const QString& rest, const QString& sender, const QVector
     const int slot = rank - 1;
     if (f.Text(2) != QString::number(slot))
         return false;
-    // With a wild book, slot 0 takes no natural.
-    if (slot == 0 && rules.wildBook > 0)
-        return false;
 
     std::array<int, 55> held{};
     for (int32_t c : seat.cards) {
         if (IsCard(c))
             ++held[size_t(c)];
     }
+    // Every card held, each taken by the book in turn, the top last; two naturals of its rank.
     int naturals = 0;
-    int wilds = 0;
-    for (int k = 3; k < f.Count(); ++k) {
-        const int32_t c = ExactCard(f.Text(k));
-        if (c == 0 || held[size_t(c)] == 0)
+    int wild = bookWild;
+    for (int k = 3; k <= f.Count(); ++k) {
+        const bool fromHand = k < f.Count();
+        const int32_t c = fromHand ? ExactCard(f.Text(k)) : top;
+        if (c == 0 || (fromHand && held[size_t(c)] == 0))
             return false;
-        --held[size_t(c)];
+        if (fromHand)
+            --held[size_t(c)];
+        if (!BookRules::Takes(slot, c, wild, rules.wildBook))
+            return false;
         if (IsWild(c))
-            ++wilds;
-        else if (RankIndex(c) == rank)
+            ++wild;
+        else if (fromHand)
             ++naturals;
-        else
-            return false;
     }
-    return naturals >= 2 && bookWild + wilds <= 3;
+    return naturals >= 2;
 }
 
 MoveCheck::Discard MoveCheck::Discarding(const QString& data, const Seat& seat)

@@ -5,11 +5,11 @@
 #include "loginwindow/AppMenus.h"
 #include "assets/Assets.h"
 #include "gamewindow/CanvasControl.h"
+#include "melding/BookRules.h"
 #include "protocol/GameLine.h"
 #include "protocol/MoveCheck.h"
 #include "protocol/cServer.h"
 #include "rounds/PileRule.h"
-#include "rounds/StandIns.h"
 #include "shell/App.h"
 #include "shell/MenuItem.h"
 #include "shell/StaticText.h"
@@ -164,6 +164,10 @@ void cSocket::PlayerCommand(const QString& cmd, const QString& data)
         PickUpMove(data);
     else if (SameText(cmd, GameLine::Head::DisC))
         DiscardMove(data);
+    else if (SameText(cmd, GameLine::Head::Book))
+        BookMove(data);
+    else if (SameText(cmd, GameLine::Head::NoBo))
+        NoBookMove(data);
     else
         RuleBreak(QStringLiteral(" sent an invalid command!"));
 }
@@ -202,18 +206,20 @@ void cSocket::PickUpMove(const QString& data)
     Game* game = Game::Instance();
     const int seat = TurnIdx;
     FootCanvas* record = game->Foot(seat);
-    const int row = (Partners && (seat == 1 || seat == 3)) ? seat - 1 : seat;
-    const int slot = std::clamp(pick->slot, 0, 11);
+    const int row = BookRules::Row(seat, Partners);
+    const int slot = std::clamp(pick->slot, 0, BookRules::Slots - 1);
     const MoveCheck::Seat mirror{record->Cards, record->NoDraw, record->Enabled};
     const MoveCheck::Rules rules{Options.Number(ThreesRule, 0), Options.Number(DiscardsRule, 0),
                                 Options.Number(BooksRule, 3) /* the wild book */};
-    if (!MoveCheck::PickUp(pick->rest, UserName, Discards, mirror, rules, game->Books(row * 12 + slot)->Wild)) {
+    if (!MoveCheck::PickUp(pick->rest, UserName, Discards, mirror, rules, game->Books(row * BookRules::Slots + slot)->Wild)) {
         RuleBreak(QStringLiteral(" tried to play an invalid discard!"));
         return;
     }
 
     record->Add(Discards.takeLast());
-    game->AddBook(pick->rest);
+    // Checked whole above, so the book table takes every card.
+    if (game->AddBook(pick->rest).refused)
+        return;
     SendBook(UserName, pick->rest);
     GameLine::Cards taken;
     for (int n = PileRule::Extra(rules.discards, int(Discards.size())); n > 0 && !Discards.isEmpty(); --n) {

@@ -10,7 +10,6 @@
 #include "protocol/GameLine.h"
 #include "protocol/cServer.h"
 #include "rounds/PileRule.h"
-#include "rounds/StandIns.h"
 #include "shell/Platform.h"
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"

@@ -7,7 +7,6 @@
 #include "protocol/HostHarness.h"
 #include "protocol/LineFields.h"
 #include "rounds/CardLedger.h"
-#include "rounds/StandIns.h"
 
 // Whole rounds on a real hosting table against scripted players over 127.0.0.1.
 
