@@ -81,6 +81,10 @@ protected:
         game->SetAutoDraw(true);
         game->CanPlay = false;
         Options.SetCell(1, 2, RuleItemText(RoundsRule, 0));
+        // One black and one red book to go out, no wild book.
+        Options.SetCell(5, 0, QStringLiteral("0"));
+        Options.SetCell(5, 3, QStringLiteral("0"));
+        Options.SetCell(2, 3, QStringLiteral("0"));
     }
 
     void TearDown() override
@@ -112,18 +116,35 @@ protected:
     // emptied: a chat line goes to all on the connections the earlier lines took.
     bool Sync()
     {
-        if (players.empty())
-            return true;
-        const QString words = QStringLiteral("sync %1").arg(++m_syncs);
-        const QString echo = GameLine::Chat(GameLine::Words(players.front()->name, words));
-        players.front()->Send(GameLine::Chat(words));
+        const std::optional<std::vector<QStringList>> seen = Settle();
+        return seen.has_value();
+    }
+
+    // As Sync, giving what each player received before the barrier (nothing for a closed one).
+    std::optional<std::vector<QStringList>> Settle()
+    {
+        Player* speaker = nullptr;
         for (auto& p : players) {
-            if (!p->closed && !WaitUntil([&] { return p->lines.contains(echo); }))
-                return false;
+            if (!p->closed && !speaker)
+                speaker = p.get();
         }
-        for (auto& p : players)
-            p->Take();
-        return true;
+        std::vector<QStringList> seen(players.size());
+        if (!speaker)
+            return seen;
+        const QString words = QStringLiteral("sync %1").arg(++m_syncs);
+        const QString echo = GameLine::Chat(GameLine::Words(speaker->name, words));
+        speaker->Send(GameLine::Chat(words));
+        for (size_t k = 0; k < players.size(); ++k) {
+            Player& p = *players[k];
+            if (p.closed)
+                continue;
+            if (!WaitUntil([&] { return p.lines.contains(echo) || p.closed; }))
+                return std::nullopt;
+            const QStringList lines = p.Take();
+            const int at = int(lines.indexOf(echo));
+            seen[k] = at < 0 ? lines : lines.mid(0, at);
+        }
+        return seen;
     }
 
     void WatchLedger(cSocket* sock)
@@ -146,9 +167,11 @@ protected:
 
     void Start()
     {
-        if (znkGlobals::RoundIdx == 0)
-            decks = DecksFor(znkGlobals::PlayerCount());
+        const int round = znkGlobals::RoundIdx;
+        const int seated = DecksFor(znkGlobals::PlayerCount());
         game->StartGame();
+        if (znkGlobals::RoundIdx != round)
+            decks = seated;
         const QString off = LedgerOff();
         EXPECT_TRUE(off.isEmpty()) << off.toStdString();
     }
@@ -192,6 +215,53 @@ protected:
                 break;
             if (HostOnTurn())
                 HostDiscards();
+        }
+    }
+
+    // A card of that rank (a joker with wild) out of the stock.
+    int32_t FromStock(int rank, bool wild = false)
+    {
+        using namespace znkGlobals;
+        for (int k = 0; k < RndDeck.size(); ++k) {
+            const int32_t c = RndDeck[k];
+            if (wild ? c >= 53 : RankIndex(c) == rank) {
+                RndDeck.removeAt(k);
+                return c;
+            }
+        }
+        ADD_FAILURE() << "no card of rank " << rank << " left";
+        return 0;
+    }
+
+    // The seat's row holds a complete black book of nines (six and a joker) and a red book
+    // of seven jacks, taken from the stock: 410 and 570 points under the first Books rule.
+    void GiveBooks(int seat)
+    {
+        BookCanvas* black = game->Books(seat * 12 + 6);
+        for (int k = 0; k < 6; ++k)
+            black->add(FromStock(7));
+        black->add(FromStock(0, true));
+        black->Update();
+        BookCanvas* red = game->Books(seat * 12 + 8);
+        for (int k = 0; k < 7; ++k)
+            red->add(FromStock(9));
+        red->Update();
+    }
+
+    // A remote seat has played its hand down to `keep` cards (back to the stock) and, with
+    // takeFoot, taken up its foot (played away too).
+    void PlayDown(int seat, int keep, bool takeFoot)
+    {
+        FootCanvas* record = game->Foot(seat);
+        while (record->Cards.size() > keep) {
+            znkGlobals::RndDeck.append(record->Cards.last());
+            record->Remove(int(record->Cards.size()) - 1);
+        }
+        if (takeFoot) {
+            znkGlobals::RndDeck += LineFields(record->FootCards).Numbers(4);
+            record->FootCards.clear();
+            record->FootPoints = 0;
+            record->Enabled = false;
         }
     }
 
