@@ -182,8 +182,6 @@ public:
     void ChangeStart();
     void DealFoot();
     void OutOfCards();
-    // PLACEHOLDER until the joined player's link lands: one line to the host.
-    void ClientSend(const QString& line);
     // The book table: take back a seat's uncommitted cards, empty one book, commit a row.
     void UndoBooks(int seat);
     void ResetBook(BookCanvas* book);
@@ -215,10 +213,35 @@ public:
     // PtP of round 1..4 under a Rounds choice.
     static int32_t InitialMinimum(int roundsChoice, int round);
 
+    // The joined player's link to its host (direct, or relayed by the lobby when Client's Port
+    // is 0) and the interpreter of every line the host sends.
+    void SetHashType(const QString& letter);
+    void ClientSend(const QString& line);
+    // One relay line from the lobby: host name, "Client", kind, rest.
+    void ClientSock(const QString& text);
+    void ClientSockCmd(const QString& cmd, const QString& data);
+    // The chat line of a socket error number.
+    void LogError(int32_t code);
+    // The link is lost: beep, LogError(code), the game stopped.
+    void LinkLost(int32_t code);
+
 private:
     Game();
     // The host's own turn: offer the pile, leave the draw to the player, or draw two at once.
     void OwnTurnStart();
+    // The host's lines that carry the turn, the round, the deal and the pile.
+    void ClientTurn(const QString& data);
+    void ClientPref(const QString& data);
+    void ClientGame(const QString& data);
+    void ClientDeal(const QString& data);
+    void ClientDisC(const QString& data);
+    void ClientNoMo(const QString& data);
+    // At the start of the own turn: offer the pile or draw two at once.
+    void OwnTurnDraw();
+    // Connected to a host, or in a join through the lobby's relay.
+    bool Joined() const;
+    // This copy ends a link whose host sent what the table cannot take.
+    void EndHostLink();
     void Layout();
     void CreateControls();
     MenuItem* BarItem(const char* name, int index = -1) const;

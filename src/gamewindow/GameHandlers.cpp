@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QTimer>
 
-// The Game window's handlers whose behaviour comes with the melding, protocol, robot, round,
-// seat menu and chat code. Each is bound where the window is built; until its
+// The Game window's handlers whose behaviour comes with the melding, protocol, robot and round
+// code. Each is bound where the window is built; until its
 // code is written it does nothing (and reports a menu choice as handled). A subsystem that
 // fills one moves it to its own folder.
 
@@ -25,30 +25,6 @@ void Game::Discard_Paint(QPainter&)
 }
 
 void Game::Draw_Action()
-{
-}
-
-void Game::Client_HashReceived(const QString&)
-{
-}
-
-void Game::Client_ErrReceived(const QString&)
-{
-}
-
-void Game::Client_CmdReceived(const QString&, const QString&)
-{
-}
-
-void Game::Client_Disconnected()
-{
-}
-
-void Game::Client_ZNKConnected()
-{
-}
-
-void Game::Client_ErrFlood()
 {
 }
 

@@ -9,10 +9,6 @@
 
 // --- Control events
 
-void Login::JoinButton_Action()
-{
-}
-
 void Login::OnlinePlayers_Open()
 {
 }

@@ -128,8 +128,6 @@ void SendPenalty();
 void SendDiscard(const QString& name, const QString& card);
 void SendNoBook(const QString& name, const QString& data);
 void SendPartner(const QString& command, const QString& name, const QString& partner, const QString& rest);
-// A player's chat line on the host's pane and to every joined player, the sender included.
-void SendChat(const QString& name, const QString& text);
 
 // Cards and stock.
 int32_t RankIndex(int32_t value);

@@ -5,6 +5,7 @@
 #include "HostedTable.h"
 
 #include "assets/Assets.h"
+#include "protocol/LineFields.h"
 
 using namespace znkGlobals;
 
@@ -68,6 +69,23 @@ TEST_F(GameChatTest, TheHostsLineReachesEveryPlayerOnceWithItsName)
     }
 }
 
+TEST_F(GameChatTest, AJoinedPlayersLineReachesEveryPlayerOnceTheSenderIncluded)
+{
+    Host();
+    auto ann = Join(QStringLiteral("Ann"));
+    auto bob = Join(QStringLiteral("Bob"));
+    ASSERT_TRUE(ann && bob);
+
+    ann->Send(GameLine::Chat(QStringLiteral("hi from Ann")));
+    ASSERT_TRUE(hostharness::WaitUntil([&] { return ChatLines().contains(QStringLiteral("[Ann] hi from Ann")); }));
+    Enter(QStringLiteral("marker"));
+    for (Peer* p : {ann.get(), bob.get()}) {
+        ASSERT_TRUE(ThroughTo(*p, QStringLiteral("marker")));
+        EXPECT_EQ(p->lines.count(GameLine::Chat(QStringLiteral("[Ann] hi from Ann"))), 1);
+    }
+    EXPECT_EQ(ChatLines().count(QStringLiteral("[Ann] hi from Ann")), 1);
+}
+
 TEST_F(GameChatTest, ABlankLineSendsNothingAndClearsTheEntry)
 {
     Host();
@@ -102,26 +120,80 @@ TEST_F(GameChatTest, CharactersTheWireCannotCarryAreLeftOutBeforeSending)
     EXPECT_TRUE(ann->WaitFor(GameLine::Chat(QStringLiteral("[Hosty] caf\u00E9 \u00E9!"))));
 }
 
-TEST_F(GameChatTest, AJoinedPlayersLineGoesToTheHostAndIsShownOnlyWhenItComesBack)
+// This copy joined as "Ann", through the Join button, to a scripted host over 127.0.0.1.
+class JoinedChatTest : public GameChatTest
 {
-    QTcpServer host;
-    ASSERT_TRUE(host.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
-    PlixSocket* client = game->Client();
-    client->SetAddress(QStringLiteral("127.0.0.1"));
-    client->SetPort(host.serverPort());
-    client->Connect();
-    ASSERT_TRUE(hostharness::WaitUntil([&] { return client->IsConnected() && host.hasPendingConnections(); }));
-    PlixSocket hostEnd(host.nextPendingConnection(), nullptr);
-    QStringList received;
-    QObject::connect(&hostEnd, &PlixSocket::CmdReceived, [&](const QString& c, const QString& d) { received << c + d; });
-    const int lines = game->Chat()->LineCount();
+protected:
+    void SetUp() override
+    {
+        GameChatTest::SetUp();
+        ASSERT_TRUE(host.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        login->ConnectPanel()->SetValue(0);
+        login->JoinName()->setText(QStringLiteral("Ann"));
+        login->JoinIP()->setText(QStringLiteral("127.0.0.1:") + QString::number(host.serverPort()));
+        login->JoinButton_Action();
+        ASSERT_TRUE(hostharness::WaitUntil([&] { return host.hasPendingConnections(); }));
+        hostEnd = new PlixSocket(host.nextPendingConnection(), &host);
+        QObject::connect(hostEnd, &PlixSocket::CmdReceived, [this](const QString& c, const QString& d) {
+            received << c + d;
+            // A current host seeds the link from the player's identification.
+            if (c == GameLine::Head::Usr3 && !hostEnd->Seeded())
+                hostEnd->SeedLink(LineFields(d).Text(2));
+        });
+        ASSERT_TRUE(hostharness::WaitUntil([&] { return received.contains(GameLine::Usr2(QStringLiteral("Ann"))); }));
+        hostEnd->Send(GameLine::Chat(GameLine::Connected()));
+        ASSERT_TRUE(hostharness::WaitUntil([&] { return hostEnd->Seeded(); }));
+        ASSERT_TRUE(FromHost(GameLine::Chat(GameLine::Welcome(QStringLiteral("27")))));
+        received.clear();
+    }
+    void TearDown() override
+    {
+        game->StopGame(true);
+        GameChatTest::TearDown();
+    }
+    // The host's line, and everything before it, applied by this copy.
+    bool FromHost(const QString& line)
+    {
+        const int before = ChatLines().count(QStringLiteral("*sync"));
+        hostEnd->Send(GameLine::Lines({line, GameLine::Chat(QStringLiteral("*sync"))}));
+        return hostharness::WaitUntil([&] { return ChatLines().count(QStringLiteral("*sync")) > before; });
+    }
 
+    QTcpServer host;
+    PlixSocket* hostEnd = nullptr;
+    QStringList received;
+};
+
+TEST_F(JoinedChatTest, TheLineGoesToTheHostAndIsShownOnlyWhenItComesBack)
+{
+    const int lines = game->Chat()->LineCount();
     Enter(QStringLiteral(" hi all "));
     EXPECT_EQ(game->Send()->text(), QString());
     Enter(QStringLiteral("marker"));
     ASSERT_TRUE(hostharness::WaitUntil([&] { return received.contains(GameLine::Chat(QStringLiteral("marker"))); }));
     EXPECT_EQ(received.count(GameLine::Chat(QStringLiteral("hi all"))), 1);
     EXPECT_EQ(game->Chat()->LineCount(), lines);
+
+    ASSERT_TRUE(FromHost(GameLine::Chat(QStringLiteral("[Ann] hi all"))));
+    EXPECT_EQ(ChatLines().count(QStringLiteral("[Ann] hi all")), 1);
+}
+
+TEST_F(JoinedChatTest, TheHornRunsFromTheHostsTurnLineForThisPlayerToTheNext)
+{
+    game->SetSndPref(0);
+    game->BlowHorn()->setInterval(20);
+    auto horns = [&] { return int(std::count(platform.sounds.begin(), platform.sounds.end(), Assets::AOOGA())); };
+    // The host names this player's seat first, then the others.
+    ASSERT_TRUE(FromHost(GameLine::Lines({GameLine::AddP(QStringLiteral("Ann")), GameLine::AddP(QStringLiteral("Hosty"))})));
+    ASSERT_EQ(SeatOf(QStringLiteral("Ann")), 0);
+
+    ASSERT_TRUE(FromHost(GameLine::Turn(QStringLiteral("Hosty"))));
+    EXPECT_FALSE(game->BlowHorn()->isActive());
+    ASSERT_TRUE(FromHost(GameLine::Turn(QStringLiteral("Ann"))));
+    EXPECT_TRUE(game->BlowHorn()->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return horns() >= 2; }));
+    ASSERT_TRUE(FromHost(GameLine::Turn(QStringLiteral("Hosty"))));
+    EXPECT_FALSE(game->BlowHorn()->isActive());
 }
 
 TEST_F(GameChatTest, ALineTypedAwayFromATableGoesNowhere)
@@ -166,6 +238,42 @@ TEST_F(GameChatTest, TheHornSoundsOnEveryTickWhileSoundIsOn)
     EXPECT_TRUE(ticks.wait());
     EXPECT_EQ(horns(), heard);
     game->BlowHorn()->stop();
+}
+
+TEST_F(GameChatTest, TheHostsHornRunsOnItsOwnTurnsOnlyWhileOnline)
+{
+    game->SetSndPref(0);
+    game->BlowHorn()->setInterval(20);
+    auto horns = [&] { return int(std::count(platform.sounds.begin(), platform.sounds.end(), Assets::AOOGA())); };
+    Host();
+    auto ann = Join(QStringLiteral("Ann"));
+    ASSERT_TRUE(ann);
+    isOnline = true;
+    ASSERT_TRUE(Choose(game->GameStart()));
+    for (int i = 0; i < 2 && TurnIdx != 0; ++i)
+        game->ChangeTurn();
+    ASSERT_EQ(TurnIdx, 0);
+    EXPECT_TRUE(game->BlowHorn()->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return horns() >= 2; }));
+
+    // Passing the turn silences it.
+    game->ChangeTurn();
+    ASSERT_NE(TurnIdx, 0);
+    EXPECT_FALSE(game->BlowHorn()->isActive());
+
+    // Offline the host's own turn stays quiet.
+    isOnline = false;
+    game->ChangeTurn();
+    ASSERT_EQ(TurnIdx, 0);
+    EXPECT_FALSE(game->BlowHorn()->isActive());
+
+    isOnline = true;
+    game->ChangeTurn();
+    game->ChangeTurn();
+    ASSERT_TRUE(game->BlowHorn()->isActive());
+    game->StopGame(false);
+    EXPECT_FALSE(game->BlowHorn()->isActive());
+    isOnline = false;
 }
 
 } // namespace

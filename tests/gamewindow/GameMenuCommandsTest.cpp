@@ -53,6 +53,38 @@ TEST_F(GameMenuCommandsTest, AboutHidesTheLoginWindowAndOpensTheWebPage)
     EXPECT_EQ(platform.urls, QStringList{Login::AboutUrl()});
 }
 
+TEST_F(GameMenuCommandsTest, StartGameNeedsAnotherPlayerAndNextRoundComesBetweenRounds)
+{
+    Host();
+    EXPECT_FALSE(Choose(game->NextRound()));
+    const int beeps = platform.beeps;
+    EXPECT_TRUE(Choose(game->GameStart()));
+    EXPECT_EQ(platform.beeps, beeps + 1);
+    EXPECT_EQ(game->HostMsg(0)->text(), QStringLiteral("[ Not enough Players to start game ]"));
+    EXPECT_FALSE(GameOn);
+
+    auto ann = Join(QStringLiteral("Ann"));
+    ASSERT_TRUE(ann);
+    EXPECT_TRUE(Choose(game->GameStart()));
+    EXPECT_TRUE(GameOn);
+    EXPECT_TRUE(RoundOn);
+    EXPECT_EQ(RoundIdx, 1);
+    // Ann is dealt in and the first turn goes out.
+    EXPECT_TRUE(hostharness::WaitUntil([&] { return !ann->lines.filter(GameLine::Head::Turn).isEmpty(); }));
+    // During a round neither command can be had.
+    EXPECT_FALSE(Choose(game->GameStart()));
+    EXPECT_FALSE(Choose(game->NextRound()));
+
+    // The round has been scored: the next one may start, up to the fourth.
+    RoundOn = false;
+    EXPECT_TRUE(Choose(game->NextRound()));
+    EXPECT_EQ(RoundIdx, 2);
+    RoundOn = false;
+    RoundIdx = 4;
+    EXPECT_FALSE(Choose(game->NextRound()));
+    EXPECT_FALSE(Choose(game->GameStart()));
+}
+
 TEST_F(GameMenuCommandsTest, StopGameEndsTheGameForEveryoneAndKeepsHosting)
 {
     Host();
