@@ -3,7 +3,8 @@
 // any game error, dropped robot, stalled round or card made or lost.
 // The table window stays hidden, so the figures are the game's and not the painting of every
 // move at full speed; --shown paints it as a hosting player sees it.
-// Usage: bench_soak [games] [seed] [--shown]
+// --pace ms sets the robots' timers, to watch them play; --from n starts at the n-th rule set.
+// Usage: bench_soak [games] [seed] [--shown] [--pace ms] [--from n]
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,11 +47,23 @@ int main(int argc, char** argv)
     App::SetUpFonts();
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool shown = args.removeAll(QStringLiteral("--shown")) > 0;
+    auto option = [&args](const char* name) {
+        const int at = int(args.indexOf(QString::fromLatin1(name)));
+        if (at < 0)
+            return 0;
+        const int value = std::max(0, args.value(at + 1).toInt());
+        args.remove(at, std::min<qsizetype>(2, args.size() - at));
+        return value;
+    };
+    const int pace = option("--pace");
+    const int from = option("--from");
     const int games = args.size() > 0 ? std::max(1, args[0].toInt()) : 500;
     const uint64_t seed = args.size() > 1 ? args[1].toULongLong() : 20261214;
 
+    // The shared objects and the card pictures, as the program's start-up makes them.
+    App::EventOpen();
     SoakTable table(seed);
-    table.SetPace(0);
+    table.SetPace(pace);
     if (!shown)
         table.game->hide();
     if (!table.Open()) {
@@ -65,7 +78,7 @@ int main(int argc, char** argv)
     clock.start();
     int played = 0;
     for (; played < games; ++played) {
-        const SoakRules rules = SoakRules::Nth(played);
+        const SoakRules rules = SoakRules::Nth(from + played);
         const SoakGame g = table.Play(rules);
         Ends& e = ends[rules.Name()];
         ++e.games;
