@@ -32,7 +32,6 @@ public:
     virtual ~AutoStrategy() = default;
 
     void SetTable(const RobotTable* table) { m_table = table; }
-    const RobotTable* Table() const { return m_table; }
     // The shared coin: an integer drawn from 0 to 1. Defaults to the program's RndVal.
     std::function<int()> Coin;
 
@@ -75,7 +74,7 @@ public:
     void NoBoLine(const QString& data);
     Verdict TurnLine(const QString& data);
     void DealLine(const QString& data);
-    ChatAnswer ChatLine(const QString& data) ;
+    ChatAnswer ChatLine(const QString& data);
 
     // Back to the state of a new round.
     void ResetRound();
