@@ -95,14 +95,15 @@ protected:
     }
 
     // The robot connects and identifies itself; the host's end takes up the link's keys.
-    void Connect()
+    void Connect(bool seedHostEnd = true)
     {
         game->AddAuto_Action();
         ASSERT_TRUE(WaitUntil([&] { return listener.hasPendingConnections(); }));
         host = std::make_unique<Peer>(listener.nextPendingConnection());
         ASSERT_TRUE(host->WaitLines(1));
         identification = host->Take().first();
-        host->sock.SeedLink(identification.section(u'|', 3, 3));
+        if (seedHostEnd)
+            host->sock.SeedLink(identification.section(u'|', 3, 3));
         // Connected after the window's handler, so a line seen here has been handled.
         QObject::connect(Robot(0), &PlixSocket::CmdReceived, host.get(),
                          [this](const QString& c, const QString& d) { received << c + d; });
@@ -207,6 +208,30 @@ TEST_F(ScriptedHost, PartnerChatIsAnsweredAtOnceAndSpokenOnlyForTheHostWithSound
     EXPECT_EQ(std::count(platform.sounds.begin(), platform.sounds.end(), Assets::Cowbell()), 1);
     znkGlobals::SndOn = false;
     znkGlobals::RoundOn = false;
+}
+
+TEST_F(ScriptedHost, LineThatDoesNotUnscrambleIsReportedWithTheRobotsNumber)
+{
+    // The host's end keeps the wrong keys: the robot cannot read what it sends.
+    Connect(false);
+    const int beeps = platform.beeps;
+    host->Send(QStringLiteral("|Turn|AutoPlayer1"));
+    ASSERT_TRUE(WaitUntil([&] { return Chat().contains(QStringLiteral("Cod - AutoPlayer1")); }));
+    EXPECT_GT(platform.beeps, beeps);
+    EXPECT_TRUE(Robot(0)->AutoSend.isEmpty());
+}
+
+TEST_F(ScriptedHost, LosingTheLinkDropsTheMovesNotYetSent)
+{
+    Connect();
+    game->AutoTimer(0)->setInterval(60000);
+    ASSERT_TRUE(Handled(QStringLiteral("|Turn|AutoPlayer1")));
+    ASSERT_TRUE(game->AutoTimer(0)->isActive());
+    QSignalSpy lost(Robot(0), &PlixSocket::Disconnected);
+    host->sock.Disconnect();
+    ASSERT_TRUE(WaitUntil([&] { return lost.count() > 0; }));
+    EXPECT_TRUE(Robot(0)->AutoSend.isEmpty());
+    EXPECT_FALSE(game->AutoTimer(0)->isActive());
 }
 
 TEST_F(ScriptedHost, GameInPlayMakesTheRobotLeave)
