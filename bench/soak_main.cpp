@@ -100,8 +100,14 @@ int main(int argc, char** argv)
     const long rssEnd = Memory("VmRSS:");
 
     std::printf("%-46s %6s %6s %6s\n", "rule set", "games", "out", "stock");
-    for (auto it = ends.cbegin(); it != ends.cend(); ++it)
+    Ends all;
+    for (auto it = ends.cbegin(); it != ends.cend(); ++it) {
         std::printf("%-46s %6d %6d %6d\n", qPrintable(it.key()), it->games, it->out, it->stock);
+        all.games += it->games;
+        all.out += it->out;
+        all.stock += it->stock;
+    }
+    std::printf("%-46s %6d %6d %6d\n", "all", all.games, all.out, all.stock);
     std::printf("games: %d in %.2f s, %.1f games/s (table window %s)\n", played, seconds, played / seconds,
                 shown ? "shown" : "hidden");
     std::printf("peak memory: %ld kB; resident after 10 games %ld kB, at the end %ld kB\n",
