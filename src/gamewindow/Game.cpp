@@ -11,6 +11,7 @@
 #include "gamewindow/LineControl.h"
 #include "gamewindow/RectangleControl.h"
 #include "protocol/PlixSocket.h"
+#include "robot/AutoSocket.h"
 #include "shell/AnchorPane.h"
 #include "shell/EdgeLocks.h"
 #include "shell/MenuItem.h"
@@ -294,9 +295,7 @@ void Game::CreateControls()
     AddControl(m_options, QStringLiteral("Options"));
 
     for (int k = 0; k < Robots; ++k) {
-        auto* robot = new PlixSocket(this);
-        robot->SetAddress(QStringLiteral("127.0.0.1"));
-        robot->SetPort(6900);
+        auto* robot = new AutoSocket(this);
         connect(robot, &PlixSocket::ErrReceived, this, [this, k](const QString& t) { AutoPlayer_ErrReceived(k, t); });
         connect(robot, &PlixSocket::Disconnected, this, [this, k] { AutoPlayer_Disconnected(k); });
         connect(robot, &PlixSocket::CmdReceived, this,
@@ -311,7 +310,6 @@ void Game::CreateControls()
         timer->setSingleShot(false);
         timer->setInterval(1000);
         connect(timer, &QTimer::timeout, this, [this, k] { AutoTimer_Action(k); });
-        timer->start();
         AddControl(timer, QStringLiteral("AutoTimer"), k);
         m_autoTimer[k] = timer;
     }

@@ -9,6 +9,7 @@
 #include "shell/TableHooks.h"
 #include "shell/ZnkWindow.h"
 
+class AutoSocket;
 class BevelButton;
 class BookCanvas;
 class CanvasControl;
@@ -69,8 +70,8 @@ public:
     QScrollBar* HandScroll() const { return m_handScroll; }
     RegExField* Send() const { return m_send; }
     RulesList* Options() const { return m_options; }
-    // The robots' connections (plain line connections until the robot player is written).
-    PlixSocket* AutoPlayer(int k) const { return At(m_autoPlayer, k); }
+    // The robots' connections.
+    AutoSocket* AutoPlayer(int k) const { return At(m_autoPlayer, k); }
     QTimer* AutoTimer(int k) const { return At(m_autoTimer, k); }
     ScrollField* Chat() const { return m_chat; }
     QTimer* BlowHorn() const { return m_blowHorn; }
@@ -274,7 +275,7 @@ private:
     QScrollBar* m_handScroll = nullptr;
     RegExField* m_send = nullptr;
     RulesList* m_options = nullptr;
-    std::array<PlixSocket*, Robots> m_autoPlayer{};
+    std::array<AutoSocket*, Robots> m_autoPlayer{};
     std::array<QTimer*, Robots> m_autoTimer{};
     ScrollField* m_chat = nullptr;
     QTimer* m_blowHorn = nullptr;

@@ -6,6 +6,7 @@
 #include "loginwindow/AppMenus.h"
 #include "loginwindow/Login.h"
 #include "protocol/PlixSocket.h"
+#include "robot/AutoSocket.h"
 #include "shell/MenuItem.h"
 #include "shell/Platform.h"
 #include "shell/znkGlobals.h"

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include "protocol/PlixSocket.h"
+#include "robot/AutoSocket.h"
 #include "protocol/cServer.h"
 #include "protocol/cSocket.h"
 #include "shell/Platform.h"

@@ -5,6 +5,7 @@
 #include "gamewindow/Game.h"
 #include "gamewindow/LineControl.h"
 #include "protocol/PlixSocket.h"
+#include "robot/AutoSocket.h"
 #include "protocol/cServer.h"
 #include "shell/MenuItem.h"
 #include "shell/Platform.h"

@@ -171,12 +171,17 @@ bool IsWild(int32_t value)
 
 int32_t CardPoints(int32_t value)
 {
+    return CardPoints(Options, value);
+}
+
+int32_t CardPoints(const RuleCells& rules, int32_t value)
+{
     // Only real cards count; 55 and 56 would otherwise pass as jokers.
     if (!IsCard(value))
         return 0;
     const int r = RankIndex(value);
     if (r == 1) {
-        const int k = Options.Number(ThreesRule, 0);
+        const int k = rules.Number(ThreesRule, 0);
         if (k == 0)
             return 5;
         const QStringList parts = RuleItemText(ThreesRule, k).split(u'/');

@@ -134,6 +134,8 @@ int32_t RankIndex(int32_t value);
 bool IsWild(int32_t value);
 bool IsCard(int32_t value);
 int32_t CardPoints(int32_t value);
+// The same under a given rules grid (the Threes cell decides the threes).
+int32_t CardPoints(const RuleCells& rules, int32_t value);
 void ShuffleDeck();
 int32_t DealCard();
 bool CheckDeck();

@@ -13,6 +13,7 @@
 #include "gamewindow/LineControl.h"
 #include "gamewindow/RectangleControl.h"
 #include "protocol/PlixSocket.h"
+#include "robot/AutoSocket.h"
 #include "assets/Assets.h"
 #include "shell/AnchorPane.h"
 #include "shell/EdgeLocks.h"

@@ -11,6 +11,7 @@
 #include "ProgramRun.h"
 #include "protocol/HostHarness.h"
 #include "protocol/pSocket.h"
+#include "robot/AutoSocket.h"
 
 #include "loginwindow/TabPanel.h"
 #include "widgets/RegExField.h"

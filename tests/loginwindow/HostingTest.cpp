@@ -12,6 +12,7 @@
 #include "loginwindow/Login.h"
 #include "loginwindow/TabPanel.h"
 #include "protocol/PlixSocket.h"
+#include "robot/AutoSocket.h"
 #include "protocol/cServer.h"
 #include "shell/MenuItem.h"
 #include "shell/StaticText.h"

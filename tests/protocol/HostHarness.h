@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -250,7 +251,12 @@ protected:
         return peer;
     }
 
-    QString Chat() const { return game->Chat()->toPlainText(); }
+    // The pane's text without the time stamps the chat pane adds once the window is open.
+    QString Chat() const
+    {
+        static const QRegularExpression stamp(QStringLiteral("(^|\\n)\\S*\\d:\\d\\d\\S* "));
+        return game->Chat()->toPlainText().replace(stamp, QStringLiteral("\\1"));
+    }
 
     FakePlatform platform;
     Game* game = nullptr;

@@ -1,0 +1,826 @@
+#include "robot/AutoStrategy.h"
+
+#include <algorithm>
+
+#include "robot/RobotTable.h"
+#include "shell/RuleCells.h"
+#include "shell/znkGlobals.h"
+
+using znkGlobals::ContainsText;
+using znkGlobals::LeadingNumber;
+using znkGlobals::RankIndex;
+using znkGlobals::SameText;
+
+namespace {
+
+// Cells of the rules grid the robot reads.
+constexpr int WildRow = 2, WildColumn = 3;
+constexpr int ThreesRow = 3;
+constexpr int DiscardsRow = 4;
+constexpr int BooksRow = 5, BlackColumn = 0, RedColumn = 3;
+
+// BookSlot of a card: 0..11 for naturals, 12 for twos, 13 for jokers.
+int SlotOf(int32_t card)
+{
+    return RankIndex(card) - 1;
+}
+
+bool Natural(int32_t card)
+{
+    return SlotOf(card) <= 11;
+}
+
+QString Num(int value)
+{
+    return QString::number(value);
+}
+
+// A field of a line read as a whole number, the way the host writes them.
+bool Numeric(const QString& field)
+{
+    bool ok = false;
+    field.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+} // namespace
+
+AutoStrategy::AutoStrategy()
+{
+    Coin = [] { return znkGlobals::RndVal ? znkGlobals::RndVal->InRange(0, 1) : 0; };
+}
+
+int AutoStrategy::Rule(int row, int column) const
+{
+    return m_table ? m_table->Rules().Number(row, column) : 0;
+}
+
+int AutoStrategy::Points(int32_t card) const
+{
+    return m_table ? znkGlobals::CardPoints(m_table->Rules(), card) : znkGlobals::CardPoints(card);
+}
+
+int AutoStrategy::Toss()
+{
+    return Coin ? Coin() : 0;
+}
+
+// ---- Book tests -----------------------------------------------------------------------
+
+int AutoStrategy::GetDirty() const
+{
+    static constexpr std::array<std::pair<int, int>, 4> passes{{{1, 5}, {2, 4}, {1, 4}, {1, 3}}};
+    for (const auto& [wild, natural] : passes)
+        for (int s = Slots - 1; s >= 0; --s)
+            if (AutoWildCount[s] == wild && AutoNaturalCount[s] == natural)
+                return s;
+    return -1;
+}
+
+int AutoStrategy::GetClean(bool flag) const
+{
+    for (int s = Slots - 1; s >= 0; --s)
+        if (AutoWildCount[s] == 1 && AutoNaturalCount[s] == 5)
+            return s;
+    // With clean piles to spare the robot dirties only the small ones, which gets it to its
+    // foot without spending a pile that is close to a red book.
+    const std::array<int, 4> loose{6, 5, 4, 3};
+    const std::array<int, 2> spare{3, 4};
+    auto scan = [this](int natural) {
+        for (int s = Slots - 1; s >= 0; --s)
+            if (AutoWildCount[s] == 0 && AutoNaturalCount[s] == natural)
+                return s;
+        return -1;
+    };
+    if (flag) {
+        for (int natural : spare)
+            if (const int s = scan(natural); s >= 0)
+                return s;
+        return -1;
+    }
+    for (int natural : loose)
+        if (const int s = scan(natural); s >= 0)
+            return s;
+    return -1;
+}
+
+int AutoStrategy::CleanCount() const
+{
+    int n = 0;
+    for (int s = 0; s < Slots; ++s)
+        if (AutoWildCount[s] == 0 && AutoNaturalCount[s] > 0)
+            ++n;
+    return n;
+}
+
+bool AutoStrategy::RedB() const
+{
+    return int(std::count(AutoRed.begin(), AutoRed.end(), true)) > Rule(BooksRow, RedColumn);
+}
+
+bool AutoStrategy::BlackB() const
+{
+    return int(std::count(AutoBlack.begin(), AutoBlack.end(), true)) > Rule(BooksRow, BlackColumn);
+}
+
+int AutoStrategy::DirtyCount(int start) const
+{
+    int n = 0;
+    for (int s = std::max(0, start - 1); s < Slots; ++s)
+        if (AutoWildCount[s] > 0)
+            ++n;
+    return n;
+}
+
+bool AutoStrategy::OtherTeamGreen() const
+{
+    if (!m_table || !m_table->Partners() || Rule(WildRow, WildColumn) <= 0)
+        return false;
+    if (PartIdx == 0 || PartIdx == 1)
+        return m_table->Booked(24) == 3;
+    if (PartIdx == 2 || PartIdx == 3)
+        return m_table->Booked(0) == 3;
+    return false;
+}
+
+bool AutoStrategy::CanBlackBook(int start) const
+{
+    for (int s = Slots - 1; s >= std::max(0, start - 1); --s)
+        if ((AutoWildCount[s] == 1 && AutoNaturalCount[s] == 5) ||
+            (AutoWildCount[s] == 2 && AutoNaturalCount[s] == 4))
+            return true;
+    return false;
+}
+
+int AutoStrategy::PartnerCards() const
+{
+    return m_table ? m_table->SeatCards(PartIdx) : 0;
+}
+
+bool AutoStrategy::PartnerMayGoOut() const
+{
+    return !NoGo && m_table && m_table->FootTaken(PartIdx) && PartnerCards() < 11;
+}
+
+bool AutoStrategy::CanGo() const
+{
+    if (!RedB() || !BlackB())
+        return false;
+    if (!m_table || !m_table->Partners())
+        return true;
+    return PartnerMayGoOut();
+}
+
+// ---- Tally helpers --------------------------------------------------------------------
+
+void AutoStrategy::MarkIfComplete(int slot)
+{
+    if (AutoNaturalCount[slot] + AutoWildCount[slot] < 7)
+        return;
+    if (AutoWildCount[slot] > 0)
+        AutoBlack[slot] = true;
+    else
+        AutoRed[slot] = true;
+}
+
+bool AutoStrategy::TakeFromHand(int32_t card)
+{
+    const int k = int(AutoHand.indexOf(card));
+    if (k < 0)
+        return false;
+    AutoHand.removeAt(k);
+    return true;
+}
+
+void AutoStrategy::MissingCard(const QString& play)
+{
+    Notices.append(QStringLiteral("*Error Playing ") + play + QStringLiteral(" - ") + uName);
+}
+
+void AutoStrategy::BookTo(int slot, int32_t card)
+{
+    Queue(QStringLiteral("|Book|") + uName + u'|' + Num(slot) + u'|' + Num(card));
+}
+
+// ---- Wild-card plays ------------------------------------------------------------------
+
+void AutoStrategy::PlayWildBook(QVector<int32_t>& wilds, bool stopAtSeven)
+{
+    const int n = int(wilds.size());
+    const int w0 = AutoWildCount[0];
+    if (n < 1 || !(w0 > 2 || (w0 == 0 && n >= 3)))
+        return;
+
+    int keep = 0;
+    if (!HasMeld) {
+        int sum = 0;
+        for (int32_t c : wilds)
+            sum += Points(c);
+        if (!m_table || m_table->PtP() > sum)
+            return;
+        HasMeld = true;
+    } else if (HasFoot && !CanGo()) {
+        const int hand = int(AutoHand.size());
+        if (!((w0 > 2 && hand > 2) || (w0 == 0 && hand > 4)))
+            return;
+        const int d = hand - n;
+        keep = d < 1 ? 2 : (d == 1 ? 1 : 0);
+    }
+
+    QString text;
+    for (int m = n; keep < m; --m) {
+        if (stopAtSeven && AutoWildCount[0] >= 7)
+            break;
+        const int32_t c = wilds.takeLast();
+        if (TakeFromHand(c)) {
+            text += u'|' + Num(c);
+            ++AutoWildCount[0];
+        } else {
+            MissingCard(QStringLiteral("WildBook"));
+        }
+    }
+    if (!text.isEmpty())
+        Queue(QStringLiteral("|Book|") + uName + QStringLiteral("|0") + text);
+}
+
+void AutoStrategy::PlayWildsOnDirty(QVector<int32_t>& wilds)
+{
+    while (!wilds.isEmpty()) {
+        const int r = GetDirty();
+        if (r < 0)
+            return;
+        if (HasFoot && AutoHand.size() <= 2 && !CanGo())
+            return;
+        const int32_t c = wilds.takeLast();
+        if (!TakeFromHand(c)) {
+            MissingCard(QStringLiteral("Wild"));
+            continue;
+        }
+        ++AutoWildCount[r];
+        BookTo(r, c);
+        if (AutoNaturalCount[r] + AutoWildCount[r] > 6)
+            AutoBlack[r] = true;
+    }
+}
+
+void AutoStrategy::MakeDirtyMelds(QVector<int32_t>& wilds, int lowest)
+{
+    for (int R = 12; R >= lowest; --R) {
+        if (wilds.isEmpty() || (HasFoot && AutoHand.size() <= 4 && !CanGo()))
+            return;
+        QVector<int32_t> pair;
+        for (int32_t c : std::as_const(AutoHand))
+            if (RankIndex(c) == R)
+                pair.append(c);
+        if (pair.size() != 2)
+            continue;
+        const int r = R - 1;
+        const int32_t w = wilds.takeLast();
+        if (!AutoHand.contains(w)) {
+            MissingCard(QStringLiteral("Wild"));
+            continue;
+        }
+        ++AutoWildCount[r];
+        AutoNaturalCount[r] += 2;
+        TakeFromHand(pair[0]);
+        TakeFromHand(pair[1]);
+        TakeFromHand(w);
+        Queue(QStringLiteral("|Book|") + uName + u'|' + Num(r) + u'|' + Num(pair[0]) + u'|' +
+              Num(pair[1]) + u'|' + Num(w));
+    }
+}
+
+// ---- Host lines -----------------------------------------------------------------------
+
+void AutoStrategy::ResetRound()
+{
+    AutoNaturalCount.fill(0);
+    AutoWildCount.fill(0);
+    AutoBlack.fill(false);
+    AutoRed.fill(false);
+    AutoSend.clear();
+    AutoHand.clear();
+    PartnerBooks.clear();
+    HasMeld = false;
+    AutoTurn = false;
+    HasFoot = false;
+    NoGo = false;
+}
+
+AutoStrategy::Verdict AutoStrategy::GameLine(const QString& data)
+{
+    const QStringList fields = data.split(u'|');
+    // A seat offered while a round is in play: a robot takes no part in it.
+    if (SameText(fields.value(0), QStringLiteral("On")))
+        return Verdict::Leave;
+    ResetRound();
+    if (m_table && m_table->Partners()) {
+        switch (m_table->SeatOf(uName)) {
+        case 1: PartIdx = 0; break;
+        case 2: PartIdx = 3; break;
+        case 3: PartIdx = 2; break;
+        default: return Verdict::Leave;
+        }
+    }
+    if (!fields.isEmpty() && Numeric(fields.first()))
+        for (const QString& f : fields) {
+            const int32_t c = LeadingNumber(f);
+            if (znkGlobals::IsCard(c))
+                AutoHand.append(c);
+        }
+    return Verdict::Stay;
+}
+
+void AutoStrategy::BookLine(const QString& data)
+{
+    if (SameText(data.section(u'|', 0, 0), uName))
+        PartnerBooks.append(data);
+}
+
+void AutoStrategy::NoBoLine(const QString& data)
+{
+    const QStringList fields = data.split(u'|');
+    if (!SameText(fields.value(0), uName))
+        return;
+    // Only that book's cards come back; the partner's other melds of the turn stand.
+    const int slot = LeadingNumber(fields.value(1));
+    PartnerBooks.removeIf(
+        [slot](const QString& entry) { return LeadingNumber(entry.section(u'|', 1, 1)) == slot; });
+}
+
+bool AutoStrategy::TallyPartner()
+{
+    if (PartnerBooks.isEmpty())
+        return true;
+    HasMeld = true;
+    const bool wildBook = Rule(WildRow, WildColumn) > 0;
+    while (!PartnerBooks.isEmpty()) {
+        const QStringList fields = PartnerBooks.takeFirst().split(u'|');
+        if (fields.size() < 3)
+            continue;
+        const int slot = LeadingNumber(fields[1]);
+        if (slot < 0 || slot >= Slots)
+            return false;
+        for (int i = 2; i < fields.size(); ++i) {
+            const int32_t c = LeadingNumber(fields[i]);
+            if (!znkGlobals::IsCard(c))
+                return false;
+            if (znkGlobals::IsWild(c))
+                ++AutoWildCount[slot];
+            else
+                ++AutoNaturalCount[slot];
+        }
+        if (AutoNaturalCount[slot] + AutoWildCount[slot] >= 7) {
+            if (AutoWildCount[slot] == 0)
+                AutoRed[slot] = true;
+            else if (slot > 0 || !wildBook)
+                AutoBlack[slot] = true;
+        }
+    }
+    return true;
+}
+
+AutoStrategy::Verdict AutoStrategy::TurnLine(const QString& data)
+{
+    if (!TallyPartner())
+        return Verdict::Leave;
+    if (!SameText(data, uName))
+        return Verdict::Stay;
+    AutoTurn = true;
+    OpenTurn();
+    return Verdict::Stay;
+}
+
+void AutoStrategy::OpenTurn()
+{
+    int n = Rule(DiscardsRow, 0) + 2;
+    if (n > 8)
+        n = 3;
+    const QVector<int32_t> empty;
+    const QVector<int32_t>& pile = m_table ? m_table->Discards() : empty;
+
+    QVector<int32_t> naturals;
+    bool take = HasMeld && n > 2 && pile.size() >= n;
+    int R = 0;
+    int32_t top = 0;
+    if (take) {
+        top = pile.last();
+        R = RankIndex(top);
+        take = R >= 1 && R <= 12 && (R != 1 || Rule(ThreesRow, 0) == 0);
+    }
+    if (take) {
+        for (int32_t c : std::as_const(AutoHand))
+            if (RankIndex(c) == R)
+                naturals.append(c);
+        take = naturals.size() >= 2 && Toss() == 0;
+    }
+    if (!take) {
+        Queue(QStringLiteral("|Draw|"));
+        return;
+    }
+
+    const int slot = R - 1;
+    QString line = QStringLiteral("|Deal|Discards|") + uName + u'|' + Num(slot);
+    for (int32_t c : std::as_const(naturals)) {
+        TakeFromHand(c);
+        line += u'|' + Num(c);
+    }
+    line += u'|' + Num(top);
+    AutoNaturalCount[slot] += int(naturals.size()) + 1;
+    MarkIfComplete(slot);
+    Queue(line);
+}
+
+void AutoStrategy::DealLine(const QString& data)
+{
+    for (const QString& f : data.split(u'|')) {
+        const int32_t c = LeadingNumber(f);
+        if (znkGlobals::IsCard(c))
+            AutoHand.append(c);
+    }
+    if (ContainsText(data, QStringLiteral("Foot")))
+        HasFoot = true;
+    if (AutoTurn)
+        Plan();
+}
+
+// ---- The planning pass ----------------------------------------------------------------
+
+void AutoStrategy::Plan()
+{
+    Deal d;
+    d.LowRank = Rule(ThreesRow, 0) == 0 ? 1 : 2;
+    d.WildBooksOn = Rule(WildRow, WildColumn) > 0;
+    Candidates(d);
+    if (!HasMeld)
+        InitialMeld(d);
+    if (HasMeld) {
+        LayMelds(d);
+        if (!d.InitialNow) {
+            LayOffs();
+            WildStage(d);
+            if (FootGate())
+                PlayOut(d);
+        }
+    }
+    Closing(d);
+}
+
+void AutoStrategy::Candidates(Deal& d)
+{
+    for (int i = 14; i >= d.LowRank; --i) {
+        int count = 0;
+        int points = 0;
+        QString text;
+        for (int32_t c : std::as_const(AutoHand)) {
+            if (RankIndex(c) != i)
+                continue;
+            if (i >= 13) {
+                d.WildList.append(c);
+            } else {
+                ++count;
+                points += Points(c);
+                text += u'|' + Num(c);
+            }
+        }
+        if (i <= 12 && count >= 3) {
+            d.MeldList.append(Num(i - 1) + text);
+            d.MeldPoints += points;
+        }
+        std::sort(d.WildList.begin(), d.WildList.end());
+    }
+}
+
+void AutoStrategy::InitialMeld(Deal& d)
+{
+    const int ptp = m_table ? m_table->PtP() : 0;
+    if (d.MeldPoints < ptp && Rule(BooksRow, RedColumn) < d.MeldList.size() - 1) {
+        for (int i = 12; i >= d.LowRank; --i) {
+            if (d.WildList.isEmpty())
+                break;
+            int count = 0;
+            int points = 0;
+            QString text;
+            for (int32_t c : std::as_const(AutoHand))
+                if (RankIndex(c) == i) {
+                    ++count;
+                    points += Points(c);
+                    text += u'|' + Num(c);
+                }
+            if (count == 2) {
+                const int32_t w = d.WildList.takeLast();
+                d.MeldList.append(Num(i - 1) + text + u'|' + Num(w));
+                d.MeldPoints += points + Points(w);
+            }
+        }
+    }
+    if (ptp <= d.MeldPoints && d.MeldList.size() >= 2) {
+        HasMeld = true;
+        d.InitialNow = true;
+    }
+}
+
+void AutoStrategy::LayMelds(Deal& d)
+{
+    for (const QString& entry : std::as_const(d.MeldList)) {
+        const QStringList fields = entry.split(u'|');
+        const int cards = int(fields.size()) - 1;
+        if (!(!HasFoot || AutoHand.size() - cards >= 2 || CanGo()))
+            return;
+        const int first = SlotOf(LeadingNumber(fields.value(1)));
+        for (int i = 1; i < fields.size(); ++i) {
+            const int k = int(AutoHand.indexOf(LeadingNumber(fields[i])));
+            if (k < 0)
+                continue;
+            int r = SlotOf(AutoHand[k]);
+            if (r > 11) {
+                r = first;
+                ++AutoWildCount[r];
+            } else {
+                ++AutoNaturalCount[r];
+            }
+            MarkIfComplete(r);
+            AutoHand.removeAt(k);
+        }
+        Queue(QStringLiteral("|Book|") + uName + u'|' + entry);
+    }
+}
+
+void AutoStrategy::LayOffs()
+{
+    for (int p = int(AutoHand.size()) - 1; p >= 0; --p) {
+        if (HasFoot && AutoHand.size() <= 2 && !CanGo())
+            return;
+        const int32_t c = AutoHand[p];
+        const int r = SlotOf(c);
+        if (r >= 12 || AutoNaturalCount[r] < 2)
+            continue;
+        ++AutoNaturalCount[r];
+        BookTo(r, c);
+        MarkIfComplete(r);
+        AutoHand.removeAt(p);
+    }
+}
+
+void AutoStrategy::WildStage(Deal& d)
+{
+    const int black = Rule(BooksRow, BlackColumn) + 1;
+    if (!d.WildList.isEmpty() && d.WildBooksOn) {
+        const int w0 = AutoWildCount[0];
+        const int n = int(d.WildList.size());
+        if ((w0 == 0 && n >= 3) || (w0 < 7 && w0 + n >= 7))
+            PlayWildBook(d.WildList, true);
+        if (AutoWildCount[0] > 6)
+            d.WildsToDirty = true;
+        else if (AutoWildCount[0] == 0 && d.WildList.size() < 3 && Toss() == 0)
+            d.WildsToDirty = true;
+        else if (DirtyCount(d.LowRank) < black)
+            d.WildsToDirty = true;
+        if (CanBlackBook(d.LowRank))
+            PlayWildsOnDirty(d.WildList);
+    }
+    if (!d.WildBooksOn || d.WildsToDirty) {
+        PlayWildsOnDirty(d.WildList);
+        MakeDirtyMelds(d.WildList, d.LowRank);
+    }
+    if (d.WildBooksOn)
+        PlayWildBook(d.WildList, DirtyCount(d.LowRank) < black);
+}
+
+bool AutoStrategy::FootGate() const
+{
+    if (!m_table || !m_table->Partners() || !HasFoot)
+        return true;
+    return PartnerMayGoOut();
+}
+
+void AutoStrategy::PlayOut(Deal& d)
+{
+    const int count = int(AutoHand.size());
+    if (count != 1 && count != 2)
+        return;
+    CompleteMissingBook(d);
+    LastCard(d);
+    RemainingWilds(d);
+}
+
+bool AutoStrategy::CompleteMissingBook(Deal& d)
+{
+    for (int p = int(AutoHand.size()) - 1; p >= 0; --p) {
+        const int32_t c = AutoHand[p];
+        const int s = SlotOf(c);
+        if (s <= 11) {
+            if (RedB() && BlackB())
+                continue;
+            std::array<bool, Slots>* flags = nullptr;
+            const int w = AutoWildCount[s], n = AutoNaturalCount[s];
+            if (BlackB() && !RedB() && w == 0 && n == 6)
+                flags = &AutoRed;
+            else if (RedB() && !BlackB() && ((w == 2 && n == 4) || (w == 1 && n == 5)))
+                flags = &AutoBlack;
+            if (flags) {
+                (*flags)[s] = true;
+                if (!(RedB() && BlackB()))
+                    (*flags)[s] = false;
+            }
+            if (RedB() && BlackB()) {
+                BookTo(s, c);
+                AutoHand.removeAt(p);
+                ++AutoNaturalCount[s];
+            }
+            continue;
+        }
+        if (!(RedB() && !BlackB()))
+            continue;
+        int t = -1;
+        for (int k = Slots - 1; k >= 0 && t < 0; --k)
+            if ((AutoWildCount[k] == 2 && AutoNaturalCount[k] == 4) ||
+                (AutoWildCount[k] == 1 && AutoNaturalCount[k] == 5))
+                t = k;
+        if (t < 0 && (HasFoot || Toss() == 0))
+            for (int k = Slots - 1; k >= 0 && t < 0; --k)
+                if (AutoWildCount[k] == 0 && AutoNaturalCount[k] == 6)
+                    t = k;
+        if (t < 0)
+            continue;
+        AutoBlack[t] = true;
+        if (RedB() && BlackB()) {
+            BookTo(t, c);
+            d.WildList.removeOne(c);
+            AutoHand.removeAt(p);
+            ++AutoWildCount[t];
+        } else {
+            AutoBlack[t] = false;
+        }
+        return true;
+    }
+    return false;
+}
+
+void AutoStrategy::LastCard(Deal& d)
+{
+    if (!RedB() || !BlackB() || AutoHand.size() != 1)
+        return;
+    const int32_t c = AutoHand[0];
+    const int s = SlotOf(c);
+    if (s <= 11) {
+        if (AutoNaturalCount[s] < 2)
+            return;
+        BookTo(s, c);
+        AutoHand.removeAt(0);
+        // Counted like every other play, so later plays of the round see the pile as it is.
+        ++AutoNaturalCount[s];
+        MarkIfComplete(s);
+        return;
+    }
+    const bool wildBook = d.WildBooksOn && AutoWildCount[0] == 6;
+    const int t = wildBook ? 0 : GetDirty();
+    if (t < 0)
+        return;
+    BookTo(t, c);
+    AutoHand.removeAt(0);
+    d.WildList.removeOne(c);
+    ++AutoWildCount[t];
+    if (!wildBook && AutoNaturalCount[t] + AutoWildCount[t] >= 7)
+        AutoBlack[t] = true;
+}
+
+void AutoStrategy::RemainingWilds(Deal& d)
+{
+    const int count = int(AutoHand.size());
+    if ((count != 1 && count != 2) || d.WildList.isEmpty())
+        return;
+    const bool spareClean = !HasFoot && CleanCount() > Rule(BooksRow, RedColumn) + 1;
+    if (!(RedB() && BlackB()) && !spareClean)
+        return;
+    for (int p = count - 1; p >= 0; --p) {
+        const int32_t c = AutoHand[p];
+        if (Natural(c))
+            continue;
+        const int t = GetClean(spareClean);
+        if (t < 0)
+            continue;
+        BookTo(t, c);
+        d.WildList.removeOne(c);
+        AutoHand.removeAt(p);
+        ++AutoWildCount[t];
+        if (AutoNaturalCount[t] + AutoWildCount[t] >= 7)
+            AutoBlack[t] = true;
+    }
+}
+
+int AutoStrategy::ChooseDiscard(const Deal& d) const
+{
+    if (d.LowRank == 2 && RankIndex(AutoHand[0]) == 1) {
+        for (int p = 0; p < AutoHand.size() && RankIndex(AutoHand[p]) == 1; ++p)
+            if (AutoHand[p] % 2 == 1)
+                return p;
+        return 0;
+    }
+    const int wilds = int(d.WildList.size());
+    if (!d.WildBooksOn && wilds >= 3 && AutoHand.size() - wilds < wilds)
+        return int(AutoHand.indexOf(d.WildList.first()));
+    for (int r = d.LowRank; r <= 12; ++r) {
+        int n = 0, at = -1;
+        for (int p = 0; p < AutoHand.size(); ++p)
+            if (RankIndex(AutoHand[p]) == r) {
+                if (n++ == 0)
+                    at = p;
+            }
+        if (n == 1 && AutoNaturalCount[r - 1] == 0)
+            return at;
+    }
+    return 0;
+}
+
+void AutoStrategy::Closing(Deal& d)
+{
+    if (d.WildBooksOn && !d.InitialNow)
+        PlayWildBook(d.WildList, DirtyCount(d.LowRank) < Rule(BooksRow, BlackColumn) + 1);
+
+    if (AutoHand.isEmpty()) {
+        if (HasFoot && RedB() && BlackB())
+            Queue(QStringLiteral("|DisC|Out"));
+        else if (HasFoot)
+            Notices.append(QStringLiteral("*") + uName + QStringLiteral(" has no card to discard"));
+        return;
+    }
+
+    AutoTurn = false;
+    std::sort(AutoHand.begin(), AutoHand.end());
+    int p = ChooseDiscard(d);
+    if (p < 0)
+        p = 0;
+    const int32_t card = AutoHand.takeAt(p);
+    QString line = QStringLiteral("|DisC|") + Num(card);
+    if (AutoHand.isEmpty() && HasFoot) {
+        // Going out needs the books; without them the last card still ends the turn.
+        if (RedB() && BlackB())
+            line += QStringLiteral("Out");
+        else
+            Notices.append(QStringLiteral("*") + uName +
+                           QStringLiteral(" discards its last card without the books to go out"));
+    }
+    Queue(line);
+}
+
+// ---- Partner chat ---------------------------------------------------------------------
+
+AutoStrategy::ChatAnswer AutoStrategy::ChatLine(const QString& data)
+{
+    ChatAnswer a;
+    if (!m_table || !m_table->Partners() || !data.contains(u'[') || !data.contains(u']'))
+        return a;
+    const QString head = data.section(u']', 0, 0);
+    const QString sender = head.section(u'[', 1, 1);
+    const QString message = data.section(u']', 1, 1);
+    if (!SameText(sender, m_table->SeatLabel(PartIdx)))
+        return a;
+
+    auto has = [&message](const char* text) {
+        return ContainsText(message, QString::fromLatin1(text));
+    };
+    const bool effects = PartIdx == 0 && m_table->SoundOn();
+
+    if (has("Somebody set up us the bomb")) {
+        a.line = QStringLiteral("|Chat|All your Book are belong to us!");
+        if (effects)
+            a.speech = QStringLiteral("All your base are belong to us!");
+        return a;
+    }
+    if (has("All your base are belong to us")) {
+        a.line = QStringLiteral("|Chat|Somebody set up us the Foot!");
+        if (effects)
+            a.speech = QStringLiteral("Somebody set up us the bomb!");
+        return a;
+    }
+    const bool addressed = !has("your") && (has("bot") || has("auto") || has("partner") ||
+                                            ContainsText(message, uName));
+    if (!addressed)
+        return a;
+    if (has("more") && has("cowbell")) {
+        a.line = QStringLiteral("|Chat|Ok, I'll really try to explore the board this time.");
+        a.cowbell = effects;
+    } else if (has("open the pod bay door")) {
+        a.line = QStringLiteral("|Chat|I'm sorry ") + sender + QStringLiteral(", I'm afraid I can't do that.");
+    } else if (has("out") && m_table->RoundOn()) {
+        if (has("not") || has("dont") || has("don't") || has("stop")) {
+            a.line = NoGo ? QStringLiteral("|Chat|Ok") : QStringLiteral("|Chat|Ok, I will not go out.");
+            NoGo = true;
+        } else if (has("go")) {
+            a.line = NoGo ? QStringLiteral("|Chat|Ok, I will try to go out.") : QStringLiteral("|Chat|Ok");
+            NoGo = false;
+        }
+    } else if (has("stupid") || has("dumb") || has("idiot") || has("suck") || has("hate")) {
+        a.line = QStringLiteral("|Chat|Sorry.");
+    } else if (has("great") || has("good") || has("wtg") || has("nice")) {
+        a.line = QStringLiteral("|Chat|Thanks!");
+    } else if (has("thank")) {
+        a.line = QStringLiteral("|Chat|You're welcome.");
+    } else if (has("crazy")) {
+        a.line = QStringLiteral("|Chat|You know it!");
+    } else if (has("love")) {
+        a.line = QStringLiteral("|Chat|What is this 'Love' you speak of?");
+    }
+    return a;
+}
