@@ -15,25 +15,7 @@ bool Game::PlayerName_MouseDown(int, int, int)
     return false;
 }
 
-bool Game::Books_MouseDown(int, int, int)
-{
-    return false;
-}
-
 void Game::PlayerMenu_Action(int, const QString&)
-{
-}
-
-bool Game::Discard_MouseDown(int, int)
-{
-    return false;
-}
-
-void Game::Discard_Paint(QPainter&)
-{
-}
-
-void Game::Draw_Action()
 {
 }
 
