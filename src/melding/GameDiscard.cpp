@@ -21,21 +21,15 @@
 
 namespace {
 
-// The top card greyed: its white shows light grey while a pick-up waits for its book.
+// The top card greyed while a pick-up waits for its book: its white shows light grey, and
+// the off-white and the colours of the face darken with it.
 QPixmap Greyed(const QPixmap& card)
 {
-    QImage base(card.size(), QImage::Format_ARGB32);
+    QImage base(card.size(), QImage::Format_ARGB32_Premultiplied);
     base.fill(QColor(0xCC, 0xCC, 0xCC));
-    QImage face = card.toImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < face.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(face.scanLine(y));
-        for (int x = 0; x < face.width(); ++x) {
-            if ((line[x] & 0x00FFFFFF) == 0x00FFFFFF)
-                line[x] = 0;
-        }
-    }
     QPainter p(&base);
-    p.drawImage(0, 0, face);
+    p.setCompositionMode(QPainter::CompositionMode_Multiply);
+    p.drawPixmap(0, 0, card);
     p.end();
     return QPixmap::fromImage(base);
 }

@@ -413,7 +413,22 @@ TEST_F(Pile, APickUpStartsGreyedAndASecondClickCancelsIt)
     game->Discard_MouseDown(1, 1);
     EXPECT_TRUE(PlayDiscard);
     EXPECT_TRUE(game->Draw()->isHidden());
+    ASSERT_NE(game->Discard()->Backdrop(), nullptr);
     EXPECT_NE(game->Discard()->Backdrop(), Assets::Card(30));
+    // The card's light background shows grey.
+    const QImage face = Assets::Card(30)->toImage();
+    const QImage grey = game->Discard()->Backdrop()->toImage();
+    ASSERT_EQ(face.size(), grey.size());
+    int light = 0;
+    for (int y = 0; y < face.height(); y += 3) {
+        for (int x = 0; x < face.width(); x += 3) {
+            if (qGray(face.pixel(x, y)) >= 0xF0 && qAlpha(face.pixel(x, y)) == 0xFF) {
+                ++light;
+                EXPECT_LE(qGray(grey.pixel(x, y)), 0xCC) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(light, 0);
     game->Discard_MouseDown(1, 1);
     EXPECT_FALSE(PlayDiscard);
     EXPECT_FALSE(game->Draw()->isHidden());
