@@ -195,8 +195,9 @@ public:
     };
     Meld AddBook(const QString& data);
     bool CheckBook(int book, int slot, int32_t card) const;
-    // A take-back line (owner|slot): the book's cards since its commit mark.
-    void RemoveBook(const QString& data);
+    // A take-back line (owner|slot): the book's cards since its commit mark; false, with the
+    // error line, for a line that names no book.
+    bool RemoveBook(const QString& data);
     // A commit-mark line (owner|slot|mark); false, with the error line, when it does not fit.
     bool UndoMark(const QString& data);
     // The book requirements: n complete black (red) books are enough; a player's side has both.

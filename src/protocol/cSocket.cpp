@@ -206,6 +206,10 @@ void cSocket::PlayerCommand(const QString& cmd, const QString& data)
         PickUpMove(data);
     else if (SameText(cmd, GameLine::Head::DisC))
         DiscardMove(data);
+    else if (SameText(cmd, GameLine::Head::Book))
+        BookMove(data);
+    else if (SameText(cmd, GameLine::Head::NoBo))
+        NoBookMove(data);
     else
         RuleBreak(QStringLiteral(" sent an invalid command!"));
 }

@@ -58,6 +58,9 @@ private:
     void DrawMove();
     void PickUpMove(const QString& data);
     void DiscardMove(const QString& data);
+    // A meld and a take-back of the player on turn, on its own books only.
+    void BookMove(const QString& data);
+    void NoBookMove(const QString& data);
     // A move that breaks a rule: the host's chat tells why, and the player is dropped.
     void RuleBreak(const QString& ending);
     // The foot of the seat on turn into its hand once its hand is empty.
