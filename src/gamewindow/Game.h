@@ -226,8 +226,6 @@ public:
 
 private:
     Game();
-    // The host's own turn: offer the pile, leave the draw to the player, or draw two at once.
-    void OwnTurnStart();
     // The host's lines that carry the turn, the round, the deal and the pile.
     void ClientTurn(const QString& data);
     void ClientPref(const QString& data);
@@ -241,6 +239,8 @@ private:
     bool Joined() const;
     // This copy ends a link whose host sent what the table cannot take.
     void EndHostLink();
+    // The host's own turn: offer the pile, leave the draw to the player, or draw two at once.
+    void OwnTurnStart();
     void Layout();
     void CreateControls();
     MenuItem* BarItem(const char* name, int index = -1) const;
