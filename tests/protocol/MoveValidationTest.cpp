@@ -232,7 +232,7 @@ TEST_F(Moves, GoingOutByMeldEndsTheRoundInTheExactScoreLines)
 
 // ---- Forged lines, each on a fresh table
 
-enum class Setup { OnTurn, Drawn, OffTurn, Between, AfterOut, Pile, PileDrawn, BooksDrawn };
+enum class Setup { OnTurn, Drawn, OffTurn, Between, OffTurnBetween, AfterOut, Pile, PileDrawn, BooksDrawn };
 
 struct Forged
 {
@@ -270,6 +270,12 @@ TEST_P(ForgedLines, LeaveEveryTableAsItWas)
         ASSERT_TRUE(Bob().WaitFor(GameLine::Turn(QStringLiteral("Bob"))));
         break;
     case Setup::Between:
+        EndRound();
+        break;
+    case Setup::OffTurnBetween:
+        AnnDraws();
+        Ann().DiscardFirst();
+        ASSERT_TRUE(Bob().WaitFor(GameLine::Turn(QStringLiteral("Bob"))));
         EndRound();
         break;
     case Setup::AfterOut:
@@ -341,6 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
         Forged{"draw off turn", Setup::OffTurn, "|Draw|", " played out of turn!"},
         Forged{"discard off turn", Setup::OffTurn, "|DisC|5", " played out of turn!"},
         Forged{"draw between rounds", Setup::Between, "|Draw|", ""},
+        Forged{"draw off turn between rounds", Setup::OffTurnBetween, "|Draw|", ""},
         Forged{"discard between rounds", Setup::Between, "|DisC|Out", ""},
         Forged{"pick-up between rounds", Setup::Between, "|Deal|Discards|Ann|4|1|2|3", ""},
         Forged{"out again", Setup::AfterOut, "|DisC|Out", ""},

@@ -111,4 +111,42 @@ TEST_F(Turns, TheStockRefillsFromThePileThenTheRoundClosesWhenBothAreSpent)
     EXPECT_GT(linesTaken, 50);
 }
 
+TEST_F(Turns, WhenNobodyElsePlaysTheTurnRestsWithNobody)
+{
+    Join({QStringLiteral("Ann")});
+    Start();
+    ASSERT_TRUE(Sync());
+    // Ann leaves on her turn: the host finishes it for her and plays on alone.
+    players[0]->sock.Close();
+    ASSERT_TRUE(WaitUntil([&] { return HostOnTurn(); }));
+    const int beeps = platform.beeps;
+    HostDiscards();
+    EXPECT_EQ(game->HostMsg(0)->text(), QStringLiteral("[ Lost all Players ]"));
+    EXPECT_TRUE(WhoTurn.isEmpty());
+    EXPECT_EQ(platform.beeps, beeps + 1);
+    EXPECT_TRUE(game->TurnColor(0)->isHidden());
+    EXPECT_TRUE(ledgerFaults.isEmpty()) << ledgerFaults.join(u'\n').toStdString();
+}
+
+TEST_F(Turns, APartnershipWithoutItsOpponentsStops)
+{
+    Partners = true;
+    Join({QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cid")});
+    Start();
+    ASSERT_TRUE(Sync());
+    ASSERT_EQ(WhoTurn, QStringLiteral("Bob"));
+    for (int k : {1, 2}) {
+        players[size_t(k)]->sock.Close();
+        players[size_t(k)]->closed = true;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !game->Strike(2)->isHidden() && !game->Strike(3)->isHidden(); }));
+    ASSERT_EQ(WhoTurn, QStringLiteral("Ann"));
+    P(0).autoPlay = true;
+    P(0).Send(GameLine::Draw());
+    ASSERT_TRUE(WaitUntil([] { return WhoTurn.isEmpty(); }));
+    EXPECT_EQ(game->HostMsg(0)->text(), QStringLiteral("[ Lost TeamB ]"));
+    ASSERT_TRUE(Sync());
+    EXPECT_TRUE(ledgerFaults.isEmpty()) << ledgerFaults.join(u'\n').toStdString();
+}
+
 } // namespace
