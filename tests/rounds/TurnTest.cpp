@@ -111,6 +111,58 @@ TEST_F(Turns, TheStockRefillsFromThePileThenTheRoundClosesWhenBothAreSpent)
     EXPECT_GT(linesTaken, 50);
 }
 
+struct StockCase
+{
+    int pile;
+    bool closes;
+};
+
+class StockAtTurnEnd : public Turns, public ::testing::WithParamInterface<StockCase>
+{
+};
+
+TEST_P(StockAtTurnEnd, OneCardLeftRefillsFromThePileOrClosesTheRound)
+{
+    const StockCase c = GetParam();
+    Join({QStringLiteral("Ann")});
+    Start();
+    ASSERT_TRUE(Sync());
+    // One card stays in the stock; the rest goes to the host's hand, `pile` of them to the pile.
+    while (RndDeck.size() > 1 + c.pile)
+        game->Hand()->Add(RndDeck.takeLast());
+    while (RndDeck.size() > 1)
+        Discards.append(RndDeck.takeLast());
+
+    game->ChangeTurn();
+    const auto seen = Settle();
+    ASSERT_TRUE(seen.has_value());
+    const QStringList ann = (*seen)[0];
+    EXPECT_EQ(LedgerOff(), QString());
+    if (c.closes) {
+        EXPECT_FALSE(RoundOn);
+        EXPECT_TRUE(Chat().contains(QStringLiteral("*Round Closed - No more cards in Deck")));
+        EXPECT_EQ(RndDeck.size(), 1);
+        ASSERT_TRUE(ann.contains(GameLine::NoMo()));
+        EXPECT_TRUE(ann.filter(GameLine::Head::Turn).isEmpty());
+        EXPECT_FALSE(ann.filter(GameLine::Head::Scor).isEmpty());
+        return;
+    }
+    EXPECT_TRUE(RoundOn);
+    EXPECT_TRUE(Discards.isEmpty());
+    EXPECT_EQ(WhoTurn, QStringLiteral("Hosty"));
+    const QString shuffling = QStringLiteral("*Shuffling %1 Discards...").arg(c.pile);
+    EXPECT_TRUE(Chat().contains(shuffling));
+    const int shuffled = int(ann.indexOf(GameLine::Chat(shuffling)));
+    const int emptied = int(ann.indexOf(GameLine::DisC(QStringLiteral("0"), 0)));
+    const int turn = int(ann.indexOf(GameLine::Turn(QStringLiteral("Hosty"))));
+    EXPECT_GE(shuffled, 0) << ann.join(u'\n').toStdString();
+    EXPECT_GT(emptied, shuffled);
+    EXPECT_GT(turn, emptied);
+    EXPECT_FALSE(ann.contains(GameLine::NoMo()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Piles, StockAtTurnEnd, ::testing::Values(StockCase{1, true}, StockCase{2, false}));
+
 TEST_F(Turns, WhenNobodyElsePlaysTheTurnRestsWithNobody)
 {
     Join({QStringLiteral("Ann")});
