@@ -4,8 +4,8 @@
 
 class Sound;
 
-// The platform services that tests must control: the screen, beeps, message boxes, sound,
-// and opening a web page. The program uses the real one; a test installs its own.
+// The platform services that tests must control: the screen, beeps, message boxes, sound, the
+// Control key and opening a web page. The program uses the real one; a test installs its own.
 class Platform
 {
 public:
@@ -17,6 +17,8 @@ public:
     virtual bool AskYesNo(const QString& text);
     virtual void PlaySound(const Sound* sound);
     virtual void OpenUrl(const QString& url);
+    // The Control key is held down at this moment.
+    virtual bool ControlKey();
 
     static Platform& Get();
     // Installs a replacement (nullptr restores the real one); the caller keeps ownership.
