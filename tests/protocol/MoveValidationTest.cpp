@@ -1,5 +1,7 @@
 #include "rounds/RoundHarness.h"
 
+#include <QPainter>
+
 // A joined player's lines as the host takes them: the moves that pass, and forged ones that
 // must leave every table as it was.
 
@@ -136,6 +138,13 @@ TEST_F(Moves, APickUpMeldsTheTopAndDealsTheRestOfTheTakeThenShowsThePile)
     const QVector<int32_t> pile = Discards;
     const int held = int(AnnSeat()->Cards.size());
     const QString rest = QStringLiteral("Ann|4|%1|%2|%3").arg(sevens[0]).arg(sevens[1]).arg(pile.last());
+    // The pile's next paint draws the frame and clears the flag.
+    bool framed = false;
+    const auto paint = game->Discard()->Paint;
+    game->Discard()->Paint = [&, paint](QPainter& g) {
+        framed = framed || game->Discard()->LockLeft;
+        paint(g);
+    };
     Ann().Send(GameLine::Head::Deal + QStringLiteral("Discards|") + rest);
 
     // The top card and two more: the pile's next two from the top down.
@@ -151,7 +160,8 @@ TEST_F(Moves, APickUpMeldsTheTopAndDealsTheRestOfTheTakeThenShowsThePile)
     EXPECT_EQ(Discards, pile.mid(0, 3));
     EXPECT_EQ(AnnSeat()->Cards.size(), held - 2 + 2);
     EXPECT_FALSE(AnnSeat()->NoDraw);
-    EXPECT_TRUE(game->Discard()->LockLeft);
+    EXPECT_TRUE(framed || game->Discard()->LockLeft);
+    game->Discard()->Paint = paint;
     EXPECT_TRUE(ledgerFaults.isEmpty()) << ledgerFaults.join(u'\n').toStdString();
 }
 
