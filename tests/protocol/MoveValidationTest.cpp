@@ -327,6 +327,7 @@ TEST_P(ForgedLines, LeaveEveryTableAsItWas)
         EXPECT_EQ((*seen)[1], QStringList{});
         EXPECT_EQ(TableState(*game), before);
         EXPECT_FALSE(Chat().contains(QStringLiteral("*Game Error")));
+        EXPECT_TRUE(ledgerFaults.isEmpty()) << ledgerFaults.join(u'\n').toStdString();
         return;
     }
     ASSERT_TRUE(Ann().WaitClosed());
@@ -349,6 +350,9 @@ TEST_P(ForgedLines, LeaveEveryTableAsItWas)
         for (const QString& head : {GameLine::Head::Book, GameLine::Head::NoBo, GameLine::Head::NoFo, GameLine::Head::Deal})
             EXPECT_FALSE(l.startsWith(head)) << l.toStdString();
     }
+    // The drop finished Ann's turn without making or losing a card.
+    EXPECT_EQ(LedgerOff(), QString());
+    EXPECT_TRUE(ledgerFaults.isEmpty()) << ledgerFaults.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -163,6 +163,31 @@ TEST_P(StockAtTurnEnd, OneCardLeftRefillsFromThePileOrClosesTheRound)
 
 INSTANTIATE_TEST_SUITE_P(Piles, StockAtTurnEnd, ::testing::Values(StockCase{1, true}, StockCase{2, false}));
 
+TEST_F(Turns, ThePenaltyIsChargedOnceWhenTheTurnOfTheSeatOwingItEnds)
+{
+    Partners = true;
+    Join({QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cid")});
+    Start();
+    ASSERT_TRUE(Sync());
+    ASSERT_EQ(TurnIdx, 2);
+    game->Foot(2)->Penalty = true;
+    P(1).autoPlay = true;
+    P(1).Send(GameLine::Draw());
+    ASSERT_TRUE(WaitUntil([] { return TurnIdx == 1; }));
+    EXPECT_FALSE(game->Foot(2)->Penalty);
+    EXPECT_EQ(Scores.value(QStringLiteral("TeamB")), -50);
+    EXPECT_FALSE(Scores.contains(QStringLiteral("TeamA")));
+    const QString notice = QStringLiteral("*TeamB receives Initial Meld penalty of 50 Points");
+    ASSERT_TRUE(P(0).WaitFor(GameLine::Chat(notice)));
+    // Charged before the turn is passed on, and only once.
+    EXPECT_LT(P(0).lines.indexOf(GameLine::Chat(notice)), P(0).lines.indexOf(GameLine::Turn(QStringLiteral("Ann"))));
+    P(0).autoPlay = true;
+    P(0).Send(GameLine::Draw());
+    ASSERT_TRUE(WaitUntil([] { return TurnIdx == 3; }));
+    EXPECT_EQ(Scores.value(QStringLiteral("TeamB")), -50);
+    EXPECT_EQ(Chat().count(notice), 1);
+}
+
 TEST_F(Turns, WhenNobodyElsePlaysTheTurnRestsWithNobody)
 {
     Join({QStringLiteral("Ann")});
