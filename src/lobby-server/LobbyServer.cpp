@@ -1,6 +1,8 @@
 #include "LobbyServer.h"
 
 #include <QTcpSocket>
+#include <algorithm>
+#include <limits>
 
 #include "LobbyPeer.h"
 
@@ -21,10 +23,8 @@ int Number(const QString& field)
     if (i < n && (field[i] == u'-' || field[i] == u'+'))
         negative = field[i++] == u'-';
     qint64 value = 0;
-    for (; i < n && field[i].isDigit() && field[i].unicode() < 128; ++i) {
-        if (value < 100000000)
-            value = value * 10 + (field[i].unicode() - u'0');
-    }
+    for (; i < n && field[i] >= u'0' && field[i] <= u'9'; ++i)
+        value = std::min<qint64>(value * 10 + (field[i].unicode() - u'0'), std::numeric_limits<int>::max());
     return int(negative ? -value : value);
 }
 
