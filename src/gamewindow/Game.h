@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 #include <array>
 #include <cstdint>
 
@@ -172,9 +173,57 @@ public:
     void UndoBooks(int seat);
     void ResetBook(BookCanvas* book);
     void NoUndo(int seat);
+    // A meld line (owner|slot|cards) applied to the table. On the host a remote seat's cards
+    // come out of its record, and a card it lacks or that does not play drops the player.
+    // The cards applied are what may be relayed; refused: no further step of the move runs.
+    struct Meld
+    {
+        QVector<int32_t> applied;
+        bool refused = false;
+    };
+    Meld AddBook(const QString& data);
+    bool CheckBook(int book, int slot, int32_t card) const;
+    // A take-back line (owner|slot): the book's cards since its commit mark.
+    void RemoveBook(const QString& data);
+    // A commit-mark line (owner|slot|mark); false, with the error line, when it does not fit.
+    bool UndoMark(const QString& data);
+    // The book requirements: n complete black (red) books are enough; a player's side has both.
+    bool HasBlack(int32_t n) const;
+    bool HasRed(int32_t n) const;
+    bool HasRedBlack(const QString& name) const;
+
+    // PLACEHOLDER until the initial-meld check and the round flow bring them.
+    bool CanMeld(bool withDiscard);
+    void CheckMeld();
+    void ShowOut(int seat);
+
+    // The joined player's link to its host (direct, or relayed by the lobby when Client's Port
+    // is 0) and the interpreter of every line the host sends.
+    void SetHashType(const QString& letter);
+    void ClientSend(const QString& line);
+    // One relay line from the lobby: host name, "Client", kind, rest.
+    void ClientSock(const QString& text);
+    void ClientSockCmd(const QString& cmd, const QString& data);
+    // The chat line of a socket error number.
+    void LogError(int32_t code);
+    // The link is lost: beep, LogError(code), the game stopped.
+    void LinkLost(int32_t code);
 
 private:
     Game();
+    // The host's lines that carry the turn, the round, the deal and the pile.
+    void ClientTurn(const QString& data);
+    void ClientPref(const QString& data);
+    void ClientGame(const QString& data);
+    void ClientDeal(const QString& data);
+    void ClientDisC(const QString& data);
+    void ClientNoMo(const QString& data);
+    // At the start of the own turn: offer the pile or draw two at once.
+    void OwnTurnDraw();
+    // Connected to a host, or in a join through the lobby's relay.
+    bool Joined() const;
+    // This copy ends a link whose host sent what the table cannot take.
+    void EndHostLink();
     void Layout();
     void CreateControls();
     MenuItem* BarItem(const char* name, int index = -1) const;

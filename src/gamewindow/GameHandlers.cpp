@@ -42,30 +42,6 @@ void Game::Draw_Action()
 {
 }
 
-void Game::Client_HashReceived(const QString&)
-{
-}
-
-void Game::Client_ErrReceived(const QString&)
-{
-}
-
-void Game::Client_CmdReceived(const QString&, const QString&)
-{
-}
-
-void Game::Client_Disconnected()
-{
-}
-
-void Game::Client_ZNKConnected()
-{
-}
-
-void Game::Client_ErrFlood()
-{
-}
-
 void Game::Send_EnterKey()
 {
 }

@@ -93,9 +93,9 @@ void Game::SetPref(int option, int choice)
     // Only the five rules of the list's rows come here; another row would break row 5.
     MenuItem* rule = (options && option >= DecksRule && option <= DiscardsRule) ? options->Item(option) : nullptr;
     if (!rule || choice < 0 || choice >= rule->Count()) {
-        if (m_client->IsConnected()) {
+        if (Joined()) {
             m_chat->Add(QStringLiteral("*Game Error: Host sent invalid game option"));
-            m_client->Disconnect();
+            EndHostLink();
         }
         return;
     }

@@ -1,6 +1,7 @@
 #include "gamewindow/Game.h"
 
 #include "loginwindow/AppMenus.h"
+#include "melding/BookRules.h"
 #include "shell/MenuItem.h"
 #include "shell/znkGlobals.h"
 #include "widgets/BookCanvas.h"
@@ -52,4 +53,28 @@ void Game::SetLocalRBWP()
     auto choice = [](const MenuItem* rule) { return rule ? rule->TagNumber() : 0; };
     SetRBWP(choice(AppMenus::BlackOption()), choice(AppMenus::RedOption()), choice(AppMenus::WildOption()),
             znkGlobals::Partners);
+}
+
+bool Game::HasBlack(int32_t n) const
+{
+    return BookRules::Meets(znkGlobals::Options.Number(5, 0), n);
+}
+
+bool Game::HasRed(int32_t n) const
+{
+    return BookRules::Meets(znkGlobals::Options.Number(5, 3), n);
+}
+
+bool Game::HasRedBlack(const QString& name) const
+{
+    using namespace znkGlobals;
+    const int seat = SeatOf(name);
+    if (seat < 0)
+        return false;
+    const int row = BookRules::Row(seat, Partners);
+    QVector<const BookRecord*> books;
+    for (int slot = 0; slot < BookRules::Slots; ++slot)
+        books.append(Books(row * BookRules::Slots + slot));
+    const BookRules::Tally t = BookRules::Count(books);
+    return HasBlack(t.black) && HasRed(t.red);
 }

@@ -1,22 +1,121 @@
 #include "gamewindow/Game.h"
 
+#include "assets/Assets.h"
+#include "melding/BookRules.h"
 #include "protocol/GameLine.h"
+#include "protocol/LineFields.h"
 #include "protocol/cServer.h"
 #include "shell/znkGlobals.h"
 #include "widgets/BookCanvas.h"
+#include "widgets/FootCanvas.h"
+#include "widgets/PlayerText.h"
+#include "widgets/ScrollField.h"
 
-// The book table's take-back and commit of a whole seat row, and emptying one book.
+// The book table's operations: applying and taking back melds of any seat, committing and
+// emptying books. Every copy files a partnership's books in the row of seat 0 or 2, so the
+// host's relays and take-backs find the same book everywhere.
 
 namespace {
 
-// On the host a partnership keeps its books in the row of its even seat.
 int BookRow(int seat)
 {
-    using namespace znkGlobals;
-    return (isHost && Partners && (seat == 1 || seat == 3)) ? seat - 1 : seat;
+    return BookRules::Row(seat, znkGlobals::Partners);
+}
+
+bool IsSlot(int32_t slot)
+{
+    return slot >= 0 && slot < BookRules::Slots;
 }
 
 } // namespace
+
+bool Game::CheckBook(int book, int slot, int32_t card) const
+{
+    const BookCanvas* b = Books(book);
+    return b && BookRules::Takes(slot, card, b->Wild, znkGlobals::Options.Number(2, 3));
+}
+
+Game::Meld Game::AddBook(const QString& data)
+{
+    using namespace znkGlobals;
+    Meld meld;
+    const LineFields fields(data);
+    const QString name = fields.Text(1);
+    const int seat = SeatOf(name);
+    if (fields.Count() < 3 || seat < 0)
+        return meld;
+
+    // The host's own seat never melds through here: its record is the hand itself.
+    const bool remote = isHost && seat != 0;
+    auto drop = [&] {
+        meld.refused = true;
+        if (isHost && HostSocket)
+            HostSocket->Kill(name, false);
+    };
+    const int32_t slot = fields.Number(2);
+    if (!IsSlot(slot)) {
+        ErrorProcessing(QStringLiteral("AddBook"));
+        drop();
+        return meld;
+    }
+    BookCanvas* book = Books(BookRow(seat) * BookRules::Slots + slot);
+    FootCanvas* record = Foot(seat);
+    const bool wasComplete = book->Cards.size() >= BookRecord::Complete;
+    PlaySnd(Assets::Discardfx());
+
+    for (int i = 3; i <= fields.Count(); ++i) {
+        const int32_t card = fields.Number(i);
+        int held = -1;
+        if (remote) {
+            held = IsCard(card) ? int(record->Cards.indexOf(card)) : -1;
+            if (held < 0) {
+                m_chat->Add(QStringLiteral("*Game Error: ") + name + QStringLiteral(" tried to meld a card they don't have!"));
+                drop();
+                break;
+            }
+        }
+        // A refused card stays with the seat: the player still holds it.
+        if (!CheckBook(book->Index, slot, card)) {
+            m_chat->Add(QStringLiteral("*Game Error: ") + name + QStringLiteral(" tried to meld a card that doesn't play!"));
+            drop();
+            break;
+        }
+        if (remote)
+            record->Remove(held);
+        book->add(card);
+        meld.applied.append(card);
+    }
+    if (!wasComplete && book->Cards.size() >= BookRecord::Complete)
+        PlaySnd(Assets::Glassfx());
+    return meld;
+}
+
+void Game::RemoveBook(const QString& data)
+{
+    using namespace znkGlobals;
+    const LineFields fields(data);
+    const int seat = SeatOf(fields.Text(1));
+    const int32_t slot = fields.Number(2);
+    if (fields.Count() != 2 || seat < 0 || !IsSlot(slot)) {
+        ErrorProcessing(QStringLiteral("RemoveBook"));
+        return;
+    }
+    Books(BookRow(seat) * BookRules::Slots + slot)->Undo();
+}
+
+bool Game::UndoMark(const QString& data)
+{
+    using namespace znkGlobals;
+    const std::optional<GameLine::UndoData> undo = GameLine::ReadUndo(data);
+    const int seat = undo ? SeatOf(undo->owner) : -1;
+    BookCanvas* book = (seat >= 0 && IsSlot(undo->slot)) ? Books(BookRow(seat) * BookRules::Slots + undo->slot) : nullptr;
+    if (!book || undo->mark < 0 || undo->mark > book->Cards.size()) {
+        ErrorProcessing(QStringLiteral("Undo"));
+        return false;
+    }
+    book->CardStart = undo->mark;
+    return true;
+}
 
 void Game::UndoBooks(int seat)
 {
@@ -24,15 +123,13 @@ void Game::UndoBooks(int seat)
     if (seat < 0 || seat >= Seats)
         return;
     const int row = BookRow(seat);
-    const bool relay = row != seat;
-    const QString name = PlayerList[size_t(seat)];
-    for (int slot = 0; slot < 12; ++slot) {
-        BookCanvas* book = Books(row * 12 + slot);
-        const bool open = book->CardStart > 0;
-        book->Undo();
-        book->Update();
-        if (relay && open)
-            SendNoBook(name, GameLine::NoBo(name, slot).mid(GameLine::Head::NoBo.size()));
+    // Only the host tells the others; each joined copy takes back the same books itself.
+    const bool relay = isHost && row != seat;
+    const QString name = PlayerName(seat)->text();
+    for (int slot = 0; slot < BookRules::Slots; ++slot) {
+        Books(row * BookRules::Slots + slot)->Undo();
+        if (relay)
+            SendNoBook(name, name + u'|' + QString::number(slot));
     }
 }
 
@@ -52,11 +149,11 @@ void Game::NoUndo(int seat)
         return;
     }
     const int row = BookRow(seat);
-    for (int slot = 0; slot < 12; ++slot)
-        Books(row * 12 + slot)->CardStart = 0;
-    if (row != seat && HostSocket) {
-        const QString partner = PlayerList[size_t(seat ^ 1)];
-        for (int slot = 0; slot < 12; ++slot)
-            HostSocket->Send(GameLine::Undo(partner, slot, 0));
+    const bool tell = isHost && row != seat && HostSocket;
+    const QString owner = PlayerList[size_t(row)];
+    for (int slot = 0; slot < BookRules::Slots; ++slot) {
+        Books(row * BookRules::Slots + slot)->CardStart = 0;
+        if (tell)
+            HostSocket->Send(GameLine::Undo(owner, slot, 0));
     }
 }

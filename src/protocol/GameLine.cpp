@@ -281,16 +281,18 @@ GameLine::DiscardData GameLine::ReadDiscard(const QString& data)
 
 GameLine::GameKind GameLine::ReadGameKind(const QString& data)
 {
-    if (znkGlobals::ContainsText(data, QStringLiteral("Stop")))
+    // The first field alone: a name on turn that holds "Stop" or "On" is still a name.
+    const QString first = LineFields(data).Text(1);
+    if (znkGlobals::SameText(first, QStringLiteral("Stop")))
         return GameKind::Stop;
-    if (znkGlobals::ContainsText(data, QStringLiteral("On")))
+    if (znkGlobals::SameText(first, QStringLiteral("On")))
         return GameKind::On;
     return GameKind::Deal;
 }
 
 QString GameLine::GameOnName(const QString& data)
 {
-    return data.mid(3);
+    return LineFields(data).Text(2);
 }
 
 bool GameLine::IsFootDeal(const QString& data)

@@ -193,10 +193,10 @@ public:
     };
     static DiscardData ReadDiscard(const QString& data);
 
-    // "|Game|" is told apart by searching for "Stop", then "On"; anything else is a deal.
+    // "|Game|" is told apart by its first field: "Stop", "On", anything else a deal.
     enum class GameKind { Stop, On, Deal };
     static GameKind ReadGameKind(const QString& data);
-    static QString GameOnName(const QString& data);     // the text after "On|"
+    static QString GameOnName(const QString& data);     // field 2 of "On|" name
     // "|Deal|" holding "Foot" hands over the foot; every field reads as a card ("Foot" as 0).
     static bool IsFootDeal(const QString& data);
     static Cards ReadCards(const QString& data);

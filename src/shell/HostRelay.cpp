@@ -1,9 +1,12 @@
 #include "shell/znkGlobals.h"
 
+#include "gamewindow/Game.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineFields.h"
 #include "protocol/cServer.h"
 #include "protocol/cSocket.h"
+#include "shell/StaticText.h"
+#include "widgets/ScrollField.h"
 
 // The host's relays of an action it has already applied to its own table. None of them
 // checks the action.
@@ -21,7 +24,70 @@ QString OwnerLine(const QString& command, const QString& owner, const QString& r
     return GameLine::Book(owner, fields.Number(1), fields.Numbers(2));
 }
 
+// The partner seat of each seat in a partnership game.
+int PartnerSeat(int seat)
+{
+    return seat ^ 1;
+}
+
 } // namespace
+
+void SendChat(const QString& name, const QString& text)
+{
+    const QString line = GameLine::Words(name, text);
+    if (Game::Exists())
+        Game::Instance()->Chat()->Add(line);
+    if (HostSocket)
+        HostSocket->Send(GameLine::Chat(line));
+}
+
+void SendNoFoot(const QString& name)
+{
+    if (HostSocket)
+        HostSocket->SendBut(name, GameLine::NoFo(name));
+}
+
+void SendBook(const QString& name, const QString& data)
+{
+    if (!HostSocket)
+        return;
+    if (!Partners) {
+        HostSocket->SendBut(name, GameLine::Head::Book + data);
+        return;
+    }
+    const LineFields fields(data);
+    if (fields.Count() < 2)
+        return;
+    if (TurnIdx >= 0 && TurnIdx <= 3)
+        SendPartner(GameLine::Head::Book, name, PlayerList[size_t(PartnerSeat(TurnIdx))], fields.From(2));
+    if (Game::Exists())
+        Game::Instance()->SendHandCount(TurnIdx);
+}
+
+void SendPenalty()
+{
+    if (!Partners || !Game::Exists())
+        return;
+    Game* game = Game::Instance();
+    const QString team = GetTeam(TurnIdx);
+    if (team.isEmpty())
+        return;
+    const int32_t total = Scores.value(team, 0) - game->PtP;
+    Scores.insert(team, total);
+    const int first = team == QStringLiteral("TeamA") ? 0 : 2;
+    const QString score = GameLine::ScoreText(total);
+    game->ScoreMsg(first)->setText(score);
+    const QString second = PlayerList[size_t(first + 1)];
+    if (HostSocket) {
+        HostSocket->SendButNot(second, GameLine::Scor(PlayerList[size_t(first)], score));
+        if (cSocket* sock = HostSocket->Get(second))
+            sock->Send(GameLine::Scor(sock->UserName, score));
+    }
+    const QString notice = GameLine::Penalty(team, game->PtP);
+    game->Chat()->Add(notice);
+    if (HostSocket)
+        HostSocket->Send(GameLine::Chat(notice));
+}
 
 void SendDiscard(const QString& name, const QString& card)
 {
@@ -41,7 +107,7 @@ void SendNoBook(const QString& name, const QString& data)
     const QString status = HostSocket->StatusLine();
     if (status.isEmpty())
         return;
-    SendPartner(GameLine::Head::NoBo, name, PlayerList[size_t(TurnIdx ^ 1)], LineFields(data).From(2));
+    SendPartner(GameLine::Head::NoBo, name, PlayerList[size_t(PartnerSeat(TurnIdx))], LineFields(data).From(2));
     HostSocket->SendButNot(name, status);
 }
 

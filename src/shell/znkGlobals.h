@@ -119,6 +119,12 @@ QString GetTeamNames(const QString& team);
 int SeatOf(const QString& name);
 
 // The host's relays of one player's action to the others.
+void SendChat(const QString& name, const QString& text);
+void SendNoFoot(const QString& name);
+// data: owner|slot|cards as applied; partnership games rewrite the owner per receiver.
+void SendBook(const QString& name, const QString& data);
+// Charges the initial-meld penalty to the partnership of the seat on turn and announces it.
+void SendPenalty();
 void SendDiscard(const QString& name, const QString& card);
 void SendNoBook(const QString& name, const QString& data);
 void SendPartner(const QString& command, const QString& name, const QString& partner, const QString& rest);

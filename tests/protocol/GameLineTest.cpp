@@ -182,7 +182,7 @@ TEST(GameLine, ThePileLineTellsTopTakenOutAndCount)
     }
 }
 
-TEST(GameLine, GameAndDealLinesAreToldApartBySearching)
+TEST(GameLine, GameLinesAreToldApartByTheirFirstField)
 {
     const struct
     {
@@ -193,11 +193,16 @@ TEST(GameLine, GameAndDealLinesAreToldApartBySearching)
         {"Start", G::GameKind::Deal},
         {"Stop", G::GameKind::Stop},
         {"On|Bo", G::GameKind::On},
-        {"On|Stopper", G::GameKind::Stop},   // a name holding "Stop" reads as a stop
+        {"stop", G::GameKind::Stop},
+        {"On|Stopwatch", G::GameKind::On},   // a name on turn is never a keyword
+        {"On|Christopher", G::GameKind::On},
+        {"Stopwatch", G::GameKind::Deal},
+        {"Online|5", G::GameKind::Deal},
     };
     for (const auto& c : cases)
         EXPECT_EQ(G::ReadGameKind(QString::fromLatin1(c.data)), c.kind) << c.data;
     EXPECT_EQ(G::GameOnName(QStringLiteral("On|Bo")), QStringLiteral("Bo"));
+    EXPECT_EQ(G::GameOnName(QStringLiteral("On")), QString());
     EXPECT_TRUE(G::IsFootDeal(QStringLiteral("Foot|1|2")));
     EXPECT_FALSE(G::IsFootDeal(QStringLiteral("1|2")));
     EXPECT_EQ(G::ReadCards(QStringLiteral("Foot|1|54")), (G::Cards{0, 1, 54}));

@@ -1,0 +1,90 @@
+#include "loginwindow/Login.h"
+
+#include <QIcon>
+#include <QPushButton>
+
+#include "gamewindow/Game.h"
+#include "loginwindow/JoinAddress.h"
+#include "loginwindow/ListBox.h"
+#include "protocol/PlixSocket.h"
+#include "protocol/RelayLine.h"
+#include "shell/znkGlobals.h"
+#include "widgets/OnOffButton.h"
+#include "widgets/PlayerText.h"
+#include "widgets/RegExField.h"
+#include "widgets/ScrollField.h"
+
+// The Join button: connect to a host directly or through the lobby's relay, cancel a join
+// under way, or leave the table.
+
+void Login::JoinButton_Action()
+{
+    using namespace znkGlobals;
+    m_plixSend->setFocus(Qt::OtherFocusReason);
+    Game* game = Game::Instance();
+    PlixSocket* client = game->Client();
+    const QString caption = m_joinButton->text();
+
+    if (caption == QLatin1String("Join")) {
+        m_joinButton->setText(QStringLiteral("Cancel"));
+        m_joinName->setEnabled(false);
+        m_joinIP->setEnabled(false);
+        game->PlayerName(0)->setText(JoinAddress::AsciiName(m_joinName->text().trimmed()));
+
+        // The connection checks the port itself: a typed 70000 must not wrap into a port.
+        const JoinAddress target = JoinAddress::Read(m_joinIP->text());
+        client->SetAddress(target.host);
+        client->SetPort(target.port);
+
+        const int row = m_onlineHosts->ListIndex();
+        if (row > -1) {
+            const QTableWidgetItem* first = m_onlineHosts->item(row, 0);
+            const bool locked = first && !first->icon().isNull();
+            LastJoin = (locked ? QStringLiteral("#") : QString()) + m_onlineHosts->Cell(row, 0);
+        }
+
+        if (m_joinIP->echoMode() != QLineEdit::Normal) {
+            QString shown = LastJoin;
+            for (const QChar mark : {u'#', u'*'}) {
+                const qsizetype at = shown.indexOf(mark);
+                if (at >= 0)
+                    shown.remove(at, 1);
+            }
+            game->Chat()->Add(QStringLiteral("*Connecting to [") + shown + u']');
+        } else {
+            game->Chat()->Add(QStringLiteral("*Connecting to [") + client->Address() + u':'
+                              + QString::number(client->Port()) + u']');
+        }
+
+        if (client->Port() != 0) {
+            client->Connect();
+            return;
+        }
+        // Port 0 names a host reached through the lobby; without a listed host there is
+        // nobody to ask for the relay.
+        if (row < 0) {
+            client->SetPort(JoinAddress::DefaultPort);
+            game->LinkLost(107);
+            return;
+        }
+        if (isOnline) {
+            m_offline->setEnabled(false);
+            m_plixSock->Send(RelayLine::HostConnect(LastJoin));
+        }
+        return;
+    }
+
+    if (caption == QLatin1String("Cancel"))
+        game->Chat()->Add(QStringLiteral("*Connection Cancelled"));
+    else if (caption != QLatin1String("Leave"))
+        return;
+
+    if (isOnline) {
+        if (client->Port() == 0)
+            m_plixSock->Send(RelayLine::HostDisconnect(LastJoin));
+    } else {
+        m_joinName->setEnabled(true);
+        m_hostName->setEnabled(true);
+    }
+    game->StopGame(true);
+}
