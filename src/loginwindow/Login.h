@@ -199,6 +199,7 @@ private:
     void LobbyHostMe(const QString& data);
     void LobbyHostGone(const QString& listedName);
     void LobbyGameOn(const QString& data);
+    void RelayConnect(const QString& player, const QString& address, const QString& letter);
     void Layout();
     void CreateControls();
     void _CreateControls0();

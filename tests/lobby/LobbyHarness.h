@@ -123,7 +123,8 @@ protected:
         login = Login::Instance();
         game = Game::Instance();
         login->show();
-        lobby.listen(QHostAddress::LocalHost, 0);
+        if (!lobby.isListening())
+            lobby.listen(QHostAddress::LocalHost, 0);
         login->PlixSock()->SetAddress(QStringLiteral("127.0.0.1"));
         login->PlixSock()->SetPort(lobby.serverPort());
         login->ConnectPanel()->SetValue(0);
