@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QTimer>
 
 #include "assets/Assets.h"
 #include "gamewindow/CanvasControl.h"
@@ -22,8 +23,7 @@ using namespace znkGlobals;
 
 cServer::cServer(QObject* parent) : QTcpServer(parent)
 {
-    connect(this, &QTcpServer::acceptError, this,
-            [this](QAbstractSocket::SocketError error) { Event_Error(PlixSocket::ErrorCode(error)); });
+    connect(this, &QTcpServer::acceptError, this, &cServer::AcceptFailed);
 }
 
 cServer::~cServer() = default;
@@ -64,6 +64,7 @@ void cServer::Stop()
         bridge->Close();
         bridge->deleteLater();
     }
+    HeldFor.fill(QString());
     wasOnline = false;
     isHost = false;
 }
@@ -144,8 +145,10 @@ void cServer::Kill(const QString& name, bool ban)
 
 void cServer::Remove(const QString& name)
 {
+    QString address;
     for (int k = int(cSocks.size()) - 1; k >= 0; --k) {
         if (SameText(cSocks[k]->UserName, name)) {
+            address = cSocks[k]->PlayerIP;
             cSocks.removeAt(k);
             break;
         }
@@ -154,6 +157,7 @@ void cServer::Remove(const QString& name)
     if (seat < 0)
         return;
     RemovePlayer(name);
+    HeldFor[size_t(seat)] = SeatOf(name) == seat ? address : QString();
     if (RoundOn && seat == TurnIdx)
         FinishTurn(name, seat);
 }
@@ -222,6 +226,17 @@ void cServer::Event_Error(int code)
         Table->ChatAdd(QStringLiteral("*Host Error: ") + QString::number(code));
 }
 
+void cServer::AcceptFailed(QAbstractSocket::SocketError error)
+{
+    Event_Error(PlixSocket::ErrorCode(error));
+    // Qt pauses accepting after such an error and never resumes by itself. A short pause
+    // rather than none: the cause (no descriptors left) rarely clears at once.
+    QTimer::singleShot(AcceptPause, this, [this] {
+        if (isListening())
+            resumeAccepting();
+    });
+}
+
 void cServer::incomingConnection(qintptr descriptor)
 {
     // The connection announces itself (ZNKConnected) from the event loop.
@@ -246,6 +261,16 @@ void cServer::Forget(cSocket* sock)
     m_waiting.removeAll(sock);
     // A joined connection has left the list through Remove by now; never keep a dead one.
     cSocks.removeAll(sock);
+}
+
+int cServer::WaitingFrom(const QString& address) const
+{
+    int n = 0;
+    for (const QPointer<cSocket>& sock : m_waiting) {
+        if (sock && sock->Remote() == address)
+            ++n;
+    }
+    return n;
 }
 
 int cServer::WaitingCount() const

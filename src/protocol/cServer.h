@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTcpServer>
+#include <array>
 
 class cSocket;
 class pSocket;
@@ -16,6 +17,10 @@ class cServer : public QTcpServer
 public:
     // Connections let in to identify themselves at one time; more are closed unanswered.
     static constexpr int MaxWaiting = 16;
+    // The same, from one address other than this machine: one address cannot fill the above.
+    static constexpr int MaxWaitingPerAddress = 3;
+    // Unsent bytes one connection may hold before it is dropped as a flood.
+    static constexpr qint64 MaxUnsent = 64 * 1024;
 
     explicit cServer(QObject* parent = nullptr);
     ~cServer() override;
@@ -29,6 +34,11 @@ public:
     int MaximumSocketsConnected = 0;
     // Identification deadline of a new connection, in ms.
     int JoinDeadline = 6000;
+    // After a failed accept the listener pauses; it takes connections again this many ms later.
+    int AcceptPause = 1000;
+    // Per seat, the player address a kept seat is held for (cSocket::PlayerIP at its loss);
+    // only a connection with that address takes the seat back.
+    std::array<QString, 4> HeldFor;
 
     void Start(int port);
     void Stop();
@@ -60,12 +70,14 @@ public:
     void Joined(cSocket* sock);
     void Forget(cSocket* sock);
     int WaitingCount() const;
+    int WaitingFrom(const QString& address) const;
 
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
     void FinishTurn(const QString& name, int seat);
+    void AcceptFailed(QAbstractSocket::SocketError error);
 
     QList<QPointer<cSocket>> m_waiting;
     int m_port = 0;

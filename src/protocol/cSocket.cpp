@@ -1,10 +1,16 @@
 #include "protocol/cSocket.h"
 
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpSocket>
+
 #include "gamewindow/Game.h"
 #include "gamewindow/LineControl.h"
 #include "loginwindow/AppMenus.h"
 #include "protocol/GameLine.h"
+#include "protocol/LineCodec.h"
 #include "protocol/cServer.h"
+#include "protocol/pSocket.h"
 #include "shell/App.h"
 #include "shell/MenuItem.h"
 #include "shell/StaticText.h"
@@ -36,6 +42,16 @@ void ChatLine(const QString& text)
         Table->ChatAdd(text);
 }
 
+// An older peer gets accented letters as plain ones; a letter without one never reaches it.
+bool ReachesOlderPeer(const QString& name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() >= 192 && !LineCodec::AsciiEquivalent(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
 bool StrikeShown(Game* game, int seat)
 {
     const LineControl* line = game->Strike(seat);
@@ -47,6 +63,7 @@ bool StrikeShown(Game* game, int seat)
 cSocket::cSocket(qintptr descriptor, cServer* server) : PlixSocket(descriptor, server), m_server(server)
 {
     m_remote = Address();
+    PlayerIP = m_remote;
     connect(this, &PlixSocket::CmdReceived, this, &cSocket::Event_CmdReceived);
     connect(this, &PlixSocket::Disconnected, this, &cSocket::Event_Disconnected);
     connect(this, &PlixSocket::ZNKConnected, this, &cSocket::Event_ZNKConnected);
@@ -74,8 +91,10 @@ void cSocket::Event_ZNKConnected()
         return;
     }
     if (m_server->cSocks.size() < MaxUsers) {
-        // Handshakes hold no seat: without a bound, idle connections could pile up.
-        if (m_server->WaitingCount() >= cServer::MaxWaiting) {
+        // Handshakes hold no seat: without a bound, idle connections could pile up. Robots and
+        // lobby bridges all come from this machine and identify at once.
+        if (m_server->WaitingCount() >= cServer::MaxWaiting
+            || (!FromThisMachine() && m_server->WaitingFrom(m_remote) >= cServer::MaxWaitingPerAddress)) {
             m_server->Forget(this);
             Close();
             deleteLater();
@@ -115,6 +134,29 @@ void cSocket::Event_ErrFlood()
     ChatLine(QStringLiteral("*Error: Data Flood from IP: ") + (remote.isEmpty() ? QStringLiteral("Unknown") : remote));
 }
 
+void cSocket::WriteBytes(const QByteArray& bytes)
+{
+    PlixSocket::WriteBytes(bytes);
+    // A peer that does not read must not make the host hold its replies without end.
+    if (BytesLeftToSend() > cServer::MaxUnsent && IsConnected()) {
+        QPointer<cSocket> alive(this);
+        Q_EMIT ErrFlood();
+        if (alive)
+            Disconnect();
+    }
+}
+
+bool cSocket::FromThisMachine() const
+{
+    const QHostAddress peer = Socket()->peerAddress();
+    return !peer.isNull() && peer == Socket()->localAddress();
+}
+
+bool cSocket::OlderPeer() const
+{
+    return PlayerHash.isEmpty() ? !Current(HashType()) : !Current(PlayerHash);
+}
+
 void cSocket::Refuse(const QString& line)
 {
     m_timeOut.reset();
@@ -147,6 +189,16 @@ void cSocket::Announce(const QString& data)
     const GameLine::ProxyData proxy = GameLine::ReadPrxy(data);
     SeedLink(proxy.stamp);
     PlayerHash = proxy.letter;
+    // Our own bridge is the one whose end of this connection is the peer's.
+    for (const pSocket* bridge : m_server->pSocks) {
+        const QTcpSocket* link = bridge->Socket();
+        if (link->localPort() == Socket()->peerPort()
+            && link->localAddress().isEqual(Socket()->peerAddress(), QHostAddress::TolerantConversion)) {
+            if (!bridge->PlayerIP.isEmpty())
+                PlayerIP = bridge->PlayerIP;
+            break;
+        }
+    }
 }
 
 void cSocket::FirstIdentification(const QString& data, const QString& versionRefusal)
@@ -158,8 +210,7 @@ void cSocket::FirstIdentification(const QString& data, const QString& versionRef
     const QString& name = data;
     if (!NameAccepted(name))
         return;
-    const bool current = PlayerHash.isEmpty() ? Current(HashType()) : Current(PlayerHash);
-    if (current) {
+    if (!OlderPeer()) {
         // One fresh deadline for the "|Usr3|": a peer that keeps repeating "|Usr2|" must not
         // hold the connection open for ever.
         if (m_timeOut && !m_deadlineRestarted) {
@@ -201,13 +252,15 @@ bool cSocket::NameAccepted(const QString& name)
         Refuse(GameLine::ErrInvalidName());
         return false;
     }
-    if (!GoodName(name)) {
+    if (!GoodName(name) || (OlderPeer() && !ReachesOlderPeer(name))) {
         Refuse(GameLine::ErrInvalidName());
         return false;
     }
     const int k = SeatOf(name);
     if (k >= 0) {
-        if (k == 0 || !Game::Instance()->Foot(k)->uName.isEmpty()) {
+        // A kept seat, and the cards on it, go back only to where its player was.
+        if (k == 0 || !Game::Instance()->Foot(k)->uName.isEmpty() || m_server->HeldFor[size_t(k)].isEmpty()
+            || m_server->HeldFor[size_t(k)] != PlayerIP) {
             Refuse(GameLine::ErrExists());
             return false;
         }

@@ -25,6 +25,11 @@ public:
     QStringList Holds;
     int32_t Vers = 0;
     QString PlayerHash;
+    // The player's own address: the peer's, or for a player relayed by the lobby the address
+    // the lobby reported (taken from its bridge on "|Prxy|"). A kept seat is held for it.
+    QString PlayerIP;
+    // The peer's address as it connected.
+    QString Remote() const { return m_remote; }
 
     // Replays seats from..to (both included) of the host's table to this player.
     void AddPlayers(int from, int to, int joinerSeat);
@@ -35,7 +40,12 @@ public:
     void Event_ErrReceived(const QString& text);
     void Event_ErrFlood();
 
+protected:
+    void WriteBytes(const QByteArray& bytes) override;
+
 private:
+    bool FromThisMachine() const;
+    bool OlderPeer() const;
     void Announce(const QString& data);
     void FirstIdentification(const QString& data, const QString& versionRefusal);
     void FullIdentification(const QString& data, const QString& versionRefusal);

@@ -1,10 +1,10 @@
 #include "shell/PrefClass.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QVariant>
 
 #include "shell/MenuItem.h"
@@ -13,6 +13,19 @@
 namespace {
 QString g_folder;
 int g_connections = 0;
+
+// Another program holds the file: the change cannot be written now.
+bool Locked(const QSqlQuery& q)
+{
+    const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+    return code == 5 || code == 6;   // SQLITE_BUSY, SQLITE_LOCKED
+}
+
+// A change that cannot be stored is lost, with one beep.
+void Lost()
+{
+    Platform::Get().Beep();
+}
 }
 
 QString PrefClass::Folder()
@@ -40,11 +53,13 @@ PrefClass::PrefClass(const QString& name)
     const QString folder = Folder();
     QDir().mkpath(folder);
     const QString file = QDir(folder).filePath(trimmed);
-    const bool existed = QFileInfo::exists(file);
 
     m_connection = QStringLiteral("znkprefs%1").arg(++g_connections);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(file);
+    // Every call comes from the event loop: a file locked by another program must not stall
+    // the windows for the driver's default of five seconds.
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeout));
     if (!m_db.open()) {
         Disable(true);
         return;
@@ -52,13 +67,22 @@ PrefClass::PrefClass(const QString& name)
     m_file = file;
     QSqlQuery q(m_db);
     // A file that is not a database fails here rather than at the first read.
-    if (!q.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+    if (!q.exec(QStringLiteral("select lower(name) from sqlite_master where type = 'table'"))) {
         Disable(true);
         return;
     }
-    if (!existed) {
-        if (!q.exec(QStringLiteral("create table pref(name varchar, value varchar)"))
-            || !q.exec(QStringLiteral("create table prefs(name varchar, value integer)"))) {
+    QStringList tables;
+    while (q.next())
+        tables << q.value(0).toString();
+    q.finish();
+    // Whatever the file's size: a run that stopped right after SQLite made the empty file
+    // left it without tables.
+    const struct { const char* name; const char* create; } wanted[] = {
+        {"pref", "create table pref(name varchar, value varchar)"},
+        {"prefs", "create table prefs(name varchar, value integer)"},
+    };
+    for (const auto& t : wanted) {
+        if (!tables.contains(QLatin1String(t.name)) && !q.exec(QLatin1String(t.create))) {
             Disable(true);
             return;
         }
@@ -103,8 +127,11 @@ void PrefClass::Set(const QString& key, const QString& value)
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("select rowid from pref where name = ?"));
     q.addBindValue(k);
-    if (!q.exec())
+    if (!q.exec()) {
+        if (Locked(q))
+            Lost();
         return;
+    }
     QSqlQuery w(m_db);
     if (!q.next()) {
         w.prepare(QStringLiteral("insert into pref(name, value) values(?, ?)"));
@@ -116,7 +143,8 @@ void PrefClass::Set(const QString& key, const QString& value)
         w.addBindValue(q.value(0));
     }
     q.finish();
-    w.exec();
+    if (!w.exec())
+        Lost();
 }
 
 void PrefClass::GetMenu(MenuItem* menu)
@@ -154,8 +182,11 @@ void PrefClass::SetMenu(MenuItem* menu, int v)
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("select rowid from prefs where name = ?"));
     q.addBindValue(menu->Name());
-    if (!q.exec())
+    if (!q.exec()) {
+        if (Locked(q))
+            Lost();
         return;
+    }
     QSqlQuery w(m_db);
     if (!q.next()) {
         w.prepare(QStringLiteral("insert into prefs(name, value) values(?, ?)"));
@@ -167,5 +198,6 @@ void PrefClass::SetMenu(MenuItem* menu, int v)
         w.addBindValue(q.value(0));
     }
     q.finish();
-    w.exec();
+    if (!w.exec())
+        Lost();
 }

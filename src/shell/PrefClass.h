@@ -11,6 +11,9 @@ class MenuItem;
 class PrefClass
 {
 public:
+    // How long a statement waits for a lock held by another program, in ms.
+    static constexpr int BusyTimeout = 250;
+
     explicit PrefClass(const QString& name);
     ~PrefClass();
     PrefClass(const PrefClass&) = delete;

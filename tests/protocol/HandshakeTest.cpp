@@ -157,9 +157,7 @@ TEST_F(Handshake, AReturningPlayerTakesBackItsKeptSeatWhenTheTableIsFull)
     MaxPlayers = 1;
     GameOn = true;
     AppMenus::JoinOption()->Tag = 0;
-    Seat(1, QStringLiteral("Ann"));
-    game->Foot(1)->uName.clear();   // Ann left; her seat was kept
-    Strike(1, true);
+    Kept(1, QStringLiteral("Ann"));
     Peer ann;
     ASSERT_TRUE(ann.Open(port));
     ASSERT_TRUE(ann.JoinCurrent(QStringLiteral("ann")));
@@ -193,10 +191,8 @@ TEST_F(Handshake, AJoinerToAStalledRoundGetsTheTurn)
     TurnIdx = 0;
     WhoTurn.clear();
     RndDeck = {1, 2, 3, 4};
-    Seat(1, QStringLiteral("Ann"));
-    game->Foot(1)->uName.clear();
+    Kept(1, QStringLiteral("Ann"));
     game->Foot(1)->Cards = {5, 6};
-    Strike(1, true);
     Peer ann;
     ASSERT_TRUE(ann.Open(port));
     ASSERT_TRUE(ann.JoinCurrent(QStringLiteral("Ann")));

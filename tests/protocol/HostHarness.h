@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 
 #include "gamewindow/Game.h"
@@ -54,7 +55,9 @@ template <class Pred> bool WaitUntil(Pred pred, int ms = kWait)
 class Peer : public QObject
 {
 public:
-    Peer()
+    Peer() : Peer(nullptr) {}
+    // On a connection already made (taken over), for instance one from another loopback address.
+    explicit Peer(QTcpSocket* made) : m_own(made ? new PlixSocket(made, nullptr) : new PlixSocket()), sock(*m_own)
     {
         connect(&sock, &PlixSocket::CmdReceived, this, [this](const QString& c, const QString& d) { lines << c + d; });
         connect(&sock, &PlixSocket::ErrReceived, this, [this](const QString& t) { errs << t; });
@@ -110,12 +113,36 @@ public:
         SendUsr3(name, QStringLiteral("0"));
     }
 
-    PlixSocket sock;
+private:
+    std::unique_ptr<PlixSocket> m_own;
+
+public:
+    PlixSocket& sock;
     QStringList lines;
     QStringList errs;
     bool connected = false;
     bool closed = false;
 };
+
+// A peer whose connection comes from another address of the loopback network (127.0.0.2 ...),
+// as a player on another machine would; null when the connection cannot be made.
+inline std::unique_ptr<Peer> PeerFrom(const QString& source, int port)
+{
+    auto* made = new QTcpSocket();
+    if (!made->bind(QHostAddress(source), 0)) {
+        delete made;
+        return nullptr;
+    }
+    made->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    if (!made->waitForConnected(kWait)) {
+        delete made;
+        return nullptr;
+    }
+    auto peer = std::make_unique<Peer>(made);
+    if (!WaitUntil([&] { return peer->connected || peer->closed; }) || !peer->connected)
+        return nullptr;
+    return peer;
+}
 
 // The host's table, emptied, with the hosting player at seat 0 and a listener on a free port.
 class HostTest : public ::testing::Test
@@ -198,6 +225,14 @@ public:
         game->Foot(seat)->uName = name;
     }
     void Strike(int seat, bool shown) { game->Strike(seat)->setVisible(shown); }
+    // A seat kept for a player who left from `address` (peers here connect from the loopback).
+    void Kept(int seat, const QString& name, const QString& address = QStringLiteral("127.0.0.1"))
+    {
+        Seat(seat, name);
+        game->Foot(seat)->uName.clear();
+        Strike(seat, true);
+        server->HeldFor[size_t(seat)] = address;
+    }
 
 protected:
 

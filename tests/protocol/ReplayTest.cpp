@@ -29,12 +29,6 @@ protected:
         PlayerList[0] = name;
         game->PlayerName(0)->setText(name);
     }
-    void Kept(int seat, const QString& name)
-    {
-        Seat(seat, name);
-        game->Foot(seat)->uName.clear();
-        Strike(seat, true);
-    }
     void Round(const QString& onTurn, int turnIdx)
     {
         GameOn = true;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <functional>
 #include <memory>
 
 #include "loginwindow/LoginMenubar.h"
@@ -173,21 +175,125 @@ TEST(PrefClassTest, AFolderThatCannotBeCreatedDisablesTheStore)
     EXPECT_EQ(platform.beeps, 1);
 }
 
-TEST(PrefClassTest, MissingTablesActLikeMissingKeys)
+// A second connection to the store's file, as another program would hold it.
+class OtherConnection
+{
+public:
+    explicit OtherConnection(const QString& file)
+    {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(file);
+        db.open();
+    }
+    ~OtherConnection()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
+    bool Exec(const QString& sql) { return QSqlQuery(db).exec(sql); }
+
+    QSqlDatabase db;
+};
+
+TEST(PrefClassTest, AFileWithoutTheTablesGetsThemWhateverItsSize)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> make;
+    } cases[] = {
+        // What SQLite leaves when the program stops before the tables exist.
+        {"empty file",
+         [](const QString& file) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         }},
+        {"a database with other tables only",
+         [](const QString& file) { ASSERT_TRUE(OtherConnection(file).Exec(QStringLiteral("create table other(x)"))); }},
+        {"a database with pref only",
+         [](const QString& file) {
+             ASSERT_TRUE(OtherConnection(file).Exec(QStringLiteral("create table pref(name varchar, value varchar)")));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform platform;
+        TempPrefsFolder folder;
+        const QString file = folder.file(QStringLiteral("ZNK27 Pref"));
+        c.make(file);
+        ASSERT_TRUE(QFile::exists(file));
+        {
+            PrefClass prefs(QStringLiteral("ZNK27 Pref"));
+            EXPECT_TRUE(prefs.Enabled());
+            prefs.Set(QStringLiteral("Name"), QStringLiteral("Ann"));
+            EXPECT_EQ(prefs.Get(QStringLiteral("Name")), "Ann");
+            auto bar = Submenu(QStringLiteral("DecksOption"), 3);
+            prefs.SetMenu(bar->Item(0), 2);
+        }
+        PrefClass next(QStringLiteral("ZNK27 Pref"));
+        EXPECT_EQ(next.Get(QStringLiteral("Name")), "Ann");
+        auto fresh = Submenu(QStringLiteral("DecksOption"), 3);
+        next.GetMenu(fresh->Item(0));
+        EXPECT_EQ(CheckedItem(fresh->Item(0)), 2);
+        EXPECT_EQ(platform.beeps, 0);
+    }
+}
+
+TEST(PrefClassTest, TablesLostAfterOpeningActLikeMissingKeys)
 {
     FakePlatform platform;
     TempPrefsFolder folder;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
-        db.setDatabaseName(folder.file(QStringLiteral("ZNK27 Pref")));
-        ASSERT_TRUE(db.open());
-        QSqlQuery(db).exec(QStringLiteral("create table other(x)"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("make"));
     PrefClass prefs(QStringLiteral("ZNK27 Pref"));
+    ASSERT_TRUE(prefs.Enabled());
+    prefs.Set(QStringLiteral("Name"), QStringLiteral("Ann"));
+    {
+        OtherConnection other(folder.file(QStringLiteral("ZNK27 Pref")));
+        ASSERT_TRUE(other.Exec(QStringLiteral("drop table pref")));
+        ASSERT_TRUE(other.Exec(QStringLiteral("drop table prefs")));
+    }
     EXPECT_TRUE(prefs.Enabled());
     prefs.Set(QStringLiteral("Name"), QStringLiteral("x"));
     EXPECT_EQ(prefs.Get(QStringLiteral("Name")), "");
+    auto bar = Submenu(QStringLiteral("DecksOption"), 3);
+    prefs.SetMenu(bar->Item(0), 2);
+    prefs.GetMenu(Submenu(QStringLiteral("DecksOption"), 3)->Item(0));
     EXPECT_EQ(platform.beeps, 0);
+}
+
+TEST(PrefClassTest, AFileLockedByAnotherProgramLosesTheChangeQuicklyWithOneBeep)
+{
+    // An exclusive lock keeps out even the read before the write; a writer's lock only the write.
+    for (const char* lock : {"begin exclusive", "begin immediate"}) {
+        SCOPED_TRACE(lock);
+        FakePlatform platform;
+        TempPrefsFolder folder;
+        PrefClass prefs(QStringLiteral("ZNK27 Pref"));
+        ASSERT_TRUE(prefs.Enabled());
+        prefs.Set(QStringLiteral("Port"), QStringLiteral("6900"));
+        auto bar = Submenu(QStringLiteral("DecksOption"), 3);
+        {
+            OtherConnection other(folder.file(QStringLiteral("ZNK27 Pref")));
+            ASSERT_TRUE(other.Exec(QLatin1String(lock)));
+            if (QLatin1String(lock) == QLatin1String("begin exclusive"))
+                ASSERT_TRUE(other.Exec(QStringLiteral("insert into pref values('Held', '1')")));
+            QElapsedTimer clock;
+            clock.start();
+            prefs.Set(QStringLiteral("Name"), QStringLiteral("Ann"));
+            EXPECT_LT(clock.elapsed(), 1000);
+            EXPECT_EQ(platform.beeps, 1);
+            clock.restart();
+            prefs.SetMenu(bar->Item(0), 2);
+            EXPECT_LT(clock.elapsed(), 1000);
+            EXPECT_EQ(platform.beeps, 2);
+            EXPECT_EQ(bar->Item(0)->TagNumber(), 2) << "the menu keeps the choice";
+            ASSERT_TRUE(other.Exec(QStringLiteral("rollback")));
+        }
+        // Lost, not written late; the store goes on once the lock is gone.
+        EXPECT_EQ(prefs.Get(QStringLiteral("Name")), "");
+        EXPECT_EQ(prefs.Get(QStringLiteral("Port")), "6900");
+        prefs.Set(QStringLiteral("Name"), QStringLiteral("Bob"));
+        EXPECT_EQ(prefs.Get(QStringLiteral("Name")), "Bob");
+        EXPECT_EQ(platform.beeps, 2);
+    }
 }

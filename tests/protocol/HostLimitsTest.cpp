@@ -1,0 +1,384 @@
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <algorithm>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "HostHarness.h"
+#include "protocol/LineCodec.h"
+#include "protocol/pSocket.h"
+
+using namespace hostharness;
+using namespace znkGlobals;
+
+namespace {
+
+using HostLimits = HostTest;
+
+// A peer that writes lines and never reads what the host sends back. Its receive buffer is
+// small, so the host's replies pile up on the host's side.
+class DeafPeer
+{
+public:
+    explicit DeafPeer(int port)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int small = 2048;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(quint16(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // Completes in the listener's backlog, without the host's event loop.
+        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    ~DeafPeer() { ::close(fd); }
+
+    void Queue(const QString& text)
+    {
+        pending += codec.Roll(text);
+        pending += '\r';
+    }
+    // Hands the kernel what it takes of the queued bytes now.
+    void Push()
+    {
+        if (pending.isEmpty())
+            return;
+        const ssize_t n = ::send(fd, pending.constData(), size_t(pending.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            pending.remove(0, n);
+    }
+
+    int fd = -1;
+    bool connected = false;
+    LineCodec codec;
+    QByteArray pending;
+};
+
+// ---- One address holding silent connections
+
+TEST_F(HostLimits, OneAddressHoldingSilentConnectionsCannotLockOtherPlayersOut)
+{
+    server->JoinDeadline = 60000;   // only the limit may close anything here
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int k = 0; k < cServer::MaxWaiting; ++k) {
+        auto s = std::make_unique<QTcpSocket>();
+        ASSERT_TRUE(s->bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+        s->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+        ASSERT_TRUE(s->waitForConnected(kWait));
+        silent.push_back(std::move(s));
+    }
+    const auto open = [&] {
+        return std::count_if(silent.begin(), silent.end(),
+                             [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; });
+    };
+    // The extra ones are closed at once, without a word; the first few wait for their deadline.
+    ASSERT_TRUE(WaitUntil([&] { return open() == cServer::MaxWaitingPerAddress; }));
+    EXPECT_EQ(server->WaitingFrom(QStringLiteral("127.0.0.2")), cServer::MaxWaitingPerAddress);
+    for (const auto& s : silent)
+        EXPECT_TRUE(s->readAll().isEmpty());
+
+    // A player from elsewhere joins meanwhile.
+    auto ann = PeerFrom(QStringLiteral("127.0.0.3"), port);
+    ASSERT_TRUE(ann);
+    ASSERT_TRUE(ann->JoinCurrent(QStringLiteral("Ann")));
+    EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Ann")) != nullptr; }));
+    EXPECT_EQ(PlayerList[1], QStringLiteral("Ann"));
+
+    // The address gets room again as its waiting connections go.
+    silent.front()->abort();
+    ASSERT_TRUE(WaitUntil([&] { return server->WaitingFrom(QStringLiteral("127.0.0.2")) < cServer::MaxWaitingPerAddress; }));
+    auto again = PeerFrom(QStringLiteral("127.0.0.2"), port);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->JoinCurrent(QStringLiteral("Bob")));
+}
+
+// ---- A failed accept
+
+// Lowers this process's descriptor limit for as long as it lives.
+class DescriptorLimit
+{
+public:
+    explicit DescriptorLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = limit;
+        ok = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~DescriptorLimit() { Restore(); }
+    void Restore()
+    {
+        if (ok)
+            ::setrlimit(RLIMIT_NOFILE, &m_saved);
+        ok = false;
+    }
+    bool ok = false;
+
+private:
+    rlimit m_saved{};
+};
+
+TEST_F(HostLimits, TheListenerAcceptsAgainAfterAFailedAccept)
+{
+    server->AcceptPause = 100;
+    // Whatever is due (painting starts threads, which need descriptors) happens before.
+    QCoreApplication::processEvents();
+    QSignalSpy failed(server, &QTcpServer::acceptError);
+    DeafPeer ann(port);
+    ASSERT_TRUE(ann.connected);
+    // Every descriptor number below the limit is taken: the host cannot accept Ann.
+    const int lowestFree = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    DescriptorLimit limit{rlim_t(lowestFree)};
+    ASSERT_TRUE(limit.ok);
+    // Lifted as soon as the host has seen the error, before anything else runs.
+    const auto lift = QObject::connect(server, &QTcpServer::acceptError, server, [&] { limit.Restore(); });
+    const bool refused = failed.wait(kWait);
+    QObject::disconnect(lift);
+    limit.Restore();
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(Chat().contains(QStringLiteral("*Host Error: 108")));
+    EXPECT_GE(platform.beeps, 1);
+
+    // Ann, still in the listener's queue, is taken once accepting resumes, and joins.
+    const QString stamp = QStringLiteral("0704213005");
+    ann.Queue(GameLine::Usr3(QStringLiteral("Ann"), stamp, QStringLiteral("27")));
+    ann.Push();
+    EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Ann")) != nullptr; }));
+
+    // So does the next one.
+    auto bob = Joined(QStringLiteral("Bob"));
+    EXPECT_TRUE(bob);
+}
+
+// ---- Replies that are never read
+
+TEST_F(HostLimits, AnUnjoinedPeerThatNeverReadsIsDroppedAsAFlood)
+{
+    server->JoinDeadline = 60000;
+    DeafPeer deaf(port);
+    ASSERT_TRUE(deaf.connected);
+    // A current peer's every "|Usr2|" is answered.
+    for (int k = 0; k < 40000; ++k)
+        deaf.Queue(GameLine::Usr2(QStringLiteral("Ann")));
+    qint64 most = 0;
+    const QString flood = QStringLiteral("*Error: Data Flood from IP: 127.0.0.1");
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            deaf.Push();
+            for (const cSocket* sock : server->findChildren<cSocket*>())
+                most = std::max(most, sock->BytesLeftToSend());
+            return Chat().contains(flood);
+        },
+        30000));
+    EXPECT_LE(most, cServer::MaxUnsent);
+    EXPECT_TRUE(WaitUntil([&] { return server->WaitingCount() == 0; }));
+    // Treated as any flood from a peer that has not joined.
+    EXPECT_EQ(BanList.value(QStringLiteral("127.0.0.1")), QStringLiteral("127.0.0.1"));
+}
+
+TEST_F(HostLimits, AJoinedPlayerThatNeverReadsIsDroppedAndItsSeatKeptAsForAnyLoss)
+{
+    DeafPeer deaf(port);
+    ASSERT_TRUE(deaf.connected);
+    const QString stamp = QStringLiteral("0704213005");
+    deaf.Queue(GameLine::Usr3(QStringLiteral("Ann"), stamp, QStringLiteral("27")));
+    deaf.codec.Seed(SeedStamp::Value(stamp));
+    deaf.Push();
+    ASSERT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Ann")) != nullptr; }));
+    GameOn = true;
+    RoundOn = true;
+    TurnIdx = 0;
+    WhoTurn = QStringLiteral("Hosty");
+
+    const QString chat = QStringLiteral("|Chat|*") + QString(400, u'x');
+    qint64 most = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (int k = 0; k < 50; ++k) {
+                server->Send(chat);
+                if (const cSocket* sock = server->Get(QStringLiteral("Ann")))
+                    most = std::max(most, sock->BytesLeftToSend());
+            }
+            return server->Get(QStringLiteral("Ann")) == nullptr;
+        },
+        30000));
+    // No more than the limit and the one write that passed it.
+    EXPECT_LE(most, cServer::MaxUnsent + 2 * chat.size() + 8);
+    EXPECT_TRUE(Chat().contains(QStringLiteral("*Error: Data Flood from Player: Ann")));
+    EXPECT_TRUE(BanList.isEmpty());
+    EXPECT_EQ(PlayerList[1], QStringLiteral("Ann"));
+    EXPECT_TRUE(game->Foot(1)->uName.isEmpty());
+    EXPECT_EQ(server->HeldFor[1], QStringLiteral("127.0.0.1"));
+}
+
+// ---- Names an older peer cannot receive
+
+TEST_F(HostLimits, AnOlderPeerIsRefusedANameItCouldNotReceive)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray hello;   // the older copy's clear line, Latin-1
+        bool refused;
+    } cases[] = {
+        {"AE ligature", "|Usr2|\xC6sa\r", true},
+        {"thorn", "|Usr2|\xDE\x6Fr\r", true},
+        {"sharp s", "|Usr2|Gro\xDF\r", true},
+        {"division sign", "|Usr2|Ole\xF7\r", true},
+        {"e acute has a plain letter", "|Usr2|\xC9mile\r", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetTable();
+        Peer old;
+        ASSERT_TRUE(old.Open(port));
+        old.SendRaw(c.hello);
+        if (c.refused) {
+            EXPECT_TRUE(old.WaitClosed());
+            EXPECT_EQ(old.errs, QStringList{"*Invalid player name"});
+            EXPECT_EQ(PlayerList[1], QString());
+        } else {
+            const QString name = QString::fromLatin1(c.hello.mid(6, c.hello.size() - 7));
+            EXPECT_TRUE(WaitUntil([&] { return server->Get(name) != nullptr; }));
+            // It hears its own name in plain letters.
+            EXPECT_TRUE(old.WaitFor(QStringLiteral("|AddP|Emile")));
+        }
+        old.sock.Disconnect();
+        ASSERT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty(); }));
+    }
+}
+
+TEST_F(HostLimits, ACurrentPeerMayTakeANameAnOlderOneCouldNotReceive)
+{
+    Peer p;
+    ASSERT_TRUE(p.Open(port));
+    p.sock.SetHashType(QStringLiteral("B"));   // it knows the host speaks the current protocol
+    ASSERT_TRUE(p.JoinCurrent(QString::fromLatin1("\xC6sa")));
+    EXPECT_TRUE(WaitUntil([] { return PlayerList[1] == QString::fromLatin1("\xC6sa"); }));
+}
+
+TEST_F(HostLimits, ARelayedOlderPeerIsRefusedANameItCouldNotReceive)
+{
+    Peer bridge;
+    ASSERT_TRUE(bridge.Open(port));
+    bridge.sock.SetHashType(QStringLiteral("B"));
+    bridge.Send(GameLine::Prxy(QStringLiteral("0704213005"), QStringLiteral("A")));
+    bridge.sock.SeedLink(QStringLiteral("0704213005"));
+    bridge.Send(GameLine::Usr2(QString::fromLatin1("\xC6sa")));
+    EXPECT_TRUE(bridge.WaitClosed());
+    EXPECT_EQ(bridge.errs, QStringList{"*Invalid player name"});
+    EXPECT_EQ(PlayerList[1], QString());
+}
+
+// ---- Kept seats
+
+class KeptSeats : public HostTest
+{
+protected:
+    // Ann joins from 127.0.0.1, a round starts with cards on her seat, and she drops.
+    void AnnLeavesDuringARound()
+    {
+        auto ann = Joined(QStringLiteral("Ann"));
+        ASSERT_TRUE(ann);
+        GameOn = true;
+        RoundOn = true;
+        TurnIdx = 0;
+        WhoTurn = QStringLiteral("Hosty");
+        game->Foot(1)->Cards = {5, 6};
+        game->Foot(1)->Enabled = true;
+        ann->sock.Disconnect();
+        ASSERT_TRUE(WaitUntil([&] { return game->Foot(1)->uName.isEmpty(); }));
+        ASSERT_EQ(PlayerList[1], QStringLiteral("Ann"));
+    }
+};
+
+TEST_F(KeptSeats, AKeptSeatIsRefusedToAnotherAddressAndGivenBackToItsOwn)
+{
+    AnnLeavesDuringARound();
+    EXPECT_EQ(server->HeldFor[1], QStringLiteral("127.0.0.1"));
+
+    auto other = PeerFrom(QStringLiteral("127.0.0.2"), port);
+    ASSERT_TRUE(other);
+    other->Send(GameLine::Usr2(QStringLiteral("ann")));
+    EXPECT_TRUE(other->WaitClosed());
+    EXPECT_EQ(other->errs, QStringList{"*Player already exists on this Host"});
+    EXPECT_TRUE(other->lines.isEmpty());
+    EXPECT_TRUE(game->Foot(1)->uName.isEmpty());
+    EXPECT_FALSE(game->Strike(1)->isHidden());
+
+    // A robot-style first line from there does no better.
+    auto robot = PeerFrom(QStringLiteral("127.0.0.2"), port);
+    ASSERT_TRUE(robot);
+    robot->JoinRobot(QStringLiteral("Ann"));
+    EXPECT_TRUE(robot->WaitClosed());
+    EXPECT_EQ(robot->errs, QStringList{"*Player already exists on this Host"});
+
+    Peer back;
+    ASSERT_TRUE(back.Open(port));
+    ASSERT_TRUE(back.JoinCurrent(QStringLiteral("Ann")));
+    EXPECT_TRUE(back.WaitFor(GameLine::Deal({5, 6})));
+    EXPECT_EQ(game->Foot(1)->uName, QStringLiteral("Ann"));
+    EXPECT_TRUE(game->Strike(1)->isHidden());
+}
+
+TEST_F(KeptSeats, AFreedSeatHoldsNothing)
+{
+    auto ann = Joined(QStringLiteral("Ann"));
+    ASSERT_TRUE(ann);
+    ann->sock.Disconnect();
+    ASSERT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty(); }));
+    EXPECT_EQ(server->HeldFor[1], QString());
+    auto other = PeerFrom(QStringLiteral("127.0.0.2"), port);
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->JoinCurrent(QStringLiteral("Ann")));
+    EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Ann")) != nullptr; }));
+}
+
+TEST_F(KeptSeats, ARelayedPlayersSeatIsHeldForTheAddressItsBridgeReported)
+{
+    auto* bridge = new pSocket(QStringLiteral("Remo"));
+    bridge->PlayerIP = QStringLiteral("203.0.113.7");
+    server->pSocks.append(bridge);
+    QStringList heard;
+    QObject::connect(bridge, &PlixSocket::CmdReceived, bridge,
+                     [&](const QString& c, const QString& d) { heard << c + d; });
+    bool up = false;
+    QObject::connect(bridge, &PlixSocket::ZNKConnected, bridge, [&] { up = true; });
+    bridge->SetAddress(QStringLiteral("127.0.0.1"));
+    bridge->SetPort(port);
+    bridge->Connect();
+    ASSERT_TRUE(WaitUntil([&] { return up; }));
+    const QString stamp = QStringLiteral("0704213005");
+    bridge->Send(GameLine::Prxy(stamp, QStringLiteral("B")));
+    bridge->SeedLink(stamp);
+    bridge->Send(GameLine::Usr3(QStringLiteral("Remo"), QStringLiteral("0"), QStringLiteral("27")));
+    ASSERT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Remo")) != nullptr; }));
+    EXPECT_EQ(server->Get(QStringLiteral("Remo"))->PlayerIP, QStringLiteral("203.0.113.7"));
+
+    GameOn = true;
+    RoundOn = true;
+    TurnIdx = 0;
+    game->Foot(1)->Enabled = true;
+    bridge->Disconnect();
+    ASSERT_TRUE(WaitUntil([&] { return game->Foot(1)->uName.isEmpty(); }));
+    EXPECT_EQ(server->HeldFor[1], QStringLiteral("203.0.113.7"));
+
+    // Not to a connection from this machine that merely knows the name.
+    Peer local;
+    ASSERT_TRUE(local.Open(port));
+    local.Send(GameLine::Usr2(QStringLiteral("Remo")));
+    EXPECT_TRUE(local.WaitClosed());
+    EXPECT_EQ(local.errs, QStringList{"*Player already exists on this Host"});
+    server->pSocks.removeAll(bridge);
+    delete bridge;
+}
+
+} // namespace
