@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <array>
 #include <cstdint>
@@ -169,6 +170,17 @@ public:
     void SendHandCount(int seat);
     void ChangeTurn();
     void StopGame(bool all);
+    // Scoring a round on the host (outName: who went out, "" when the stock ran out); the
+    // partnership form is chosen by SendScores. ShowOut marks a seat out on any copy.
+    void SendScores(const QString& outName);
+    void SendPartScores(const QString& outName);
+    void ShowOut(int seat);
+    // Starting a round ("Start Game", "Next Round"), moving the starting seat on, handing the
+    // remote seat on turn its foot, and closing a round whose stock cannot serve a turn.
+    void StartGame();
+    void ChangeStart();
+    void DealFoot();
+    void OutOfCards();
     // The book table: take back a seat's uncommitted cards, empty one book, commit a row.
     void UndoBooks(int seat);
     void ResetBook(BookCanvas* book);
@@ -183,19 +195,22 @@ public:
     };
     Meld AddBook(const QString& data);
     bool CheckBook(int book, int slot, int32_t card) const;
-    // A take-back line (owner|slot): the book's cards since its commit mark.
-    void RemoveBook(const QString& data);
+    // A take-back line (owner|slot): the book's cards since its commit mark; false, with the
+    // error line, for a line that names no book.
+    bool RemoveBook(const QString& data);
     // A commit-mark line (owner|slot|mark); false, with the error line, when it does not fit.
     bool UndoMark(const QString& data);
     // The book requirements: n complete black (red) books are enough; a player's side has both.
     bool HasBlack(int32_t n) const;
     bool HasRed(int32_t n) const;
     bool HasRedBlack(const QString& name) const;
-
-    // PLACEHOLDER until the initial-meld check and the round flow bring them.
+    // The initial meld: whether the hand (with the top discard) reaches PtP, turning the
+    // local marker green; the local side's books already holding cards; the marker itself.
     bool CanMeld(bool withDiscard);
     void CheckMeld();
-    void ShowOut(int seat);
+    bool GoGreen();
+    // PtP of round 1..4 under a Rounds choice.
+    static int32_t InitialMinimum(int roundsChoice, int round);
 
     // The joined player's link to its host (direct, or relayed by the lobby when Client's Port
     // is 0) and the interpreter of every line the host sends.
@@ -224,9 +239,18 @@ private:
     bool Joined() const;
     // This copy ends a link whose host sent what the table cannot take.
     void EndHostLink();
+    // The host's own turn: offer the pile, leave the draw to the player, or draw two at once.
+    void OwnTurnStart();
     void Layout();
     void CreateControls();
     MenuItem* BarItem(const char* name, int index = -1) const;
+    // Scoring: a row's books, what a seat still holds, the going-out notice, a foot shown to
+    // all (chatName: how the host's own chat names its owner), the winners.
+    int32_t BoardPoints(int row) const;
+    int32_t HeldPoints(int seat) const;
+    void GoingOut(const QString& outName);
+    void RevealFoot(int seat, const QString& chatName);
+    void AnnounceWinners(const QStringList& names, const QStringList& players, int32_t best);
 
     template <class T, size_t N> static T At(const std::array<T, N>& a, int i)
     {

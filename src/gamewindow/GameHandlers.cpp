@@ -10,11 +10,6 @@
 
 // --- Control events
 
-bool Game::Hand_MouseDown(int, int)
-{
-    return false;
-}
-
 bool Game::PlayerName_MouseDown(int, int, int)
 {
     return false;
@@ -86,6 +81,7 @@ void Game::BlowHorn_Action()
 
 bool Game::GameStart_Action()
 {
+    StartGame();
     return true;
 }
 
@@ -101,6 +97,7 @@ bool Game::FileConnect_Action()
 
 bool Game::NextRound_Action()
 {
+    StartGame();
     return true;
 }
 

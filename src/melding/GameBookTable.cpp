@@ -90,7 +90,7 @@ Game::Meld Game::AddBook(const QString& data)
     return meld;
 }
 
-void Game::RemoveBook(const QString& data)
+bool Game::RemoveBook(const QString& data)
 {
     using namespace znkGlobals;
     const LineFields fields(data);
@@ -98,9 +98,10 @@ void Game::RemoveBook(const QString& data)
     const int32_t slot = fields.Number(2);
     if (fields.Count() != 2 || seat < 0 || !IsSlot(slot)) {
         ErrorProcessing(QStringLiteral("RemoveBook"));
-        return;
+        return false;
     }
     Books(BookRow(seat) * BookRules::Slots + slot)->Undo();
+    return true;
 }
 
 bool Game::UndoMark(const QString& data)

@@ -9,6 +9,7 @@
 #include "gamewindow/RectangleControl.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineFields.h"
+#include "rounds/PileRule.h"
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
 #include "widgets/BookCanvas.h"
@@ -70,31 +71,20 @@ void Game::ClientTurn(const QString& data)
 void Game::OwnTurnDraw()
 {
     using namespace znkGlobals;
-    // Discards "Draw 3".."Draw 8" ask for that many cards in the pile, "Draw All" for 3;
-    // "No Draw" gives 2, which never lets the pile be taken.
-    int32_t needed = znkGlobals::Options.Number(DiscardsRule, 0) + 2;
-    if (needed > 8)
-        needed = 3;
-
     bool takeable = false;
     bool lacking = false;
     // A host may report a count with no top card: an empty pile is never offered.
-    if (needed > 2 && DisCount >= needed && !Discards.isEmpty()) {
+    if (!Discards.isEmpty()
+        && PileRule::Open(DisCount, Discards.last(), znkGlobals::Options.Number(ThreesRule, 0),
+                          znkGlobals::Options.Number(DiscardsRule, 0))) {
         const int32_t rank = RankIndex(Discards.last());
-        if (rank >= 1 && rank <= 12) {
-            int pair = 0;
-            for (const CardID& card : m_hand->Cards) {
-                if (RankIndex(card.Value) == rank)
-                    ++pair;
-            }
-            // A three on top is taken only where threes are played.
-            if (znkGlobals::Options.Number(ThreesRule, 0) == 0 || rank != 1) {
-                if (pair >= 2 && CanMeld(true))
-                    takeable = true;
-                else
-                    lacking = true;
-            }
-        }
+        int pair = 0;
+        for (const CardID& card : m_hand->Cards)
+            pair += RankIndex(card.Value) == rank ? 1 : 0;
+        if (pair >= 2 && CanMeld(true))
+            takeable = true;
+        else
+            lacking = true;
     }
 
     m_draw->show();

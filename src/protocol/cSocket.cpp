@@ -7,10 +7,15 @@
 #include "gamewindow/Game.h"
 #include "gamewindow/LineControl.h"
 #include "loginwindow/AppMenus.h"
+#include "assets/Assets.h"
+#include "gamewindow/CanvasControl.h"
+#include "melding/BookRules.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineCodec.h"
+#include "protocol/MoveCheck.h"
 #include "protocol/cServer.h"
 #include "protocol/pSocket.h"
+#include "rounds/PileRule.h"
 #include "shell/App.h"
 #include "shell/MenuItem.h"
 #include "shell/StaticText.h"
@@ -180,8 +185,156 @@ void cSocket::Event_CmdReceived(const QString& cmd, const QString& data)
         Refuse(refusal);
 }
 
-void cSocket::PlayerCommand(const QString&, const QString&)
+void cSocket::PlayerCommand(const QString& cmd, const QString& data)
 {
+    if (SameText(cmd, GameLine::Head::Chat)) {
+        if (!data.isEmpty())
+            SendChat(UserName, data);
+        return;
+    }
+    // The gate: a move counts only from the player told it is on turn, while a round is in play.
+    const int seat = SeatOf(UserName);
+    const bool onTurn = RoundOn && seat >= 1 && seat == TurnIdx && SameText(WhoTurn, UserName);
+    if (!onTurn) {
+        if (GameOn && RoundOn && seat != TurnIdx)
+            RuleBreak(QStringLiteral(" played out of turn!"));
+        return;
+    }
+    if (SameText(cmd, GameLine::Head::Draw))
+        DrawMove();
+    else if (SameText(cmd, GameLine::Head::Deal))
+        PickUpMove(data);
+    else if (SameText(cmd, GameLine::Head::DisC))
+        DiscardMove(data);
+    else if (SameText(cmd, GameLine::Head::Book))
+        BookMove(data);
+    else if (SameText(cmd, GameLine::Head::NoBo))
+        NoBookMove(data);
+    else
+        RuleBreak(QStringLiteral(" sent an invalid command!"));
+}
+
+void cSocket::RuleBreak(const QString& ending)
+{
+    ChatLine(QStringLiteral("*Game Error: ") + UserName + ending);
+    Disconnect();
+}
+
+void cSocket::DrawMove()
+{
+    Game* game = Game::Instance();
+    FootCanvas* record = game->Foot(TurnIdx);
+    if (!record->NoDraw) {
+        RuleBreak(QStringLiteral(" sent an invalid command!"));
+        return;
+    }
+    // The turn's start left two cards for this draw; an empty stock is never read.
+    if (RndDeck.size() < 2)
+        return;
+    const int32_t c1 = DealCard();
+    const int32_t c2 = DealCard();
+    record->Add(c1);
+    record->Add(c2);
+    record->NoDraw = false;
+    Send(GameLine::Deal({c1, c2}));
+    game->SendHandCount(TurnIdx);
+}
+
+void cSocket::PickUpMove(const QString& data)
+{
+    const std::optional<GameLine::PickUpData> pick = GameLine::ReadPickUp(data);
+    if (!pick)
+        return;
+    Game* game = Game::Instance();
+    const int seat = TurnIdx;
+    FootCanvas* record = game->Foot(seat);
+    const int row = BookRules::Row(seat, Partners);
+    const int slot = std::clamp(pick->slot, 0, BookRules::Slots - 1);
+    const MoveCheck::Seat mirror{record->Cards, record->NoDraw, record->Enabled};
+    const MoveCheck::Rules rules{Options.Number(ThreesRule, 0), Options.Number(DiscardsRule, 0),
+                                Options.Number(BooksRule, 3) /* the wild book */};
+    if (!MoveCheck::PickUp(pick->rest, UserName, Discards, mirror, rules, game->Books(row * BookRules::Slots + slot)->Wild)) {
+        RuleBreak(QStringLiteral(" tried to play an invalid discard!"));
+        return;
+    }
+
+    record->Add(Discards.takeLast());
+    // Checked whole above, so the book table takes every card.
+    if (game->AddBook(pick->rest).refused)
+        return;
+    SendBook(UserName, pick->rest);
+    GameLine::Cards taken;
+    for (int n = PileRule::Extra(rules.discards, int(Discards.size())); n > 0 && !Discards.isEmpty(); --n) {
+        taken << Discards.takeLast();
+        record->Add(taken.last());
+    }
+    record->NoDraw = false;
+    Send(GameLine::Deal(taken));
+    CanvasControl* pile = game->Discard();
+    pile->LockLeft = true;
+    if (Discards.isEmpty()) {
+        pile->SetBackdrop(Assets::NoDiscard());
+        Send(GameLine::DisC(GameLine::PileTakenEmpty(), 0));
+        SendDiscard(UserName, GameLine::PileTakenEmpty());
+    } else {
+        const int32_t top = Discards.last();
+        pile->SetBackdrop(Assets::Card(top));
+        Send(GameLine::DisC(GameLine::PileTaken(top), int32_t(Discards.size())));
+        SendDiscard(UserName, GameLine::PileTaken(top));
+    }
+    game->NoUndo(seat);
+}
+
+void cSocket::DiscardMove(const QString& data)
+{
+    Game* game = Game::Instance();
+    FootCanvas* record = game->Foot(TurnIdx);
+    const GameLine::DiscardData line = GameLine::ReadDiscard(data);
+    if (line.out && !game->HasRedBlack(UserName)) {
+        SendKill(GameLine::ErrBooksToGoOut(Choice(AppMenus::BlackOption()), Choice(AppMenus::RedOption())));
+        return;
+    }
+    const MoveCheck::Discard verdict = MoveCheck::Discarding(data, {record->Cards, record->NoDraw, record->Enabled});
+    switch (verdict.verdict) {
+    case MoveCheck::Verdict::BeforeDraw:
+        RuleBreak(QStringLiteral(" tried to discard before draw!"));
+        return;
+    case MoveCheck::Verdict::Invalid:
+        RuleBreak(QStringLiteral(" sent an invalid discard!"));
+        return;
+    case MoveCheck::Verdict::TooEarly:
+        RuleBreak(QStringLiteral(" tried to go out too early!"));
+        return;
+    case MoveCheck::Verdict::Discard:
+    case MoveCheck::Verdict::DiscardOut: {
+        const int32_t card = record->Cards[verdict.index];
+        record->Remove(verdict.index);
+        Discards.append(card);
+        PlaySnd(Assets::Discardfx());
+        game->Discard()->SetBackdrop(Assets::Card(card));
+        SendDiscard(UserName, QString::number(card));
+        break;
+    }
+    case MoveCheck::Verdict::Out:
+        break;
+    }
+    if (verdict.verdict == MoveCheck::Verdict::Discard) {
+        HandOverFoot();
+        game->ChangeTurn();
+        return;
+    }
+    SendDiscard(UserName, GameLine::PileOut());
+    game->SendScores(UserName);
+}
+
+void cSocket::HandOverFoot()
+{
+    Game* game = Game::Instance();
+    FootCanvas* record = game->Foot(TurnIdx);
+    if (!record->Enabled || !record->Cards.isEmpty())
+        return;
+    game->DealFoot();
+    SendNoFoot(UserName);
 }
 
 void cSocket::Announce(const QString& data)
@@ -247,7 +400,8 @@ bool cSocket::NameAccepted(const QString& name)
 {
     QString plain = name.toLower();
     plain.remove(u' ');
-    const QString remote = RemoteAddress().isEmpty() ? m_remote : RemoteAddress();
+    // A relayed player is judged by the address the lobby reported, not by its loopback bridge.
+    const QString remote = !PlayerIP.isEmpty() ? PlayerIP : RemoteAddress().isEmpty() ? m_remote : RemoteAddress();
     if (plain.contains(QLatin1String("autoplayer")) && !PrivateIP(remote)) {
         Refuse(GameLine::ErrInvalidName());
         return false;

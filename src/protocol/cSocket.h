@@ -52,8 +52,19 @@ private:
     bool NameAccepted(const QString& name);
     void Join(const QString& name, bool oneStep);
     void Replay(int seat);
-    // A joined player's line: chat and moves, built with move validation.
+    // A joined player's line: chat at any time, a move only from the player on turn.
     void PlayerCommand(const QString& cmd, const QString& data);
+    // The moves, each checked whole against the host's copy of the seat before it is applied.
+    void DrawMove();
+    void PickUpMove(const QString& data);
+    void DiscardMove(const QString& data);
+    // A meld and a take-back of the player on turn, on its own books only.
+    void BookMove(const QString& data);
+    void NoBookMove(const QString& data);
+    // A move that breaks a rule: the host's chat tells why, and the player is dropped.
+    void RuleBreak(const QString& ending);
+    // The foot of the seat on turn into its hand once its hand is empty.
+    void HandOverFoot();
     void Refuse(const QString& line);
 
     cServer* m_server;

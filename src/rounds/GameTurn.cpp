@@ -3,16 +3,20 @@
 #include <QColor>
 #include <QTimer>
 
+#include "assets/Assets.h"
+#include "gamewindow/BevelButton.h"
 #include "gamewindow/LineControl.h"
 #include "gamewindow/RectangleControl.h"
 #include "protocol/GameLine.h"
 #include "protocol/cServer.h"
+#include "rounds/PileRule.h"
 #include "shell/Platform.h"
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
 #include "widgets/FootCanvas.h"
 #include "widgets/HandCanvas.h"
 #include "widgets/PlayerText.h"
+#include "widgets/ScrollField.h"
 
 // The seat status texts and the passing of the turn on the host.
 
@@ -70,6 +74,10 @@ void Game::ChangeTurn()
     if (TurnIdx < 0 || TurnIdx >= Seats)
         TurnIdx = 0;
     m_blowHorn->stop();
+    if (Foot(TurnIdx)->Penalty) {
+        Foot(TurnIdx)->Penalty = false;
+        SendPenalty();
+    }
     TurnColor(TurnIdx)->hide();
     PlayerName(TurnIdx)->SetTextColor(Qt::black);
     NoUndo(TurnIdx);
@@ -91,9 +99,10 @@ void Game::ChangeTurn()
         if (TurnIdx == old)
             break;
     }
-    // Closing the round on an empty stock comes with the round scoring.
-    if (!CheckDeck())
+    if (!CheckDeck()) {
+        OutOfCards();
         return;
+    }
     if (Partners && !Plays(this, 2) && !Plays(this, 3)) {
         WhoTurn.clear();
         HostMsg(0)->setText(QStringLiteral("[ Lost TeamB ]"));
@@ -112,12 +121,73 @@ void Game::ChangeTurn()
     TurnColor(TurnIdx)->show();
     PlayerName(TurnIdx)->SetTextColor(QColor(0x00, 0x00, 0xFF));
     if (TurnIdx == 0) {
-        // How the host draws (the pile test) comes with the round flow.
-        HostMsg(0)->setText(QStringLiteral("[ Your Turn ]"));
+        OwnTurnStart();
     } else {
         Foot(TurnIdx)->NoDraw = true;
         HostMsg(0)->setText(QStringLiteral("[ ") + WhoTurn + QStringLiteral("'s Turn ]"));
     }
     if (HostSocket)
         HostSocket->Send(GameLine::Turn(WhoTurn));
+}
+
+void Game::OwnTurnStart()
+{
+    using namespace znkGlobals;
+    if (!CanPlay)
+        CheckMeld();
+
+    // The pile may be offered only when the rules allow taking it; otherwise two cards come
+    // at once, whatever AutoDraw says.
+    enum { Offer, ByHand, AtOnce } outcome = AtOnce;
+    if (!Discards.isEmpty() && m_hand->Cards.size() >= 2
+        && PileRule::Open(int(Discards.size()), Discards.last(), znkGlobals::Options.Number(ThreesRule, 0),
+                          znkGlobals::Options.Number(DiscardsRule, 0))) {
+        const int rank = RankIndex(Discards.last());
+        int pair = 0;
+        for (const CardID& card : m_hand->Cards)
+            pair += RankIndex(card.Value) == rank ? 1 : 0;
+        if (pair >= 2 && CanMeld(true))
+            outcome = Offer;
+        else
+            outcome = AutoDraw() ? AtOnce : ByHand;
+    }
+
+    switch (outcome) {
+    case Offer:
+        m_draw->setEnabled(true);
+        m_draw->show();
+        HostMsg(0)->setText(QStringLiteral("[ Your Turn - Draw 2 from Deck or Play top Discard ]"));
+        PlaySnd(Assets::Playfx());
+        break;
+    case ByHand:
+        m_draw->setEnabled(true);
+        m_draw->show();
+        HostMsg(0)->setText(QStringLiteral("[ Your Turn ]"));
+        PlaySnd(Assets::Turnfx());
+        CanMeld(false);
+        break;
+    case AtOnce:
+        m_draw->hide();
+        m_draw->setEnabled(false);
+        HostMsg(0)->setText(QStringLiteral("[ Your Turn ]"));
+        PlaySnd(Assets::Turnfx());
+        PlaySnd(Assets::Dealfx());
+        m_hand->Add(DealCard());
+        m_hand->Add(DealCard());
+        m_hand->Sort(false);
+        CanMeld(false);
+        SendHandCount(0);
+        break;
+    }
+    if (isOnline)
+        m_blowHorn->start();
+}
+
+void Game::OutOfCards()
+{
+    using namespace znkGlobals;
+    m_chat->Add(GameLine::RoundClosed());
+    if (HostSocket)
+        HostSocket->Send(GameLine::NoMo());
+    SendScores(QString());
 }

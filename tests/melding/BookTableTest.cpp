@@ -293,4 +293,40 @@ TEST_F(BookTable, ResetBookEmptiesACompleteBookAndKeepsTheWildBook)
     EXPECT_TRUE(wild->LockLeft);
 }
 
+TEST_F(BookTable, GoingOutNeedsTheRequiredBlackAndRedBooks)
+{
+    Seat(1, QStringLiteral("Ann"));
+    const QVector<int32_t> clean = {Card(Nine), Card(Nine, 1), Card(Nine, 2), Card(Nine, 3), Card(Nine), Card(Nine, 1), Card(Nine, 2)};
+    const QVector<int32_t> dirty = {Card(Ten), Card(Ten, 1), Card(Ten, 2), Card(Ten, 3), Card(Ten), Card(Two), Card(Two, 1)};
+    const QVector<int32_t> wild = {49, 50, 51, 52, 53, 54, 49};
+    Book(1, 0)->LockLeft = true;
+    Lay(1, 0, wild);
+    Lay(1, 7, clean);
+    Lay(1, 11, {Card(Ace), Card(Ace, 1), Card(Ace, 2)});
+    EXPECT_FALSE(game->HasRedBlack(QStringLiteral("Ann"))) << "a wild book is not black";
+    Lay(1, 8, dirty);
+    EXPECT_TRUE(game->HasRedBlack(QStringLiteral("Ann")));
+    EXPECT_FALSE(game->HasRedBlack(QStringLiteral("Zed")));
+    Options.SetCell(5, 3, QStringLiteral("1"));
+    EXPECT_FALSE(game->HasRedBlack(QStringLiteral("Ann")));
+    Options.SetCell(5, 0, QStringLiteral("3"));
+    EXPECT_FALSE(game->HasBlack(3));
+    EXPECT_TRUE(game->HasBlack(4));
+    Book(1, 0)->LockLeft = false;
+}
+
+TEST_F(BookTable, APartnersGoingOutCountsItsPartnershipsRow)
+{
+    Partners = true;
+    Seat(1, QStringLiteral("Ann"));
+    Seat(3, QStringLiteral("Dee"));
+    Lay(0, 7, {17, 18, 19, 20, 17, 18, 19});
+    Lay(0, 8, {21, 22, 23, 24, 21, 49, 50});
+    EXPECT_TRUE(game->HasRedBlack(QStringLiteral("Ann")));
+    EXPECT_TRUE(game->HasRedBlack(QStringLiteral("Hosty")));
+    EXPECT_FALSE(game->HasRedBlack(QStringLiteral("Dee")));
+    Partners = false;
+    EXPECT_FALSE(game->HasRedBlack(QStringLiteral("Ann")));
+}
+
 } // namespace

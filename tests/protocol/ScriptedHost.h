@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTextDocument>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -141,6 +142,8 @@ protected:
             field->clear();
             field->setEnabled(true);
         }
+        game->Chat()->TimeStamp = false;
+        game->Chat()->LineLimit = 0;
         game->Chat()->Clear();
         platform.beeps = 0;
         platform.sounds.clear();
@@ -195,6 +198,18 @@ protected:
     }
 
     QString Chat() const { return game->Chat()->toPlainText(); }
+    int ChatLines() const { return game->Chat()->document()->isEmpty() ? 0 : game->Chat()->LineCount(); }
+    // The chat lines added since the pane held `from` lines, without the sync markers.
+    QStringList ChatSince(int from) const
+    {
+        QStringList lines;
+        for (int i = from; i < game->Chat()->LineCount(); ++i) {
+            const QString line = game->Chat()->LineText(i);
+            if (!line.startsWith(QLatin1String("*sync ")))
+                lines << line;
+        }
+        return lines;
+    }
 
     FakePlatform platform;
     Login* login = nullptr;

@@ -1,0 +1,369 @@
+#include "rounds/RoundHarness.h"
+
+// A joined player's lines as the host takes them: the moves that pass, and forged ones that
+// must leave every table as it was.
+
+using namespace roundharness;
+using namespace znkGlobals;
+
+namespace {
+
+constexpr int kAnn = 1;
+
+int32_t Card(int rank, int suit = 1)
+{
+    return 4 * (rank - 1) + suit;
+}
+
+// Everything the host holds of the table, to compare before and after a line.
+QStringList TableState(const Game& game)
+{
+    auto list = [](const QVector<int32_t>& v) {
+        QStringList t;
+        for (int32_t c : v)
+            t << QString::number(c);
+        return t.join(u',');
+    };
+    QStringList state;
+    QVector<int32_t> hand;
+    for (const CardID& c : game.Hand()->Cards)
+        hand << c.Value;
+    state << QStringLiteral("hand ") + list(hand);
+    for (int s = 0; s < Game::Seats; ++s) {
+        const FootCanvas* f = game.Foot(s);
+        state << QStringLiteral("seat %1 %2 foot %3 %4").arg(s).arg(list(f->Cards), f->FootCards).arg(f->Enabled);
+    }
+    for (int b = 0; b < Game::BookCount; ++b) {
+        if (!game.Books(b)->Cards.isEmpty())
+            state << QStringLiteral("book %1 %2").arg(b).arg(list(game.Books(b)->Cards));
+    }
+    state << QStringLiteral("pile ") + list(Discards) << QStringLiteral("stock ") + list(RndDeck);
+    return state;
+}
+
+class Moves : public RoundTest
+{
+protected:
+    // Host, Ann (seat 1, who plays first) and Bob (seat 2), round 1 dealt.
+    void Deal()
+    {
+        Join({QStringLiteral("Ann"), QStringLiteral("Bob")});
+        Start();
+        ASSERT_TRUE(Sync());
+        ASSERT_EQ(WhoTurn, QStringLiteral("Ann"));
+        // A chat error line is the moment of a refusal, before the drop's own effects.
+        m_chatWatch = QObject::connect(game->Chat(), &QTextEdit::textChanged, game->Chat(), [this] {
+            if (!atRefusal && Chat().contains(QStringLiteral("*Game Error:")))
+                atRefusal = TableState(*game);
+        });
+        cSocket* sock = server->Get(QStringLiteral("Ann"));
+        QObject::connect(sock, &PlixSocket::CmdReceived, sock, [this] {
+            if (!atRefusal)
+                atRefusal = TableState(*game);
+        });
+    }
+
+    void TearDown() override
+    {
+        // The chat pane outlives the test.
+        QObject::disconnect(m_chatWatch);
+        RoundTest::TearDown();
+    }
+
+    Player& Ann() { return P(0); }
+    Player& Bob() { return P(1); }
+    FootCanvas* AnnSeat() { return game->Foot(kAnn); }
+
+    void AnnDraws()
+    {
+        Ann().Send(GameLine::Draw());
+        ASSERT_TRUE(WaitUntil([&] { return !AnnSeat()->NoDraw; }));
+        ASSERT_TRUE(Sync());
+    }
+
+    // A pile of n cards whose top is a seven, Ann holding two sevens and a joker more.
+    void PileOfSevens(int n)
+    {
+        for (int k = 0; k < n - 1; ++k)
+            Discards.append(FromStock(3 + k % 4));
+        Discards.append(FromStock(5));
+        sevens = {FromStock(5), FromStock(5)};
+        joker = FromStock(0, true);
+        for (int32_t c : {sevens[0], sevens[1], joker})
+            AnnSeat()->Add(c);
+    }
+    QString PickUp(const QStringList& fields) const
+    {
+        return GameLine::Head::Deal + QStringLiteral("Discards|") + fields.join(u'|');
+    }
+    QString N(int32_t v) const { return QString::number(v); }
+
+    void AnnHasBooks()
+    {
+        GiveBooks(kAnn);
+        ASSERT_TRUE(game->HasRedBlack(QStringLiteral("Ann")));
+    }
+    void AnnPlaysDown(int keep, bool takeFoot) { PlayDown(kAnn, keep, takeFoot); }
+
+    std::optional<QStringList> atRefusal;
+    QVector<int32_t> sevens;
+    int32_t joker = 0;
+
+private:
+    QMetaObject::Connection m_chatWatch;
+};
+
+// ---- Moves that pass
+
+TEST_F(Moves, ADrawDealsTwoStockCardsToTheRecordAndTheDrawer)
+{
+    Deal();
+    const QVector<int32_t> top2 = {RndDeck[RndDeck.size() - 1], RndDeck[RndDeck.size() - 2]};
+    Ann().Send(GameLine::Draw());
+    ASSERT_TRUE(Ann().WaitFor(GameLine::Deal(top2)));
+    EXPECT_EQ(AnnSeat()->Cards.size(), 13);
+    EXPECT_EQ(AnnSeat()->Cards.mid(11), top2);
+    EXPECT_FALSE(AnnSeat()->NoDraw);
+    ASSERT_TRUE(Bob().WaitFor(GameLine::Host(QStringLiteral("Ann"), QStringLiteral("[ 13 cards in Hand ]"))));
+    EXPECT_TRUE(ledgerFaults.isEmpty()) << ledgerFaults.join(u'\n').toStdString();
+}
+
+TEST_F(Moves, APickUpMeldsTheTopAndDealsTheRestOfTheTakeThenShowsThePile)
+{
+    Options.SetCell(DiscardsRule, 0, QStringLiteral("1"));   // "Draw 3"
+    Deal();
+    PileOfSevens(6);
+    const QVector<int32_t> pile = Discards;
+    const int held = int(AnnSeat()->Cards.size());
+    const QString rest = QStringLiteral("Ann|4|%1|%2|%3").arg(sevens[0]).arg(sevens[1]).arg(pile.last());
+    Ann().Send(GameLine::Head::Deal + QStringLiteral("Discards|") + rest);
+
+    // The top card and two more: the pile's next two from the top down.
+    const QString newTop = GameLine::PileTaken(pile[2]);
+    ASSERT_TRUE(Ann().WaitFor(GameLine::DisC(newTop, 3)));
+    const QStringList annSaw = Ann().Take();
+    EXPECT_EQ(annSaw, (QStringList{GameLine::Deal({pile[4], pile[3]}), GameLine::DisC(newTop, 3)}));
+    ASSERT_TRUE(Bob().WaitFor(GameLine::Book(QStringLiteral("Ann"), 4, {sevens[0], sevens[1], pile.last()})));
+    ASSERT_TRUE(Bob().WaitFor(GameLine::DisC(newTop, 3)));
+
+    EXPECT_EQ(game->Books(kAnn * 12 + 4)->Cards, (QVector<int32_t>{sevens[0], sevens[1], pile.last()}));
+    EXPECT_EQ(game->Books(kAnn * 12 + 4)->CardStart, 0);
+    EXPECT_EQ(Discards, pile.mid(0, 3));
+    EXPECT_EQ(AnnSeat()->Cards.size(), held - 2 + 2);
+    EXPECT_FALSE(AnnSeat()->NoDraw);
+    EXPECT_TRUE(game->Discard()->LockLeft);
+    EXPECT_TRUE(ledgerFaults.isEmpty()) << ledgerFaults.join(u'\n').toStdString();
+}
+
+TEST_F(Moves, APickUpUnderDrawAllThatEmptiesThePileSaysSo)
+{
+    Options.SetCell(DiscardsRule, 0, QStringLiteral("7"));   // "Draw All"
+    Deal();
+    PileOfSevens(3);
+    const QVector<int32_t> pile = Discards;
+    Ann().Send(PickUp({QStringLiteral("Ann"), QStringLiteral("4"), N(sevens[0]), N(sevens[1]), N(pile.last())}));
+    ASSERT_TRUE(Ann().WaitFor(GameLine::DisC(GameLine::PileTakenEmpty(), 0)));
+    EXPECT_TRUE(Ann().lines.contains(GameLine::Deal({pile[1], pile[0]})));
+    ASSERT_TRUE(Bob().WaitFor(GameLine::DisC(GameLine::PileTakenEmpty(), 0)));
+    EXPECT_TRUE(Discards.isEmpty());
+}
+
+TEST_F(Moves, ADiscardPassesTheTurnAndAnEmptiedHandTakesUpTheFoot)
+{
+    Deal();
+    AnnDraws();
+    AnnPlaysDown(1, false);
+    const int32_t last = AnnSeat()->Cards.first();
+    const QString footLine = AnnSeat()->FootCards;
+    Ann().Send(GameLine::Discard(last));
+    ASSERT_TRUE(Ann().WaitFor(footLine));
+    ASSERT_TRUE(Bob().WaitFor(GameLine::Turn(QStringLiteral("Bob"))));
+    const QStringList bobSaw = Bob().Take();
+    EXPECT_TRUE(bobSaw.contains(GameLine::DisC(N(last), 1)));
+    EXPECT_TRUE(bobSaw.contains(GameLine::NoFo(QStringLiteral("Ann"))));
+    EXPECT_LT(bobSaw.indexOf(GameLine::NoFo(QStringLiteral("Ann"))), bobSaw.indexOf(GameLine::Turn(QStringLiteral("Bob"))));
+    EXPECT_EQ(AnnSeat()->Cards.size(), 11);
+    EXPECT_FALSE(AnnSeat()->Enabled);
+    EXPECT_EQ(Discards.last(), last);
+    EXPECT_EQ(TurnIdx, 2);
+}
+
+TEST_F(Moves, GoingOutWithTheBooksEndsTheRound)
+{
+    Deal();
+    AnnDraws();
+    AnnHasBooks();
+    AnnPlaysDown(1, true);
+    const int32_t last = AnnSeat()->Cards.first();
+    Ann().Send(GameLine::DiscardOut(last));
+    ASSERT_TRUE(WaitUntil([] { return !RoundOn; }));
+    ASSERT_TRUE(Bob().WaitFor(GameLine::DisC(GameLine::PileOut(), 1)));
+    EXPECT_TRUE(Bob().lines.contains(GameLine::DisC(N(last), 1)));
+    EXPECT_TRUE(AnnSeat()->Cards.isEmpty());
+}
+
+// ---- Forged lines, each on a fresh table
+
+enum class Setup { OnTurn, Drawn, OffTurn, Between, AfterOut, Pile, PileDrawn, BooksDrawn };
+
+struct Forged
+{
+    const char* what;
+    Setup setup;
+    // The line; %1 and %2 are Ann's two sevens, %3 her joker, %4 the pile's top.
+    const char* line;
+    const char* ending;       // the host's chat ending; "" for an ignored line
+    const char* discards = "1";   // the Discards rule for pile rows
+};
+
+void PrintTo(const Forged& row, std::ostream* os)
+{
+    *os << row.what;
+}
+
+class ForgedLines : public Moves, public ::testing::WithParamInterface<Forged>
+{
+};
+
+TEST_P(ForgedLines, LeaveEveryTableAsItWas)
+{
+    const Forged row = GetParam();
+    Options.SetCell(DiscardsRule, 0, QString::fromLatin1(row.discards));
+    Deal();
+    switch (row.setup) {
+    case Setup::OnTurn:
+        break;
+    case Setup::Drawn:
+        AnnDraws();
+        break;
+    case Setup::OffTurn:
+        AnnDraws();
+        Ann().DiscardFirst();
+        ASSERT_TRUE(Bob().WaitFor(GameLine::Turn(QStringLiteral("Bob"))));
+        break;
+    case Setup::Between:
+        EndRound();
+        break;
+    case Setup::AfterOut:
+        AnnDraws();
+        AnnHasBooks();
+        AnnPlaysDown(0, true);
+        Ann().Send(GameLine::GoOut());
+        ASSERT_TRUE(WaitUntil([] { return !RoundOn; }));
+        break;
+    case Setup::Pile:
+        PileOfSevens(4);
+        break;
+    case Setup::PileDrawn:
+        AnnDraws();
+        PileOfSevens(4);
+        break;
+    case Setup::BooksDrawn:
+        AnnDraws();
+        AnnHasBooks();
+        break;
+    }
+    ASSERT_TRUE(Sync());
+    const QStringList before = TableState(*game);
+    atRefusal.reset();
+
+    QString line = QString::fromLatin1(row.line);
+    line.replace(QStringLiteral("%1"), N(sevens.value(0)))
+        .replace(QStringLiteral("%2"), N(sevens.value(1)))
+        .replace(QStringLiteral("%3"), N(joker))
+        .replace(QStringLiteral("%4"), N(Discards.isEmpty() ? 0 : Discards.last()));
+    Ann().Send(line);
+
+    const QString ending = QString::fromLatin1(row.ending);
+    if (ending.isEmpty()) {
+        const auto seen = Settle();
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_FALSE(Ann().closed);
+        EXPECT_EQ((*seen)[0], QStringList{});
+        EXPECT_EQ((*seen)[1], QStringList{});
+        EXPECT_EQ(TableState(*game), before);
+        EXPECT_FALSE(Chat().contains(QStringLiteral("*Game Error")));
+        return;
+    }
+    ASSERT_TRUE(Ann().WaitClosed());
+    ASSERT_TRUE(atRefusal.has_value());
+    EXPECT_EQ(*atRefusal, before);
+    if (ending.startsWith(QLatin1String("Err:"))) {
+        EXPECT_EQ(Ann().errs, QStringList{ending.mid(4)});
+        EXPECT_FALSE(Chat().contains(QStringLiteral("*Game Error")));
+    } else {
+        EXPECT_EQ(Chat().count(QStringLiteral("*Game Error:")), 1);
+        EXPECT_TRUE(Chat().contains(QStringLiteral("*Game Error: Ann") + ending)) << Chat().toStdString();
+    }
+    // Bob hears of Ann's move nothing at all: only her leaving and what follows it.
+    ASSERT_TRUE(WaitUntil([&] { return Bob().lines.contains(GameLine::RemP(QStringLiteral("Ann"))); }));
+    const QStringList bobSaw = Bob().lines;
+    EXPECT_EQ(bobSaw.first(), GameLine::RemP(QStringLiteral("Ann")));
+    for (const QString& l : bobSaw) {
+        for (const QString& head : {GameLine::Head::Book, GameLine::Head::NoBo, GameLine::Head::NoFo, GameLine::Head::Deal})
+            EXPECT_FALSE(l.startsWith(head)) << l.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ForgedLines,
+    ::testing::Values(
+        Forged{"draw off turn", Setup::OffTurn, "|Draw|", " played out of turn!"},
+        Forged{"discard off turn", Setup::OffTurn, "|DisC|5", " played out of turn!"},
+        Forged{"draw between rounds", Setup::Between, "|Draw|", ""},
+        Forged{"discard between rounds", Setup::Between, "|DisC|Out", ""},
+        Forged{"pick-up between rounds", Setup::Between, "|Deal|Discards|Ann|4|1|2|3", ""},
+        Forged{"out again", Setup::AfterOut, "|DisC|Out", ""},
+        Forged{"draw after out", Setup::AfterOut, "|Draw|", ""},
+        Forged{"book after out", Setup::AfterOut, "|Book|Ann|5|25|26|27", ""},
+        Forged{"second draw", Setup::Drawn, "|Draw|", " sent an invalid command!"},
+        Forged{"turn line", Setup::OnTurn, "|Turn|Ann", " sent an invalid command!"},
+        Forged{"identification", Setup::OnTurn, "|Usr3|Ann|0|27||", " sent an invalid command!"},
+        Forged{"foot deal", Setup::OnTurn, "|Deal|Foot|1|2|3", ""},
+        Forged{"pick-up of 4 fields", Setup::Pile, "|Deal|Discards|Ann|4|%1|%4", " tried to play an invalid discard!"},
+        Forged{"pick-up, wrong top", Setup::Pile, "|Deal|Discards|Ann|4|%1|%2|%1", " tried to play an invalid discard!"},
+        Forged{"pick-up, pile of 2", Setup::Pile, "|Deal|Discards|Ann|4|%1|%2|%4", " tried to play an invalid discard!", "0"},
+        Forged{"pick-up, another owner", Setup::Pile, "|Deal|Discards|Bob|4|%1|%2|%4", " tried to play an invalid discard!"},
+        Forged{"pick-up under No Draw", Setup::Pile, "|Deal|Discards|Ann|4|%1|%2|%4", " tried to play an invalid discard!", "0"},
+        Forged{"pick-up, Draw 5 of 4", Setup::Pile, "|Deal|Discards|Ann|4|%1|%2|%4", " tried to play an invalid discard!", "3"},
+        Forged{"pick-up after a draw", Setup::PileDrawn, "|Deal|Discards|Ann|4|%1|%2|%4", " tried to play an invalid discard!"},
+        Forged{"pick-up, card not held", Setup::Pile, "|Deal|Discards|Ann|4|%1|%4|%4", " tried to play an invalid discard!"},
+        Forged{"pick-up, one natural", Setup::Pile, "|Deal|Discards|Ann|4|%1|%3|%4", " tried to play an invalid discard!"},
+        Forged{"pick-up, wrong slot", Setup::Pile, "|Deal|Discards|Ann|5|%1|%2|%4", " tried to play an invalid discard!"},
+        Forged{"pick-up, slot -1", Setup::Pile, "|Deal|Discards|Ann|-1|%1|%2|%4", " tried to play an invalid discard!"},
+        Forged{"pick-up, slot huge", Setup::Pile, "|Deal|Discards|Ann|99999999999|%1|%2|%4", " tried to play an invalid discard!"},
+        Forged{"pick-up, words", Setup::Pile, "|Deal|Discards|Ann|four|seven|seven|top", " tried to play an invalid discard!"},
+        Forged{"pick-up, bare", Setup::Pile, "|Deal|Discards|", " tried to play an invalid discard!"},
+        Forged{"discard before draw", Setup::OnTurn, "|DisC|5", " tried to discard before draw!"},
+        Forged{"discard 0", Setup::Drawn, "|DisC|0", " sent an invalid discard!"},
+        Forged{"discard 55", Setup::Drawn, "|DisC|55", " sent an invalid discard!"},
+        Forged{"discard negative", Setup::Drawn, "|DisC|-5", " sent an invalid discard!"},
+        Forged{"discard huge", Setup::Drawn, "|DisC|99999999999", " sent an invalid discard!"},
+        Forged{"discard words", Setup::Drawn, "|DisC|seven", " sent an invalid discard!"},
+        Forged{"discard of a card not held", Setup::PileDrawn, "|DisC|%4", " sent an invalid discard!"},
+        Forged{"out without the books", Setup::Drawn, "|DisC|Out", "Err:*1 Black and 1 Red to go Out"},
+        Forged{"out with cards left", Setup::BooksDrawn, "|DisC|Out", " tried to go out too early!"},
+        Forged{"discard and out with cards left", Setup::BooksDrawn, "|DisC|%4Out", " tried to go out too early!"}),
+    [](const ::testing::TestParamInfo<Forged>& info) {
+        QString name = QString::fromLatin1(info.param.what);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+        return name.toStdString();
+    });
+
+TEST_F(Moves, GoingOutWithTheFootStillDownIsTooEarlyAndNothingMoves)
+{
+    Deal();
+    AnnDraws();
+    AnnHasBooks();
+    AnnPlaysDown(0, false);
+    ASSERT_TRUE(Sync());
+    const QStringList before = TableState(*game);
+    atRefusal.reset();
+    Ann().Send(GameLine::GoOut());
+    ASSERT_TRUE(Ann().WaitClosed());
+    ASSERT_TRUE(atRefusal.has_value());
+    EXPECT_EQ(*atRefusal, before);
+    EXPECT_TRUE(Chat().contains(QStringLiteral("*Game Error: Ann tried to go out too early!")));
+}
+
+} // namespace
