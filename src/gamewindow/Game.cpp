@@ -377,12 +377,6 @@ bool Game::StaticText1_MouseDown(int, int)
     return false;
 }
 
-// The chat entry takes the printable ASCII characters.
-QString Game::Send_RegExPattern()
-{
-    return QStringLiteral("[\\x20-\\x7F]");
-}
-
 // --- Menu items
 
 MenuItem* Game::BarItem(const char* name, int index) const

@@ -3,25 +3,16 @@
 #include <QPainter>
 #include <QTimer>
 
-// The Game window's handlers whose behaviour comes with the melding, protocol, robot, round,
-// seat menu and chat code. Each is bound where the window is built; until its
+// The Game window's handlers whose behaviour comes with the melding, protocol, robot and round
+// code. Each is bound where the window is built; until its
 // code is written it does nothing (and reports a menu choice as handled). A subsystem that
 // fills one moves it to its own folder.
 
 // --- Control events
 
-bool Game::PlayerName_MouseDown(int, int, int)
-{
-    return false;
-}
-
 bool Game::Books_MouseDown(int, int, int)
 {
     return false;
-}
-
-void Game::PlayerMenu_Action(int, const QString&)
-{
 }
 
 bool Game::Discard_MouseDown(int, int)
@@ -34,10 +25,6 @@ void Game::Discard_Paint(QPainter&)
 }
 
 void Game::Draw_Action()
-{
-}
-
-void Game::Send_EnterKey()
 {
 }
 
@@ -62,51 +49,4 @@ void Game::AutoTimer_Action(int k)
     // Nothing is queued for any robot yet, so the timer stops at its first tick.
     if (QTimer* timer = AutoTimer(k))
         timer->stop();
-}
-
-void Game::Chat_Opened()
-{
-}
-
-bool Game::Chat_KeyDown(const QString&)
-{
-    return false;
-}
-
-void Game::BlowHorn_Action()
-{
-}
-
-// --- Menu commands
-
-bool Game::GameStart_Action()
-{
-    StartGame();
-    return true;
-}
-
-bool Game::GameStop_Action()
-{
-    return true;
-}
-
-bool Game::FileConnect_Action()
-{
-    return true;
-}
-
-bool Game::NextRound_Action()
-{
-    StartGame();
-    return true;
-}
-
-bool Game::FileAboutZNK_Action()
-{
-    return true;
-}
-
-bool Game::AddAuto_Action()
-{
-    return true;
 }

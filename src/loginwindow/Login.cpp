@@ -409,7 +409,7 @@ void Login::HostPass_SetTabField(QWidget*& field)
 
 QString Login::PlixSend_RegExPattern()
 {
-    return QStringLiteral("[\\x20-\\x7F]");
+    return QStringLiteral("[\\x20-\\x7E]");
 }
 
 // --- Menu items

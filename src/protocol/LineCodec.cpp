@@ -73,6 +73,17 @@ bool LineCodec::InCharacterSet(uint code)
     return code == 9 || (code >= 32 && code <= 126) || (code >= 192 && code <= 255);
 }
 
+QString LineCodec::Carriable(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        if (InCharacterSet(ch.unicode()))
+            out.append(ch);
+    }
+    return out;
+}
+
 char LineCodec::AsciiEquivalent(uint code)
 {
     return code >= 192 && code <= 255 ? kAscii[code - 192] : 0;

@@ -67,6 +67,8 @@ public:
 
     // Tab, 32..126 or 192..255.
     static bool InCharacterSet(uint code);
+    // The text without the characters a line cannot carry, so typed text is not lost whole.
+    static QString Carriable(const QString& text);
     // The 7-bit character that stands for code 192..255 at a peer of the older protocol, 0 when
     // there is none.
     static char AsciiEquivalent(uint code);

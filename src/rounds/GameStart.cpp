@@ -47,6 +47,18 @@ int32_t RoundMinimum(int round)
 
 } // namespace
 
+bool Game::GameStart_Action()
+{
+    StartGame();
+    return true;
+}
+
+bool Game::NextRound_Action()
+{
+    StartGame();
+    return true;
+}
+
 void Game::StartGame()
 {
     using namespace znkGlobals;

@@ -78,3 +78,9 @@ void Platform::OpenUrl(const QString& url)
 {
     QDesktopServices::openUrl(QUrl(url));
 }
+
+bool Platform::ControlKey()
+{
+    // Asked of the window system, not taken from the last event: a menu may open later.
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}

@@ -17,6 +17,8 @@ public:
     virtual bool AskYesNo(const QString& text);
     virtual void PlaySound(const Sound* sound);
     virtual void OpenUrl(const QString& url);
+    // The Control key is held down at this moment.
+    virtual bool ControlKey();
 
     static Platform& Get();
     // Installs a replacement (nullptr restores the real one); the caller keeps ownership.

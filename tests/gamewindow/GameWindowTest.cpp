@@ -267,7 +267,10 @@ TEST_F(GameWindowTest, TheChatEntryTakesAtMost200PrintableCharacters)
     game->Send()->clear();
     QTest::keyClicks(game->Send(), QString(210, u'x'));
     EXPECT_EQ(game->Send()->text().size(), 200);
-    EXPECT_EQ(game->Send()->RegVal.pattern(), QStringLiteral("[\\x20-\\x7F]"));
+    EXPECT_EQ(game->Send()->RegVal.pattern(), QStringLiteral("[\\x20-\\x7E]"));
+    // DEL is no printable character.
+    game->Send()->setText(QStringLiteral("a\x7F"));
+    EXPECT_EQ(game->Send()->text(), QString());
     game->Send()->setText(QStringLiteral("tab\there"));
     EXPECT_EQ(game->Send()->text(), QString());
     game->Send()->clear();

@@ -161,7 +161,9 @@ TEST_F(TablePrefsTest, AnInvalidRuleFromTheHostEndsTheLink)
 
     game->SetPref(0, 3);
     EXPECT_EQ(Cells(), cells);
-    EXPECT_EQ(game->Chat()->LineText(game->Chat()->LineCount() - 1), QStringLiteral("*Game Error: Host sent invalid game option"));
+    // Behind the pane's time stamp.
+    EXPECT_TRUE(game->Chat()->LineText(game->Chat()->LineCount() - 1).endsWith(QStringLiteral(" *Game Error: Host sent invalid game option")))
+        << game->Chat()->LineText(game->Chat()->LineCount() - 1).toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !client->IsConnected(); }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return hostEnd->state() == QAbstractSocket::UnconnectedState; }));
 }

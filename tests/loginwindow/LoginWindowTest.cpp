@@ -176,7 +176,7 @@ TEST_F(LoginWindowTest, EntryFieldsHaveTheirLimitsPatternsAndTabOrder)
         {login->HostName(), 23, "[\\x08\\x09a-zA-Z0-9]", login->HostPort()},
         {login->HostPort(), 5, "", login->HostPass()},
         {login->HostPass(), 5, "", login->HostName()},
-        {login->PlixSend(), 200, "[\\x20-\\x7F]", nullptr},
+        {login->PlixSend(), 200, "[\\x20-\\x7E]", nullptr},
     };
     for (const Row& r : rows) {
         const std::string name = r.field->objectName().toStdString();

@@ -214,6 +214,8 @@ protected:
         for (int row = 0; row < 5; ++row)
             Options.SetCell(row, 0, QStringLiteral("0"));
         game->Chat()->Clear();
+        // Lines are compared as written, without the time of day the pane puts before them.
+        game->Chat()->TimeStamp = false;
     }
 
 public:

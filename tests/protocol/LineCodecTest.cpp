@@ -279,6 +279,28 @@ TEST(LineCodec, TabAndEveryAllowedCodeSurviveTheTrip)
     }
 }
 
+TEST(LineCodec, CarriableKeepsExactlyWhatALineCanCarry)
+{
+    const struct
+    {
+        QString typed, carried;
+    } cases[] = {
+        {QStringLiteral("plain text ~!"), QStringLiteral("plain text ~!")},
+        {QStringLiteral("caf\u00E9 \u00E9\u20AC!"), QStringLiteral("caf\u00E9 \u00E9!")},
+        {QStringLiteral("a\tb"), QStringLiteral("a\tb")},
+        {QStringLiteral("del\x7F cr\r lf\n nul") + QChar(0), QStringLiteral("del cr lf nul")},
+        {QStringLiteral("\u00BF\u00C0\u00FF\u0100"), QStringLiteral("\u00C0\u00FF")},
+        {QStringLiteral("smile \U0001F600."), QStringLiteral("smile .")},
+    };
+    for (const auto& c : cases) {
+        const QString carried = LineCodec::Carriable(c.typed);
+        EXPECT_EQ(carried, c.carried) << c.typed.toStdString();
+        LineCodec codec;
+        codec.SetStartSource([] { return 0; });
+        EXPECT_FALSE(codec.Roll(QStringLiteral("|Chat|") + carried).isEmpty()) << c.typed.toStdString();
+    }
+}
+
 TEST(LineCodec, ANonHexPairReadsAsZeroAndOnlyTheValueDecides)
 {
     // Sequence number 8: keys 120 ('x') and 240 (a character of the upper range).

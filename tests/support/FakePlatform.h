@@ -28,6 +28,7 @@ public:
     }
     void PlaySound(const Sound* sound) override { sounds.push_back(sound); }
     void OpenUrl(const QString& url) override { urls.append(url); }
+    bool ControlKey() override { return controlKey; }
 
     int screenHeight = 1080;
     int beeps = 0;
@@ -36,4 +37,5 @@ public:
     std::deque<bool> answers;
     std::vector<const Sound*> sounds;
     QStringList urls;
+    bool controlKey = false;
 };

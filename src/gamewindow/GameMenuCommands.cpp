@@ -1,0 +1,63 @@
+#include "gamewindow/Game.h"
+
+#include <QAbstractSocket>
+#include <QTcpSocket>
+
+#include "loginwindow/AppMenus.h"
+#include "loginwindow/Login.h"
+#include "protocol/PlixSocket.h"
+#include "shell/MenuItem.h"
+#include "shell/Platform.h"
+#include "shell/znkGlobals.h"
+
+// The Game menu's hosting commands and the File menu's way back to the Login window.
+
+namespace {
+
+// The Login window back in front, and the lobby told that the player reads its chat again.
+void BringBackLogin()
+{
+    Login* login = Login::Instance();
+    login->show();
+    login->raise();
+    login->activateWindow();
+    const MenuItem* chat = AppMenus::ChatMenu();
+    if (znkGlobals::isOnline && chat && chat->TagNumber() == 0)
+        login->PlixSock()->Send(QStringLiteral("ChatMe"));
+}
+
+} // namespace
+
+bool Game::GameStop_Action()
+{
+    StopGame(false);
+    Login::Instance()->SendStatus();
+    return true;
+}
+
+bool Game::FileConnect_Action()
+{
+    BringBackLogin();
+    return true;
+}
+
+bool Game::FileAboutZNK_Action()
+{
+    Login::Instance()->hide();
+    Platform::Get().OpenUrl(Login::AboutUrl());
+    return true;
+}
+
+bool Game::AddAuto_Action()
+{
+    if (!znkGlobals::isHost)
+        return true;
+    for (PlixSocket* robot : m_autoPlayer) {
+        // A robot still connecting is as busy as one seated: asking it again would abort it.
+        if (robot->Socket()->state() == QAbstractSocket::UnconnectedState) {
+            robot->Connect();
+            break;
+        }
+    }
+    return true;
+}
