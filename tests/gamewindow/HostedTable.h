@@ -136,8 +136,13 @@ public:
         if (!hostharness::WaitUntil([&] { return lobbyLink->IsConnected() && listener.hasPendingConnections(); }))
             return false;
         end = new PlixSocket(listener.nextPendingConnection(), this);
-        connect(end, &PlixSocket::CmdReceived, this, [this](const QString& c, const QString& d) { lines << c + d; });
-        return true;
+        connect(end, &PlixSocket::CmdReceived, this, [this](const QString& c, const QString& d) {
+            lines << c + d;
+            // The lobby client's login line carries the stamp both ends seed from.
+            if (c == QLatin1String("Online"))
+                end->SeedLink(d.section(u'|', 5, 5));
+        });
+        return hostharness::WaitUntil([&] { return !lines.isEmpty(); });
     }
     // Everything the link sent before `marker`, which the caller sends last.
     bool WaitFor(const QString& marker)
