@@ -1,8 +1,14 @@
+#include <QTimer>
+
 #include "LobbyHarness.h"
 #include "protocol/GameLine.h"
+#include "protocol/LineFields.h"
 #include "protocol/cServer.h"
 #include "protocol/cSocket.h"
 #include "protocol/pSocket.h"
+#include "protocol/RelayLine.h"
+#include "rounds/CardLedger.h"
+#include "widgets/HandCanvas.h"
 
 using namespace lobbyharness;
 using namespace znkGlobals;
@@ -47,6 +53,45 @@ QStringList GameLines(const Bot& bot, const QString& host)
     }
     return game;
 }
+
+// A relayed player that draws on its turn and discards the first card it holds.
+class RelayedPlayer : public QObject
+{
+public:
+    RelayedPlayer(Bot& bot, const QString& host) : bot(bot), host(host)
+    {
+        connect(&bot.sock, &PlixSocket::CmdReceived, this, [this](const QString& c, const QString& d) {
+            if (c != RelayLine::Command)
+                return;
+            const RelayLine::Parsed relay = RelayLine::Read(d.mid(1));
+            if (relay.valid && relay.name == this->host && relay.side == QLatin1String("Client"))
+                Take(relay.Cmd(), relay.rest);
+        });
+    }
+    void Send(const QString& line) { bot.Send(RelayLine::ToHost(host, line)); }
+    void Take(const QString& cmd, const QString& data)
+    {
+        if (cmd == GameLine::Head::Game && GameLine::ReadGameKind(data) == GameLine::GameKind::Deal) {
+            hand = GameLine::ReadCards(data);
+        } else if (cmd == GameLine::Head::Deal) {
+            hand += LineFields(data).Numbers(GameLine::IsFootDeal(data) ? 2 : 1);
+            if (myTurn && !GameLine::IsFootDeal(data)) {
+                myTurn = false;
+                Send(GameLine::Discard(hand.takeFirst()));
+                ++discards;
+            }
+        } else if (cmd == GameLine::Head::Turn && SameText(data, bot.name)) {
+            myTurn = true;
+            Send(GameLine::Draw());
+        }
+    }
+
+    Bot& bot;
+    QString host;
+    QVector<int32_t> hand;
+    bool myTurn = false;
+    int discards = 0;
+};
 
 // The Login window hosts "Hal" on a free port while logged in to the stand-in lobby.
 class RelayTest : public LobbyTest
@@ -237,6 +282,51 @@ TEST_F(RelayTest, ARelayedPlayerGetsWhatADirectPlayerGets)
     dot->Send(QStringLiteral("GameOn|Hal|Host|Disconnect"));
     EXPECT_TRUE(WaitUntil([&] { return PlayerList[1].isEmpty(); }));
     EXPECT_TRUE(HostSocket->pSocks.isEmpty());
+}
+
+TEST_F(RelayTest, ARoundPlayedOverTheRelay)
+{
+    ASSERT_TRUE(Online());
+    Host();
+    auto dot = Joiner();
+    RelayedPlayer player(*dot, QStringLiteral("Hal"));
+    dot->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+    ASSERT_TRUE(dot->WaitFor(QStringLiteral("GameOn|Hal|Client|Connected|B")));
+    Identify(*dot);
+    ASSERT_TRUE(WaitUntil([&] { return PlayerList[1] == QLatin1String("Dot"); }));
+
+    game->StartGame();
+    ASSERT_TRUE(RoundOn);
+    ASSERT_TRUE(WaitUntil([&] { return player.hand.size() == 11; }));
+    // The host plays its own turns as its table would; the relayed player plays through the
+    // lobby until the stock runs dry.
+    int hostTurns = 0;
+    bool late = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] { late = true; });
+    watchdog.start(60000);
+    while (RoundOn && !late) {
+        if (TurnIdx == 0 && SameText(WhoTurn, PlayerList[0])) {
+            HandCanvas* hand = game->Hand();
+            const int32_t card = hand->Cards.first().Value;
+            hand->SetSelected(0, true);
+            hand->Remove();
+            Discards.append(card);
+            SendDiscard(PlayerList[0], QString::number(card));
+            game->ChangeTurn();
+            ++hostTurns;
+        } else {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+    const bool ended = !RoundOn;
+    ASSERT_TRUE(ended);
+    EXPECT_GT(player.discards, 5);
+    EXPECT_GT(hostTurns, 5);
+    // No card made or lost on the way.
+    EXPECT_GT(CardLedger::Decks(CardLedger::Count(*game)), 0);
+    EXPECT_EQ(HostSocket->pSocks.size(), 1);
 }
 
 TEST_F(RelayTest, RefusalsReachTheRelayedPlayer)
