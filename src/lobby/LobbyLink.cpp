@@ -127,11 +127,21 @@ void Login::PlixSock_Disconnected()
     }
     m_offline->Push();
     m_status->setText(QStringLiteral("Error: Server offline"));
+    if (m_lobbyFlooded) {
+        m_lobbyFlooded = false;
+        m_plixChat->Add(FloodNotice());
+    }
 }
 
 void Login::PlixSock_ErrFlood()
 {
-    m_plixChat->Add(QStringLiteral("*Error: Data Flood from Server"));
+    m_plixChat->Add(FloodNotice());
+    m_lobbyFlooded = true;
+}
+
+QString Login::FloodNotice()
+{
+    return QStringLiteral("*Error: Data Flood from Server");
 }
 
 bool Login::Offline_MouseDown(int, int)

@@ -200,6 +200,7 @@ private:
     void LobbyHostGone(const QString& listedName);
     void LobbyGameOn(const QString& data);
     void RelayConnect(const QString& player, const QString& address, const QString& letter);
+    static QString FloodNotice();
     void Layout();
     void CreateControls();
     void _CreateControls0();
@@ -207,6 +208,8 @@ private:
 
     std::unique_ptr<PrefClass> m_prefs;
     std::unique_ptr<QPixmap> m_smileyGray;
+    // The lobby flooded the link: its notice outlives the clearing of the chat that follows.
+    bool m_lobbyFlooded = false;
 
     TabPanel* m_connectPanel = nullptr;
     QPushButton* m_joinButton = nullptr;

@@ -200,6 +200,9 @@ TEST_F(LoginTest, AFloodFromTheLobbyIsReported)
     script.SendClear(QByteArray(600, 'x'));
     ASSERT_TRUE(WaitUntil([] { return !isOnline; }));
     EXPECT_EQ(login->Status()->text(), QStringLiteral("Error: Server offline"));
+    // The notice stays readable after the pane is cleared for going offline.
+    const ScrollField* pane = login->PlixChat();
+    EXPECT_TRUE(pane->LineText(pane->LineCount() - 1).endsWith(QLatin1String("*Error: Data Flood from Server")));
 }
 
 } // namespace
