@@ -1,10 +1,7 @@
 #include "loginwindow/Login.h"
 
-#include <QImage>
-#include <QPixmap>
 #include <QRegularExpression>
 
-#include "assets/Assets.h"
 #include "gamewindow/Game.h"
 #include "loginwindow/TabPanel.h"
 #include "protocol/PlixSocket.h"
