@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -211,6 +212,8 @@ public:
     bool GoGreen();
     // PtP of round 1..4 under a Rounds choice.
     static int32_t InitialMinimum(int roundsChoice, int round);
+    // The local player's two cards from the stock (the host deals them, a joined copy asks).
+    void DrawTwo();
 
     // The joined player's link to its host (direct, or relayed by the lobby when Client's Port
     // is 0) and the interpreter of every line the host sends.
@@ -251,6 +254,18 @@ private:
     void GoingOut(const QString& outName);
     void RevealFoot(int seat, const QString& chatName);
     void AnnounceWinners(const QStringList& names, const QStringList& players, int32_t best);
+    // The local player's moves: a refusal in the prompt with a beep, the Rounds row repainted,
+    // the draw still open this turn, the own row's points, the initial meld taken back into
+    // the hand, the host's own foot taken up, going out, and the host completing a pick-up.
+    void Refuse(const QString& text);
+    void RefreshRounds();
+    bool DrawOffered() const;
+    int32_t OwnRowPoints() const;
+    void TakeBackOwnRow();
+    void TakeUpOwnFoot();
+    void GoOutNow();
+    void CompleteHostPickUp();
+    QPixmap m_greyTop;
 
     template <class T, size_t N> static T At(const std::array<T, N>& a, int i)
     {

@@ -16,11 +16,12 @@ void Game::Send_EnterKey()
     // after the host had already shown it.
     const QString text = LineCodec::Carriable(m_send->text()).trimmed();
     if (!text.isEmpty()) {
-        if (znkGlobals::isHost)
+        if (znkGlobals::isHost) {
             znkGlobals::SendChat(m_playerName[0]->text(), text);
-        else
+        } else {
             // The host sends it back to us with our name, so nothing is shown yet.
             ClientSend(GameLine::Chat(text));
+        }
     }
     m_send->clear();
 }

@@ -10,24 +10,6 @@
 
 // --- Control events
 
-bool Game::Books_MouseDown(int, int, int)
-{
-    return false;
-}
-
-bool Game::Discard_MouseDown(int, int)
-{
-    return false;
-}
-
-void Game::Discard_Paint(QPainter&)
-{
-}
-
-void Game::Draw_Action()
-{
-}
-
 void Game::AutoPlayer_ErrReceived(int, const QString&)
 {
 }

@@ -12,21 +12,17 @@
 
 // The Game menu's hosting commands and the File menu's way back to the Login window.
 
-namespace {
-
-// The Login window back in front, and the lobby told that the player reads its chat again.
-void BringBackLogin()
+bool Game::GameStart_Action()
 {
-    Login* login = Login::Instance();
-    login->show();
-    login->raise();
-    login->activateWindow();
-    const MenuItem* chat = AppMenus::ChatMenu();
-    if (znkGlobals::isOnline && chat && chat->TagNumber() == 0)
-        login->PlixSock()->Send(QStringLiteral("ChatMe"));
+    StartGame();
+    return true;
 }
 
-} // namespace
+bool Game::NextRound_Action()
+{
+    StartGame();
+    return true;
+}
 
 bool Game::GameStop_Action()
 {
@@ -37,7 +33,14 @@ bool Game::GameStop_Action()
 
 bool Game::FileConnect_Action()
 {
-    BringBackLogin();
+    Login* login = Login::Instance();
+    login->show();
+    login->raise();
+    login->activateWindow();
+    // Hiding the window told the lobby the player had left its chat.
+    const MenuItem* chat = AppMenus::ChatMenu();
+    if (znkGlobals::isOnline && chat && chat->TagNumber() == 0)
+        login->PlixSock()->Send(QStringLiteral("ChatMe"));
     return true;
 }
 

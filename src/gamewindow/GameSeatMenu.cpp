@@ -1,6 +1,5 @@
 #include "gamewindow/Game.h"
 
-#include <QAbstractSocket>
 #include <QCursor>
 #include <QHostAddress>
 #include <QMenu>
@@ -107,7 +106,7 @@ void Game::PlayerMenu_Action(int k, const QString& item)
     else if (item == QLatin1String("Expresso"))
         period = 250;
     const int robot = RobotNamed(this, name);
+    // setInterval keeps a stopped timer stopped.
     if (period > 0 && robot >= 0)
-        // setInterval keeps a stopped timer stopped.
         AutoTimer(robot)->setInterval(period);
 }

@@ -12,6 +12,7 @@
 #include "melding/BookRules.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineCodec.h"
+#include "protocol/LineFields.h"
 #include "protocol/MoveCheck.h"
 #include "protocol/cServer.h"
 #include "protocol/pSocket.h"
@@ -258,11 +259,13 @@ void cSocket::PickUpMove(const QString& data)
         return;
     }
 
+    // The meld as checked, under the seated spelling of the name.
+    const QString meld = GameLine::Book(UserName, slot, LineFields(pick->rest).Numbers(3)).mid(GameLine::Head::Book.size());
     record->Add(Discards.takeLast());
     // Checked whole above, so the book table takes every card.
-    if (game->AddBook(pick->rest).refused)
+    if (game->AddBook(meld).refused)
         return;
-    SendBook(UserName, pick->rest);
+    SendBook(UserName, meld);
     GameLine::Cards taken;
     for (int n = PileRule::Extra(rules.discards, int(Discards.size())); n > 0 && !Discards.isEmpty(); --n) {
         taken << Discards.takeLast();

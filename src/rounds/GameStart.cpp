@@ -37,27 +37,7 @@ int Choice(const MenuItem* rule)
     return rule ? rule->TagNumber() : 0;
 }
 
-// The round's initial-meld minimum: the round's field of the chosen Rounds item.
-int32_t RoundMinimum(int round)
-{
-    using namespace znkGlobals;
-    const QStringList fields = RuleItemText(RoundsRule, Options.Number(RoundsRule, 0)).split(u'/');
-    return LeadingNumber(fields.value(round - 1));
-}
-
 } // namespace
-
-bool Game::GameStart_Action()
-{
-    StartGame();
-    return true;
-}
-
-bool Game::NextRound_Action()
-{
-    StartGame();
-    return true;
-}
 
 void Game::StartGame()
 {
@@ -77,7 +57,7 @@ void Game::StartGame()
     CanPlay = false;
     // The Rounds row marks the round in play.
     m_options->Redraw();
-    PtP = RoundMinimum(RoundIdx);
+    PtP = InitialMinimum(znkGlobals::Options.Number(RoundsRule, 0), RoundIdx);
     const QString starting = GameLine::Starting(RoundIdx, PtP);
     RoundOn = true;
     if (GameOn) {

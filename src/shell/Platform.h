@@ -4,8 +4,8 @@
 
 class Sound;
 
-// The platform services that tests must control: the screen, beeps, message boxes, sound,
-// and opening a web page. The program uses the real one; a test installs its own.
+// The platform services that tests must control: the screen, beeps, message boxes, sound, the
+// Control key and opening a web page. The program uses the real one; a test installs its own.
 class Platform
 {
 public:

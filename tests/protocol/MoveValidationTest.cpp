@@ -1,5 +1,7 @@
 #include "rounds/RoundHarness.h"
 
+#include <QPainter>
+
 // A joined player's lines as the host takes them: the moves that pass, and forged ones that
 // must leave every table as it was.
 
@@ -53,7 +55,7 @@ protected:
         ASSERT_EQ(WhoTurn, QStringLiteral("Ann"));
         // A chat error line is the moment of a refusal, before the drop's own effects.
         m_chatWatch = QObject::connect(game->Chat(), &QTextEdit::textChanged, game->Chat(), [this] {
-            if (!atRefusal && Chat().contains(QStringLiteral("*Game Error:")))
+            if (!atRefusal && (Chat().contains(QStringLiteral("*Game Error:")) || Chat().contains(QStringLiteral("*Error processing"))))
                 atRefusal = TableState(*game);
         });
         cSocket* sock = server->Get(QStringLiteral("Ann"));
@@ -136,6 +138,13 @@ TEST_F(Moves, APickUpMeldsTheTopAndDealsTheRestOfTheTakeThenShowsThePile)
     const QVector<int32_t> pile = Discards;
     const int held = int(AnnSeat()->Cards.size());
     const QString rest = QStringLiteral("Ann|4|%1|%2|%3").arg(sevens[0]).arg(sevens[1]).arg(pile.last());
+    // The pile's next paint draws the frame and clears the flag.
+    bool framed = false;
+    const auto paint = game->Discard()->Paint;
+    game->Discard()->Paint = [&, paint](QPainter& g) {
+        framed = framed || game->Discard()->LockLeft;
+        paint(g);
+    };
     Ann().Send(GameLine::Head::Deal + QStringLiteral("Discards|") + rest);
 
     // The top card and two more: the pile's next two from the top down.
@@ -151,7 +160,8 @@ TEST_F(Moves, APickUpMeldsTheTopAndDealsTheRestOfTheTakeThenShowsThePile)
     EXPECT_EQ(Discards, pile.mid(0, 3));
     EXPECT_EQ(AnnSeat()->Cards.size(), held - 2 + 2);
     EXPECT_FALSE(AnnSeat()->NoDraw);
-    EXPECT_TRUE(game->Discard()->LockLeft);
+    EXPECT_TRUE(framed || game->Discard()->LockLeft);
+    game->Discard()->Paint = paint;
     EXPECT_TRUE(ledgerFaults.isEmpty()) << ledgerFaults.join(u'\n').toStdString();
 }
 
@@ -202,9 +212,37 @@ TEST_F(Moves, GoingOutWithTheBooksEndsTheRound)
     EXPECT_TRUE(AnnSeat()->Cards.isEmpty());
 }
 
+TEST_F(Moves, GoingOutByMeldEndsTheRoundInTheExactScoreLines)
+{
+    Deal();
+    AnnDraws();
+    AnnHasBooks();
+    AnnPlaysDown(0, true);
+    const QVector<int32_t> three{FromStock(5), FromStock(5), FromStock(5)};
+    for (int32_t c : three)
+        AnnSeat()->Add(c);
+    ASSERT_TRUE(Sync());
+    Ann().Send(GameLine::Book(QStringLiteral("Ann"), 4, three));
+    Ann().Send(GameLine::GoOut());
+    ASSERT_TRUE(WaitUntil([] { return !RoundOn; }));
+    const auto seen = Settle();
+    ASSERT_TRUE(seen.has_value());
+    const QStringList bob = (*seen)[1];
+    const QString annScore = QStringLiteral("Round 1 Points: Books&&Board[995]+Bonus[100]=1095");
+    const int book = int(bob.indexOf(GameLine::Book(QStringLiteral("Ann"), 4, three)));
+    const int out = int(bob.indexOf(GameLine::DisC(GameLine::PileOut(), 0)));
+    const int score = int(bob.indexOf(GameLine::Host(QStringLiteral("Ann"), annScore)));
+    EXPECT_GE(book, 0) << bob.join(u'\n').toStdString();
+    EXPECT_GT(out, book);
+    EXPECT_GT(score, out);
+    EXPECT_EQ(bob.value(score + 1), GameLine::Scor(QStringLiteral("Ann"), GameLine::ScoreText(1095)));
+    EXPECT_TRUE(Chat().contains(QStringLiteral("*Ann went out!")));
+    EXPECT_TRUE(AnnSeat()->UseFocusRing);
+}
+
 // ---- Forged lines, each on a fresh table
 
-enum class Setup { OnTurn, Drawn, OffTurn, Between, AfterOut, Pile, PileDrawn, BooksDrawn };
+enum class Setup { OnTurn, Drawn, OffTurn, Between, OffTurnBetween, AfterOut, Pile, PileDrawn, BooksDrawn };
 
 struct Forged
 {
@@ -242,6 +280,12 @@ TEST_P(ForgedLines, LeaveEveryTableAsItWas)
         ASSERT_TRUE(Bob().WaitFor(GameLine::Turn(QStringLiteral("Bob"))));
         break;
     case Setup::Between:
+        EndRound();
+        break;
+    case Setup::OffTurnBetween:
+        AnnDraws();
+        Ann().DiscardFirst();
+        ASSERT_TRUE(Bob().WaitFor(GameLine::Turn(QStringLiteral("Bob"))));
         EndRound();
         break;
     case Setup::AfterOut:
@@ -283,6 +327,7 @@ TEST_P(ForgedLines, LeaveEveryTableAsItWas)
         EXPECT_EQ((*seen)[1], QStringList{});
         EXPECT_EQ(TableState(*game), before);
         EXPECT_FALSE(Chat().contains(QStringLiteral("*Game Error")));
+        EXPECT_TRUE(ledgerFaults.isEmpty()) << ledgerFaults.join(u'\n').toStdString();
         return;
     }
     ASSERT_TRUE(Ann().WaitClosed());
@@ -291,6 +336,8 @@ TEST_P(ForgedLines, LeaveEveryTableAsItWas)
     if (ending.startsWith(QLatin1String("Err:"))) {
         EXPECT_EQ(Ann().errs, QStringList{ending.mid(4)});
         EXPECT_FALSE(Chat().contains(QStringLiteral("*Game Error")));
+    } else if (ending.startsWith(u'*')) {
+        EXPECT_TRUE(Chat().contains(ending)) << Chat().toStdString();
     } else {
         EXPECT_EQ(Chat().count(QStringLiteral("*Game Error:")), 1);
         EXPECT_TRUE(Chat().contains(QStringLiteral("*Game Error: Ann") + ending)) << Chat().toStdString();
@@ -303,6 +350,9 @@ TEST_P(ForgedLines, LeaveEveryTableAsItWas)
         for (const QString& head : {GameLine::Head::Book, GameLine::Head::NoBo, GameLine::Head::NoFo, GameLine::Head::Deal})
             EXPECT_FALSE(l.startsWith(head)) << l.toStdString();
     }
+    // The drop finished Ann's turn without making or losing a card.
+    EXPECT_EQ(LedgerOff(), QString());
+    EXPECT_TRUE(ledgerFaults.isEmpty()) << ledgerFaults.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -311,6 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
         Forged{"draw off turn", Setup::OffTurn, "|Draw|", " played out of turn!"},
         Forged{"discard off turn", Setup::OffTurn, "|DisC|5", " played out of turn!"},
         Forged{"draw between rounds", Setup::Between, "|Draw|", ""},
+        Forged{"draw off turn between rounds", Setup::OffTurnBetween, "|Draw|", ""},
         Forged{"discard between rounds", Setup::Between, "|DisC|Out", ""},
         Forged{"pick-up between rounds", Setup::Between, "|Deal|Discards|Ann|4|1|2|3", ""},
         Forged{"out again", Setup::AfterOut, "|DisC|Out", ""},
@@ -334,6 +385,12 @@ INSTANTIATE_TEST_SUITE_P(
         Forged{"pick-up, slot huge", Setup::Pile, "|Deal|Discards|Ann|99999999999|%1|%2|%4", " tried to play an invalid discard!"},
         Forged{"pick-up, words", Setup::Pile, "|Deal|Discards|Ann|four|seven|seven|top", " tried to play an invalid discard!"},
         Forged{"pick-up, bare", Setup::Pile, "|Deal|Discards|", " tried to play an invalid discard!"},
+        Forged{"book for another player", Setup::Pile, "|Book|Bob|4|%1|%2", " tried to book another player!"},
+        Forged{"book on slot 12", Setup::Pile, "|Book|Ann|12|%1|%2", "*Error processing 'AddBook' command"},
+        Forged{"book on slot -1", Setup::Pile, "|Book|Ann|-1|%1|%2", "*Error processing 'AddBook' command"},
+        Forged{"book of a card that does not play", Setup::Pile, "|Book|Ann|5|%1", " tried to meld a card that doesn't play!"},
+        Forged{"unbook for another player", Setup::OnTurn, "|NoBo|Bob|4", " tried to unbook another player!"},
+        Forged{"too few fields", Setup::Drawn, "|Book|Ann", ""},
         Forged{"discard before draw", Setup::OnTurn, "|DisC|5", " tried to discard before draw!"},
         Forged{"discard 0", Setup::Drawn, "|DisC|0", " sent an invalid discard!"},
         Forged{"discard 55", Setup::Drawn, "|DisC|55", " sent an invalid discard!"},

@@ -111,4 +111,94 @@ TEST_F(Turns, TheStockRefillsFromThePileThenTheRoundClosesWhenBothAreSpent)
     EXPECT_GT(linesTaken, 50);
 }
 
+struct StockCase
+{
+    int pile;
+    bool closes;
+};
+
+class StockAtTurnEnd : public Turns, public ::testing::WithParamInterface<StockCase>
+{
+};
+
+TEST_P(StockAtTurnEnd, OneCardLeftRefillsFromThePileOrClosesTheRound)
+{
+    const StockCase c = GetParam();
+    Join({QStringLiteral("Ann")});
+    Start();
+    ASSERT_TRUE(Sync());
+    // One card stays in the stock; the rest goes to the host's hand, `pile` of them to the pile.
+    while (RndDeck.size() > 1 + c.pile)
+        game->Hand()->Add(RndDeck.takeLast());
+    while (RndDeck.size() > 1)
+        Discards.append(RndDeck.takeLast());
+
+    game->ChangeTurn();
+    const auto seen = Settle();
+    ASSERT_TRUE(seen.has_value());
+    const QStringList ann = (*seen)[0];
+    EXPECT_EQ(LedgerOff(), QString());
+    if (c.closes) {
+        EXPECT_FALSE(RoundOn);
+        EXPECT_TRUE(Chat().contains(QStringLiteral("*Round Closed - No more cards in Deck")));
+        EXPECT_EQ(RndDeck.size(), 1);
+        ASSERT_TRUE(ann.contains(GameLine::NoMo()));
+        EXPECT_TRUE(ann.filter(GameLine::Head::Turn).isEmpty());
+        EXPECT_FALSE(ann.filter(GameLine::Head::Scor).isEmpty());
+        return;
+    }
+    EXPECT_TRUE(RoundOn);
+    EXPECT_TRUE(Discards.isEmpty());
+    EXPECT_EQ(WhoTurn, QStringLiteral("Hosty"));
+    const QString shuffling = QStringLiteral("*Shuffling %1 Discards...").arg(c.pile);
+    EXPECT_TRUE(Chat().contains(shuffling));
+    const int shuffled = int(ann.indexOf(GameLine::Chat(shuffling)));
+    const int emptied = int(ann.indexOf(GameLine::DisC(QStringLiteral("0"), 0)));
+    const int turn = int(ann.indexOf(GameLine::Turn(QStringLiteral("Hosty"))));
+    EXPECT_GE(shuffled, 0) << ann.join(u'\n').toStdString();
+    EXPECT_GT(emptied, shuffled);
+    EXPECT_GT(turn, emptied);
+    EXPECT_FALSE(ann.contains(GameLine::NoMo()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Piles, StockAtTurnEnd, ::testing::Values(StockCase{1, true}, StockCase{2, false}));
+
+TEST_F(Turns, WhenNobodyElsePlaysTheTurnRestsWithNobody)
+{
+    Join({QStringLiteral("Ann")});
+    Start();
+    ASSERT_TRUE(Sync());
+    // Ann leaves on her turn: the host finishes it for her and plays on alone.
+    players[0]->sock.Close();
+    ASSERT_TRUE(WaitUntil([&] { return HostOnTurn(); }));
+    const int beeps = platform.beeps;
+    HostDiscards();
+    EXPECT_EQ(game->HostMsg(0)->text(), QStringLiteral("[ Lost all Players ]"));
+    EXPECT_TRUE(WhoTurn.isEmpty());
+    EXPECT_EQ(platform.beeps, beeps + 1);
+    EXPECT_TRUE(game->TurnColor(0)->isHidden());
+    EXPECT_TRUE(ledgerFaults.isEmpty()) << ledgerFaults.join(u'\n').toStdString();
+}
+
+TEST_F(Turns, APartnershipWithoutItsOpponentsStops)
+{
+    Partners = true;
+    Join({QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cid")});
+    Start();
+    ASSERT_TRUE(Sync());
+    ASSERT_EQ(WhoTurn, QStringLiteral("Bob"));
+    for (int k : {1, 2}) {
+        players[size_t(k)]->sock.Close();
+        players[size_t(k)]->closed = true;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !game->Strike(2)->isHidden() && !game->Strike(3)->isHidden(); }));
+    ASSERT_EQ(WhoTurn, QStringLiteral("Ann"));
+    P(0).autoPlay = true;
+    P(0).Send(GameLine::Draw());
+    ASSERT_TRUE(WaitUntil([] { return WhoTurn.isEmpty(); }));
+    EXPECT_EQ(game->HostMsg(0)->text(), QStringLiteral("[ Lost TeamB ]"));
+    ASSERT_TRUE(Sync());
+    EXPECT_TRUE(ledgerFaults.isEmpty()) << ledgerFaults.join(u'\n').toStdString();
+}
+
 } // namespace
