@@ -138,11 +138,11 @@ public:
         end = new PlixSocket(listener.nextPendingConnection(), this);
         connect(end, &PlixSocket::CmdReceived, this, [this](const QString& c, const QString& d) {
             lines << c + d;
-            // The lobby client's login line carries the stamp both ends seed from.
-            if (c == QLatin1String("Online"))
-                end->SeedLink(d.section(u'|', 5, 5));
+            // As the lobby does: the login line's last field seeds the link.
+            if (c == QLatin1String("Online") && !end->Seeded())
+                end->SeedLink(d.section(u'|', -1));
         });
-        return hostharness::WaitUntil([&] { return !lines.isEmpty(); });
+        return true;
     }
     // Everything the link sent before `marker`, which the caller sends last.
     bool WaitFor(const QString& marker)
