@@ -1,6 +1,7 @@
 // Whole rounds between a hosting table and three scripted players over 127.0.0.1, without
 // pacing: prints rounds per second, the host's own work per player line (arrival to answer
-// written) and what a player waits from its line to the host's answer.
+// written) and what a player waits from its line to the host's answer. With "relayed" the
+// players reach the host through the stand-in lobby's relay and the host's bridges.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,8 +10,13 @@
 #include <memory>
 #include <vector>
 
+#include <QHostAddress>
+
+#include "LobbyServer.h"
 #include "gamewindow/Game.h"
 #include "loginwindow/AppMenus.h"
+#include "loginwindow/Login.h"
+#include "protocol/RelayLine.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineFields.h"
 #include "protocol/SeedStamp.h"
@@ -21,7 +27,9 @@
 #include "shell/App.h"
 #include "shell/znkGlobals.h"
 #include "widgets/HandCanvas.h"
+#include "widgets/OnOffButton.h"
 #include "widgets/PlayerText.h"
+#include "widgets/RegExField.h"
 
 namespace {
 
@@ -72,7 +80,52 @@ public:
         sock.Connect();
     }
 
-    void Take(const QString& cmd, const QString& data)
+    // Through the lobby instead: logs in, asks the relay for the host, then every line travels
+    // inside "GameOn" lines.
+    void JoinRelayed(int lobbyPort, const QString& host)
+    {
+        relayHost = host;
+        sock.SetAddress(QStringLiteral("127.0.0.1"));
+        sock.SetPort(lobbyPort);
+        sock.SetHashType(QStringLiteral("B"));
+        connect(&sock, &PlixSocket::ZNKConnected, this, [this] {
+            const QString stamp = SeedStamp::Now();
+            sock.Send(QStringLiteral("Online|27||") + name + QStringLiteral("||") + stamp);
+            sock.SeedLink(stamp);
+        });
+        sock.Connect();
+    }
+
+    void Send(const QString& line)
+    {
+        sock.Send(relayHost.isEmpty() ? line : RelayLine::ToHost(relayHost, line));
+    }
+
+    void Take(const QString& lobbyCmd, const QString& lobbyData)
+    {
+        QString cmd = lobbyCmd;
+        QString data = lobbyData;
+        if (!relayHost.isEmpty()) {
+            if (cmd == QLatin1String("Online")) {
+                sock.Send(RelayLine::HostConnect(relayHost));
+                return;
+            }
+            if (cmd != RelayLine::Command)
+                return;
+            const RelayLine::Parsed relay = RelayLine::Read(data.mid(1));
+            if (!relay.valid || relay.name != relayHost || relay.side != QLatin1String("Client"))
+                return;
+            if (relay.IsConnected()) {
+                Send(GameLine::Usr3(name, QStringLiteral("0"), QStringLiteral("0")));
+                return;
+            }
+            cmd = relay.Cmd();
+            data = relay.rest;
+        }
+        TakeGameLine(cmd, data);
+    }
+
+    void TakeGameLine(const QString& cmd, const QString& data)
     {
         if (cmd == GameLine::Head::Game && GameLine::ReadGameKind(data) == GameLine::GameKind::Deal) {
             hand = GameLine::ReadCards(data);
@@ -81,12 +134,12 @@ public:
             hand += LineFields(data).Numbers(GameLine::IsFootDeal(data) ? 2 : 1);
             if (myTurn && !GameLine::IsFootDeal(data)) {
                 myTurn = false;
-                sock.Send(GameLine::Discard(hand.takeFirst()));
+                Send(GameLine::Discard(hand.takeFirst()));
             }
         } else if (cmd == GameLine::Head::Turn && znkGlobals::SameText(data, name)) {
             myTurn = true;
             waiting.start();
-            sock.Send(GameLine::Draw());
+            Send(GameLine::Draw());
         }
     }
 
@@ -95,6 +148,7 @@ public:
     QVector<int32_t> hand;
     QElapsedTimer waiting;
     bool myTurn = false;
+    QString relayHost;   // empty: a direct connection
 };
 
 double MedianUs(std::vector<qint64> v)
@@ -133,6 +187,7 @@ int main(int argc, char** argv)
     QApplication qapp(argc, argv);
     App::SetUpFonts();
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 40;
+    const bool relayed = argc > 2 && QByteArray(argv[2]) == "relayed";
 
     using namespace znkGlobals;
     Game* game = Game::Instance();
@@ -151,10 +206,26 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    LobbyServer lobby;
+    if (relayed) {
+        // The host goes online to the stand-in lobby under its own name.
+        lobby.listen(QHostAddress::LocalHost, 0);
+        Login* login = Login::Instance();
+        login->JoinName()->setText(PlayerList[0]);
+        login->PlixSock()->SetAddress(QStringLiteral("127.0.0.1"));
+        login->PlixSock()->SetPort(lobby.serverPort());
+        login->Online()->Push();
+        while (!isOnline)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
     std::vector<std::unique_ptr<Player>> players;
     for (const char* n : {"Ann", "Bob", "Cid"}) {
         players.push_back(std::make_unique<Player>(QString::fromLatin1(n)));
-        players.back()->Join(server.Port());
+        if (relayed)
+            players.back()->JoinRelayed(lobby.serverPort(), PlayerList[0]);
+        else
+            players.back()->Join(server.Port());
     }
     while (server.cSocks.size() < 3)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -181,6 +252,7 @@ int main(int argc, char** argv)
     }
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
 
+    std::printf("%s players\n", relayed ? "relayed" : "direct");
     std::printf("rounds: %d in %.2f s, %.1f rounds/s\n", played, seconds, played / seconds);
     std::printf("host work per player line: median %.1f us over %zu lines\n", MedianUs(hostWork), hostWork.size());
     std::printf("player's draw to the host's cards: median %.1f us over %zu draws\n", MedianUs(playerWait),

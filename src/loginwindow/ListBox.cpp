@@ -21,6 +21,12 @@ public:
         // cell shows a focus frame.
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
+        // A picture alone in its cell follows the column's alignment.
+        if (opt.text.isEmpty() && (m_list->ColumnAlignment(index.column()) & Qt::AlignHCenter)) {
+            opt.decorationAlignment = Qt::AlignCenter;
+            opt.displayAlignment = Qt::AlignCenter;
+            opt.features &= ~QStyleOptionViewItem::HasDisplay;
+        }
         const QString text = opt.text;
         opt.text.clear();
         opt.state &= ~QStyle::State_HasFocus;
@@ -33,12 +39,19 @@ public:
         painter->setFont(m_list->font());
         const QFontMetrics fm(m_list->font());
         const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
-        const int x = textRect.left() + 2;
+        const Qt::Alignment align = m_list->ColumnAlignment(index.column());
+        const int offset = m_list->ColumnAlignmentOffset(index.column());
+        const QString shown = fm.elidedText(text, Qt::ElideRight, textRect.width() - 2 - offset);
+        int x = textRect.left() + 2 + offset;
+        if (align & Qt::AlignHCenter)
+            x = textRect.left() + (textRect.width() - fm.horizontalAdvance(shown)) / 2;
+        else if (align & Qt::AlignRight)
+            x = textRect.right() - 2 - offset - fm.horizontalAdvance(shown);
         const int y = option.rect.top() + (option.rect.height() - fm.height()) / 2 + fm.ascent();
         if (!m_list->CellTextPaint || !m_list->CellTextPaint(*painter, index.row(), index.column(), x, y)) {
             const bool selected = opt.state & QStyle::State_Selected;
             painter->setPen(m_list->palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
-            painter->drawText(x, y, fm.elidedText(text, Qt::ElideRight, option.rect.right() - x));
+            painter->drawText(x, y, shown);
         }
         painter->restore();
     }
@@ -220,4 +233,22 @@ void ListBox::resizeEvent(QResizeEvent* event)
 {
     QTableWidget::resizeEvent(event);
     ApplyWidths();
+}
+
+bool ListBox::HasRowPicture(int row) const
+{
+    const QTableWidgetItem* it = item(row, 0);
+    return it && !it->icon().isNull();
+}
+
+void ListBox::SetColumnAlignment(int column, Qt::Alignment alignment)
+{
+    m_align[column] = alignment;
+    viewport()->update();
+}
+
+void ListBox::SetColumnAlignmentOffset(int column, int pixels)
+{
+    m_offset[column] = pixels;
+    viewport()->update();
 }

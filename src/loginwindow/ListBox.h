@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTableWidget>
@@ -35,6 +36,13 @@ public:
     QString Cell(int row, int column) const;
     void SetCell(int row, int column, const QString& text);
     void SetRowPicture(int row, const QPixmap* picture);
+    bool HasRowPicture(int row) const;
+    // How a column's text (or, without text, its picture) sits in the cell, and how far in from
+    // that edge it is drawn.
+    void SetColumnAlignment(int column, Qt::Alignment alignment);
+    Qt::Alignment ColumnAlignment(int column) const { return m_align.value(column, Qt::AlignLeft); }
+    void SetColumnAlignmentOffset(int column, int pixels);
+    int ColumnAlignmentOffset(int column) const { return m_offset.value(column, 0); }
     // The selected row, -1 for none.
     int ListIndex() const;
     void SetListIndex(int row);
@@ -53,4 +61,6 @@ private:
 
     QString m_widths;
     int m_headingIndex = -1;
+    QMap<int, Qt::Alignment> m_align;
+    QMap<int, int> m_offset;
 };

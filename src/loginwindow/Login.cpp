@@ -117,6 +117,11 @@ QString Login::AboutUrl()
     return QStringLiteral(ZNK_ABOUT_URL);
 }
 
+QString Login::HelpUrl()
+{
+    return QStringLiteral(ZNK_LOBBY_HELP_URL);
+}
+
 Login::Login() : ZnkWindow(QSize(468, 437))
 {
     Layout();

@@ -163,25 +163,44 @@ public:
     void DockChat(int choice);
     // The grey smiley of the players list.
     void MakeSmileyGray();
-    // The lobby client's part: the lobby chat pane, its entry and the lines that tell the
-    // lobby. Empty until the lobby client is written.
+    // The lobby client's part: the lobby chat pane, its entry and the lines that tell the lobby.
     void DockChatLobby(int choice);
-    // Closes the lobby connection at quit. Empty until the lobby client is written.
+    // Empties the lobby chat pane down to its head line.
+    void ClearChat();
+    // Closes the lobby connection at quit.
     void CloseLobby();
-    // Announces or refreshes this table in the lobby. Empty until the lobby client is written.
+    // Announces or refreshes this table in the lobby (only while online).
     void SendHostMe(bool star);
-    // The hosted table's players and round to the lobby. Empty until the lobby client is written.
+    // The hosted table's players and round to the lobby (only while online).
     void SendStatus();
+    // Rows of the lobby lists: a host by its listed or shown name, a player by name; -1 for none.
+    int GetHostIdx(const QString& name) const;
+    int GetOnlineIdx(const QString& name) const;
+    // The lobby's name for the host of a row: "#" + the shown name for a locked game.
+    QString ListedName(int row) const;
+    // The lock of a password game, at the host list's row height.
+    QPixmap SmallLock() const;
+    // The relay bridges of the local host, by the relayed player's lobby name.
+    void SendToProxySock(const QString& user, const QString& line);
+    void DisconnectProxySock(const QString& user);
 
     // The build settings the program was made with.
     static QString LobbyHost();
     static QString AboutUrl();
+    static QString HelpUrl();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Login();
+    // Lobby lines with more to them than a branch.
+    void LobbyOnline();
+    void LobbyHostMe(const QString& data);
+    void LobbyHostGone(const QString& listedName);
+    void LobbyGameOn(const QString& data);
+    void RelayConnect(const QString& player, const QString& address, const QString& letter);
+    static QString FloodNotice();
     void Layout();
     void CreateControls();
     void _CreateControls0();
@@ -189,6 +208,8 @@ private:
 
     std::unique_ptr<PrefClass> m_prefs;
     std::unique_ptr<QPixmap> m_smileyGray;
+    // The lobby flooded the link: its notice outlives the clearing of the chat that follows.
+    bool m_lobbyFlooded = false;
 
     TabPanel* m_connectPanel = nullptr;
     QPushButton* m_joinButton = nullptr;

@@ -1,10 +1,7 @@
 #include "loginwindow/Login.h"
 
-#include <QImage>
-#include <QPixmap>
 #include <QRegularExpression>
 
-#include "assets/Assets.h"
 #include "gamewindow/Game.h"
 #include "loginwindow/TabPanel.h"
 #include "protocol/PlixSocket.h"
@@ -121,27 +118,4 @@ bool Login::FileAboutZNK_Action()
     hide();
     Platform::Get().OpenUrl(AboutUrl());
     return true;
-}
-
-void Login::MakeSmileyGray()
-{
-    const QPixmap* smiley = Assets::Smiley();
-    if (!smiley || smiley->isNull()) {
-        m_smileyGray = std::make_unique<QPixmap>();
-        return;
-    }
-    QImage img = smiley->toImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb p = line[x];
-            const int grey = int(0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p));
-            line[x] = qRgba(grey, grey, grey, qAlpha(p));
-        }
-    }
-    m_smileyGray = std::make_unique<QPixmap>(QPixmap::fromImage(img));
-}
-
-void Login::CloseLobby()
-{
 }

@@ -110,7 +110,3 @@ void Login::HostButton_Action()
     m_hostPass->setEnabled(true);
     m_hostButton->setText(QStringLiteral("Host"));
 }
-
-void Login::SendStatus()
-{
-}

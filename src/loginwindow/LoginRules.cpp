@@ -178,11 +178,3 @@ void Login::DockChat(int choice)
     }
     DockChatLobby(choice);
 }
-
-void Login::DockChatLobby(int)
-{
-}
-
-void Login::SendHostMe(bool)
-{
-}

@@ -403,7 +403,8 @@ bool cSocket::NameAccepted(const QString& name)
 {
     QString plain = name.toLower();
     plain.remove(u' ');
-    const QString remote = RemoteAddress().isEmpty() ? m_remote : RemoteAddress();
+    // A relayed player is judged by the address the lobby reported, not by its loopback bridge.
+    const QString remote = !PlayerIP.isEmpty() ? PlayerIP : RemoteAddress().isEmpty() ? m_remote : RemoteAddress();
     if (plain.contains(QLatin1String("autoplayer")) && !PrivateIP(remote)) {
         Refuse(GameLine::ErrInvalidName());
         return false;

@@ -1,3 +1,59 @@
 #include "protocol/pSocket.h"
 
-pSocket::pSocket(const QString& name, QObject* parent) : PlixSocket(parent), Uname(name) {}
+#include "loginwindow/Login.h"
+#include "protocol/GameLine.h"
+#include "protocol/RelayLine.h"
+#include "protocol/SeedStamp.h"
+#include "protocol/cServer.h"
+#include "shell/znkGlobals.h"
+
+pSocket::pSocket(const QString& name, QObject* parent) : PlixSocket(parent), Uname(name)
+{
+    connect(this, &PlixSocket::ZNKConnected, this, &pSocket::Event_ZNKConnected);
+    connect(this, &PlixSocket::CmdReceived, this, &pSocket::Event_CmdReceived);
+    connect(this, &PlixSocket::ErrReceived, this, &pSocket::Event_ErrReceived);
+    connect(this, &PlixSocket::Disconnected, this, &pSocket::Event_Disconnected);
+}
+
+PlixSocket* pSocket::Lobby()
+{
+    return znkGlobals::isOnline && Login::Exists() ? Login::Instance()->PlixSock() : nullptr;
+}
+
+void pSocket::Event_ZNKConnected()
+{
+    PlixSocket* lobby = Lobby();
+    if (!lobby) {
+        Disconnect();
+        return;
+    }
+    const QString stamp = SeedStamp::Now();
+    SetHashType(QStringLiteral("B"));
+    Send(GameLine::Prxy(stamp, PlayerHash));
+    SeedLink(stamp);
+    lobby->Send(RelayLine::ClientConnected(Uname));
+}
+
+void pSocket::Event_CmdReceived(const QString& cmd, const QString& data)
+{
+    if (PlixSocket* lobby = Lobby())
+        lobby->Send(RelayLine::ToClient(Uname, cmd + data));
+    else
+        Disconnect();
+}
+
+void pSocket::Event_ErrReceived(const QString& text)
+{
+    if (PlixSocket* lobby = Lobby())
+        lobby->Send(RelayLine::ClientErr(Uname, text));
+}
+
+void pSocket::Event_Disconnected()
+{
+    using znkGlobals::HostSocket;
+    // Whoever ended it, the bridge is done: the host's end of it frees the seat.
+    if (HostSocket && HostSocket->pSocks.removeAll(this) > 0)
+        deleteLater();
+    if (PlixSocket* lobby = Lobby())
+        lobby->Send(RelayLine::ClientDisconnect(Uname));
+}

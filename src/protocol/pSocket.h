@@ -5,8 +5,9 @@
 #include "protocol/PlixSocket.h"
 
 // The host's bridge for a player relayed by the lobby: a connection into the host's own
-// listener. Only what the host server reads of it exists yet; the relaying comes with the
-// lobby client.
+// listener, so the server treats the player like any other. Every line the server sends it goes
+// to the lobby addressed to the player; the player's lines come in through Login's
+// SendToProxySock. It never reads the game lines it carries.
 class pSocket : public PlixSocket
 {
     Q_OBJECT
@@ -16,4 +17,12 @@ public:
     QString Uname;        // the relayed player's lobby name
     QString PlayerIP;     // its address as the lobby reported it
     QString PlayerHash;   // its protocol letter as the lobby reported it
+
+private:
+    void Event_ZNKConnected();
+    void Event_CmdReceived(const QString& cmd, const QString& data);
+    void Event_ErrReceived(const QString& text);
+    void Event_Disconnected();
+    // The lobby link, while it is up.
+    static PlixSocket* Lobby();
 };

@@ -1,3 +1,4 @@
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "HostHarness.h"
 #include "protocol/LineCodec.h"
+#include "loginwindow/Login.h"
 #include "protocol/pSocket.h"
 
 using namespace hostharness;
@@ -344,8 +346,12 @@ TEST_F(KeptSeats, AFreedSeatHoldsNothing)
 
 TEST_F(KeptSeats, ARelayedPlayersSeatIsHeldForTheAddressItsBridgeReported)
 {
-    auto* bridge = new pSocket(QStringLiteral("Remo"));
+    // A bridge relays only while this copy is online; it announces and seeds by itself.
+    Login::Instance();
+    isOnline = true;
+    QPointer<pSocket> bridge = new pSocket(QStringLiteral("Remo"));
     bridge->PlayerIP = QStringLiteral("203.0.113.7");
+    bridge->PlayerHash = QStringLiteral("B");
     server->pSocks.append(bridge);
     QStringList heard;
     QObject::connect(bridge, &PlixSocket::CmdReceived, bridge,
@@ -356,9 +362,6 @@ TEST_F(KeptSeats, ARelayedPlayersSeatIsHeldForTheAddressItsBridgeReported)
     bridge->SetPort(port);
     bridge->Connect();
     ASSERT_TRUE(WaitUntil([&] { return up; }));
-    const QString stamp = QStringLiteral("0704213005");
-    bridge->Send(GameLine::Prxy(stamp, QStringLiteral("B")));
-    bridge->SeedLink(stamp);
     bridge->Send(GameLine::Usr3(QStringLiteral("Remo"), QStringLiteral("0"), QStringLiteral("27")));
     ASSERT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Remo")) != nullptr; }));
     EXPECT_EQ(server->Get(QStringLiteral("Remo"))->PlayerIP, QStringLiteral("203.0.113.7"));
@@ -377,8 +380,10 @@ TEST_F(KeptSeats, ARelayedPlayersSeatIsHeldForTheAddressItsBridgeReported)
     local.Send(GameLine::Usr2(QStringLiteral("Remo")));
     EXPECT_TRUE(local.WaitClosed());
     EXPECT_EQ(local.errs, QStringList{"*Player already exists on this Host"});
-    server->pSocks.removeAll(bridge);
-    delete bridge;
+    isOnline = false;
+    // The bridge left the list and went when its connection ended.
+    EXPECT_TRUE(WaitUntil([&] { return bridge.isNull(); }));
+    EXPECT_FALSE(server->pSocks.contains(bridge.data()));
 }
 
 } // namespace

@@ -12,6 +12,17 @@ using namespace znkGlobals;
 
 namespace {
 
+// The lobby: seeds the link from the login line, as the lobby client expects.
+class Lobby : public Listener
+{
+protected:
+    void Received(const QString& cmd, const QString& data) override
+    {
+        if (cmd == QLatin1String("Online"))
+            link->SeedLink(LineFields(data.mid(1)).Text(5));
+    }
+};
+
 // A player that reaches its host "Hal" through a lobby written for the test.
 class JoinedRelay : public JoinTest
 {
@@ -19,16 +30,18 @@ protected:
     void SetUp() override
     {
         JoinTest::SetUp();
-        lobby = std::make_unique<Listener>();
+        lobby = std::make_unique<Lobby>();
         PlixSocket* link = login->PlixSock();
         link->SetAddress(QStringLiteral("127.0.0.1"));
         link->SetPort(lobby->Port());
         link->Connect();
         ASSERT_TRUE(lobby->WaitLinked());
+        ASSERT_TRUE(lobby->WaitLines(1));
         isOnline = true;
         login->LastJoin = QStringLiteral("Hal");
         login->OnlineHosts()->DeleteAllRows();
-        login->OnlineHosts()->AddRow({QStringLiteral("Hal")});
+        login->OnlineHosts()->AddRow({QStringLiteral("Hal"), QStringLiteral("1 of 4"), QStringLiteral("New"),
+                                      QStringLiteral("10.0.0.9:*6900")});
     }
     void TearDown() override
     {
@@ -75,7 +88,8 @@ TEST_F(JoinedRelay, PortZeroOfAListedHostAsksTheLobbyForTheRelay)
     EXPECT_EQ(login->JoinButton()->text(), QStringLiteral("Cancel"));
     EXPECT_FALSE(login->Offline()->isEnabled());
     EXPECT_EQ(game->Client()->Port(), 0);
-    EXPECT_TRUE(Chat().endsWith(QLatin1String("*Connecting to [10.0.0.9:0]")));
+    // The address came from the list: masked, so the host is named instead.
+    EXPECT_TRUE(Chat().endsWith(QLatin1String("*Connecting to [Hal]")));
 
     login->JoinButton_Action();   // Cancel
     EXPECT_EQ(Relayed(), QStringList{QStringLiteral("GameOn|Hal|Host|Disconnect")});

@@ -1,0 +1,108 @@
+#include "LobbyPeer.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <random>
+
+LobbyPeer::LobbyPeer(QTcpSocket* socket, QObject* parent) : QObject(parent), m_socket(socket)
+{
+    m_socket->setParent(this);
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_codec.SetStartSource([] {
+        static std::mt19937 gen{std::random_device{}()};
+        return int(gen() % 10);
+    });
+    connect(m_socket, &QTcpSocket::readyRead, this, &LobbyPeer::Read);
+    connect(m_socket, &QTcpSocket::disconnected, this, &LobbyPeer::Lost);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &LobbyPeer::Lost);
+}
+
+LobbyPeer::~LobbyPeer()
+{
+    m_socket->disconnect(this);
+}
+
+void LobbyPeer::Send(const QString& text)
+{
+    if (m_closing)
+        return;
+    QByteArray out;
+    for (const QString& line : text.split(u'\r')) {
+        const QByteArray rolled = m_codec.Roll(line);
+        if (!rolled.isEmpty())
+            out.append(rolled).append('\r');
+    }
+    if (!out.isEmpty())
+        m_socket->write(out);
+}
+
+void LobbyPeer::Refuse(const QString& code)
+{
+    if (m_closing)
+        return;
+    m_socket->write(QByteArray("Err:") + code.toLatin1() + '\r');
+    m_closing = true;
+    m_socket->disconnectFromHost();
+}
+
+void LobbyPeer::Drop()
+{
+    m_closing = true;
+    m_socket->abort();
+    Lost();
+}
+
+QString LobbyPeer::Address() const
+{
+    bool v4 = false;
+    const quint32 ip = m_socket->peerAddress().toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip).toString() : m_socket->peerAddress().toString();
+}
+
+void LobbyPeer::Read()
+{
+    m_splitter.Run(m_codec, *this);
+}
+
+void LobbyPeer::Lost()
+{
+    if (m_gone)
+        return;
+    m_gone = true;
+    m_closing = true;
+    Q_EMIT Gone(this);
+}
+
+bool LobbyPeer::TakesLines()
+{
+    return !m_closing && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+QByteArray LobbyPeer::More()
+{
+    return m_socket->readAll();
+}
+
+bool LobbyPeer::Flood()
+{
+    Drop();
+    return true;
+}
+
+bool LobbyPeer::Err(const QString&)
+{
+    // A client has nothing to refuse the lobby; an undecodable line ends it too.
+    Drop();
+    return true;
+}
+
+bool LobbyPeer::Cmd(const QString& cmd, const QString& data)
+{
+    Q_EMIT Line(this, cmd, data);
+    return true;
+}
+
+void LobbyPeer::Stray()
+{
+    Drop();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "protocol/LineCodec.h"
+#include "protocol/LineSplitter.h"
+
+class QTcpSocket;
+
+// One client of the stand-in lobby: its connection with the same framing and scrambling as
+// every link of the game, and what the lobby knows of it.
+class LobbyPeer : public QObject, private LineSplitter::Receiver
+{
+    Q_OBJECT
+public:
+    LobbyPeer(QTcpSocket* socket, QObject* parent);
+    ~LobbyPeer() override;
+
+    // One or more lines joined by carriage returns, scrambled, in one write.
+    void Send(const QString& text);
+    // A clear "Err:" line, then the connection closes.
+    void Refuse(const QString& code);
+    void Drop();
+    void Seed(uint32_t value) { m_codec.Seed(value); }
+
+    QString Address() const;
+    QString Letter() const { return m_codec.HashType; }
+    bool Closing() const { return m_closing; }
+
+    // Set by the lobby once the login is accepted.
+    QString Name;
+    bool LoggedIn = false;
+    // The lobby chat as the client last reported it.
+    enum ChatState { ChatUnknown, ChatOff, ChatOn, ChatHidden };
+    ChatState Chat = ChatUnknown;
+
+    // The game this client hosts, once it announced it.
+    struct Hosting
+    {
+        bool listed = false;
+        QString listedName;   // "#" password, "*" partnership, then the login name
+        QString port;         // with its relay mark
+        int players = 0;
+        int round = 0;
+        int options[5] = {0, 0, 0, 0, 0};
+        int seats = 0;
+        int black = 0, red = 0, wild = 0;
+        QStringList seated;   // names after the host, as its status gave them
+    } Host;
+
+Q_SIGNALS:
+    void Line(LobbyPeer* peer, const QString& cmd, const QString& data);
+    void Gone(LobbyPeer* peer);
+
+private:
+    void Read();
+    void Lost();
+
+    bool TakesLines() override;
+    QByteArray More() override;
+    bool Flood() override;
+    bool Letter(const QString&) override { return true; }
+    bool Err(const QString& text) override;
+    bool Cmd(const QString& cmd, const QString& data) override;
+    void Stray() override;
+
+    QTcpSocket* m_socket;
+    LineCodec m_codec;
+    LineSplitter m_splitter;
+    bool m_closing = false;
+    bool m_gone = false;
+};

@@ -1,0 +1,340 @@
+#include "LobbyServer.h"
+
+#include <QTcpSocket>
+#include <algorithm>
+#include <limits>
+
+#include "LobbyPeer.h"
+
+namespace {
+
+constexpr int kNameMax = 23;
+constexpr int kChatMax = 200;
+constexpr int kMaxPeers = 256;
+
+// The number a field begins with, 0 when none; what the clients read too.
+int Number(const QString& field)
+{
+    int i = 0;
+    const int n = int(field.size());
+    while (i < n && field[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (field[i] == u'-' || field[i] == u'+'))
+        negative = field[i++] == u'-';
+    qint64 value = 0;
+    for (; i < n && field[i] >= u'0' && field[i] <= u'9'; ++i)
+        value = std::min<qint64>(value * 10 + (field[i].unicode() - u'0'), std::numeric_limits<int>::max());
+    return int(negative ? -value : value);
+}
+
+bool Same(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+// A login name: 1 to 23 characters, no blanks at either end, none of the listed-name marks
+// in front.
+bool GoodName(const QString& name)
+{
+    return !name.isEmpty() && name.size() <= kNameMax && name == name.trimmed() && !name.startsWith(u'#')
+           && !name.startsWith(u'*');
+}
+
+QString Flags(const QString& field)
+{
+    for (const QChar c : field) {
+        if (c != u'#' && c != u'*')
+            return {};
+    }
+    return field;
+}
+
+// A seat name as a host's status gives it, without its team mark.
+QString SeatName(const QString& shown)
+{
+    if (shown.startsWith(QLatin1String("A) ")) || shown.startsWith(QLatin1String("B) ")))
+        return shown.mid(3);
+    return shown;
+}
+
+} // namespace
+
+LobbyServer::LobbyServer(QObject* parent) : QTcpServer(parent) {}
+
+int LobbyServer::PlayersOnline() const
+{
+    int n = 0;
+    for (const LobbyPeer* p : m_peers)
+        n += p->LoggedIn && !p->Closing();
+    return n;
+}
+
+void LobbyServer::incomingConnection(qintptr descriptor)
+{
+    auto* socket = new QTcpSocket;
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    if (m_peers.size() >= kMaxPeers) {
+        socket->abort();
+        delete socket;
+        return;
+    }
+    auto* peer = new LobbyPeer(socket, this);
+    m_peers.append(peer);
+    connect(peer, &LobbyPeer::Line, this, &LobbyServer::OnLine);
+    connect(peer, &LobbyPeer::Gone, this, &LobbyServer::OnGone);
+}
+
+void LobbyServer::OnGone(LobbyPeer* peer)
+{
+    m_peers.removeAll(peer);
+    peer->deleteLater();
+    if (!peer->LoggedIn)
+        return;
+    peer->LoggedIn = false;
+    if (peer->Host.listed)
+        ToAll(QStringLiteral("NoHost|") + peer->Host.listedName);
+    ToAll(QStringLiteral("NoLine|") + peer->Name);
+    ToAll(QStringLiteral("pCount|") + QString::number(PlayersOnline()));
+}
+
+void LobbyServer::OnLine(LobbyPeer* peer, const QString& cmd, const QString& data)
+{
+    const QString body = data.mid(1);
+    const QStringList f = body.split(u'|');
+    if (cmd == QLatin1String("Online")) {
+        Login(peer, f);
+        return;
+    }
+    if (!peer->LoggedIn) {
+        peer->Drop();
+        return;
+    }
+    if (cmd == QLatin1String("ChatMe")) {
+        if (body.isEmpty()) {
+            peer->Chat = LobbyPeer::ChatOn;
+            ToAll(ChatLine(peer));
+            return;
+        }
+        const QString line = QStringLiteral("ChatMe|") + peer->Name + u'|' + body.left(kChatMax);
+        for (LobbyPeer* p : m_peers) {
+            if (p->LoggedIn && p->Chat != LobbyPeer::ChatOff)
+                p->Send(line);
+        }
+    } else if (cmd == QLatin1String("NoChat")) {
+        peer->Chat = LobbyPeer::ChatOff;
+        ToAll(QStringLiteral("NoChat|") + peer->Name);
+    } else if (cmd == QLatin1String("ChatNo")) {
+        peer->Chat = LobbyPeer::ChatHidden;
+        ToAll(ChatLine(peer));
+    } else if (cmd == QLatin1String("Pageer")) {
+        if (LobbyPeer* to = ByName(body))
+            to->Send(QStringLiteral("Pageer|") + peer->Name);
+    } else if (cmd == QLatin1String("HostMe")) {
+        HostMe(peer, f);
+    } else if (cmd == QLatin1String("RdBkWi")) {
+        RdBkWi(peer, f);
+    } else if (cmd == QLatin1String("Status")) {
+        Status(peer, f);
+    } else if (cmd == QLatin1String("NoHost")) {
+        NoHost(peer);
+    } else if (cmd == QLatin1String("Playrs")) {
+        if (const LobbyPeer* host = ByListedName(body)) {
+            QStringList line{QStringLiteral("Playrs"), host->Host.listedName};
+            line += host->Host.seated;
+            peer->Send(line.join(u'|'));
+        }
+    } else if (cmd == QLatin1String("Hoster")) {
+        Hoster(peer, body);
+    } else if (cmd == QLatin1String("GameOn")) {
+        GameOn(peer, f);
+    }
+}
+
+void LobbyServer::Login(LobbyPeer* peer, const QStringList& f)
+{
+    if (peer->LoggedIn) {
+        peer->Refuse(QStringLiteral("Two"));
+        return;
+    }
+    // Both key streams start from the stamp, before anything is sent back scrambled.
+    peer->Seed(quint32(Number(f.value(4))));
+    const QString name = f.value(2);
+    if (!GoodName(name)) {
+        peer->Refuse(QStringLiteral("Nam"));
+        return;
+    }
+    if (Number(f.value(0)) < MinimumVersion) {
+        peer->Refuse(QStringLiteral("New"));
+        return;
+    }
+    if (ByName(name)) {
+        peer->Refuse(QStringLiteral("Dup"));
+        return;
+    }
+    peer->Name = name;
+    peer->LoggedIn = true;
+
+    QStringList welcome{QStringLiteral("Online")};
+    for (const LobbyPeer* p : m_peers) {
+        if (p == peer || !p->LoggedIn)
+            continue;
+        welcome << QStringLiteral("LineMe|") + p->Name;
+        if (p->Chat == LobbyPeer::ChatOn || p->Chat == LobbyPeer::ChatHidden)
+            welcome << ChatLine(p);
+    }
+    for (const LobbyPeer* p : m_peers) {
+        if (p != peer && p->LoggedIn && p->Host.listed)
+            welcome << HostLines(p);
+    }
+    peer->Send(welcome.join(u'\r'));
+    ToAll(QStringLiteral("LineMe|") + name);
+    ToAll(QStringLiteral("pCount|") + QString::number(PlayersOnline()));
+}
+
+void LobbyServer::HostMe(LobbyPeer* peer, const QStringList& f)
+{
+    if (f.size() < 9)
+        return;
+    LobbyPeer::Hosting& h = peer->Host;
+    const bool relayed = f[0].startsWith(u'*');
+    h.port = (relayed ? QStringLiteral("*") : QString()) + QString::number(Number(relayed ? f[0].mid(1) : f[0]));
+    h.players = Number(f[1]);
+    h.round = Number(f[2]);
+    for (int k = 0; k < 5; ++k)
+        h.options[k] = Number(f[3 + k]);
+    h.seats = Number(f[8]);
+    QString flags;
+    for (int k = 9; k < f.size(); ++k)
+        flags = Flags(f[k]).isEmpty() ? flags : f[k];
+    QString listed = peer->Name;
+    if (flags.contains(u'*'))
+        listed.prepend(u'*');
+    if (flags.contains(u'#'))
+        listed.prepend(u'#');
+    if (h.listed && h.listedName != listed)
+        ToAll(QStringLiteral("NoHost|") + h.listedName);
+    h.listedName = listed;
+    h.listed = true;
+    ToAll(HostLines(peer));
+}
+
+void LobbyServer::RdBkWi(LobbyPeer* peer, const QStringList& f)
+{
+    if (f.size() < 3)
+        return;
+    LobbyPeer::Hosting& h = peer->Host;
+    h.black = Number(f[0]);
+    h.red = Number(f[1]);
+    h.wild = Number(f[2]);
+    if (h.listed)
+        ToAll(QStringLiteral("RdBkWi|%1|%2|%3|%4").arg(h.listedName).arg(h.black).arg(h.red).arg(h.wild));
+}
+
+void LobbyServer::Status(LobbyPeer* peer, const QStringList& f)
+{
+    if (f.size() < 2)
+        return;
+    LobbyPeer::Hosting& h = peer->Host;
+    h.players = Number(f[0]);
+    h.round = Number(f[1]);
+    h.seated.clear();
+    for (int k = 2; k < f.size() && h.seated.size() < 3; ++k)
+        h.seated << f[k].left(kNameMax + 3);
+    if (h.listed)
+        ToAll(QStringLiteral("Status|%1|%2|%3").arg(h.listedName).arg(h.players).arg(h.round));
+}
+
+void LobbyServer::NoHost(LobbyPeer* peer)
+{
+    LobbyPeer::Hosting& h = peer->Host;
+    if (h.listed)
+        ToAll(QStringLiteral("NoHost|") + h.listedName);
+    h = LobbyPeer::Hosting{};
+}
+
+void LobbyServer::Hoster(LobbyPeer* peer, const QString& player)
+{
+    QString game;
+    for (const LobbyPeer* p : m_peers) {
+        if (!p->LoggedIn || !p->Host.listed)
+            continue;
+        bool plays = Same(p->Name, player);
+        for (const QString& seat : p->Host.seated)
+            plays = plays || Same(SeatName(seat), player);
+        if (plays) {
+            game = p->Host.listedName;
+            break;
+        }
+    }
+    peer->Send(QStringLiteral("Hoster|") + player + u'|' + game);
+}
+
+void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f)
+{
+    if (f.size() < 3)
+        return;
+    const QString& side = f[1];
+    if (side != QLatin1String("Host") && side != QLatin1String("Client"))
+        return;
+    LobbyPeer* to = ByListedName(f[0]);
+    if (!to)
+        to = ByName(f[0]);
+    if (!to || to == peer) {
+        peer->Send(QStringLiteral("GameOn|") + f[0].left(kNameMax + 2) + QStringLiteral(" is not online|Error|Relay"));
+        return;
+    }
+    // The addressee reads the sender's name where its own stood, as it knows the sender.
+    const QString from = peer->Host.listed ? peer->Host.listedName : peer->Name;
+    QString line = QStringLiteral("GameOn|") + from + u'|' + f.mid(1).join(u'|');
+    if (side == QLatin1String("Host") && f[2] == QLatin1String("Connect") && f.size() == 3)
+        line += u'|' + peer->Address() + u'|' + (peer->Letter().isEmpty() ? QStringLiteral("A") : peer->Letter());
+    else if (side == QLatin1String("Client") && f[2] == QLatin1String("Connected") && f.size() == 3)
+        line += u'|' + (peer->Letter().isEmpty() ? QStringLiteral("A") : peer->Letter());
+    to->Send(line);
+}
+
+void LobbyServer::ToAll(const QString& line)
+{
+    for (LobbyPeer* p : m_peers) {
+        if (p->LoggedIn)
+            p->Send(line);
+    }
+}
+
+LobbyPeer* LobbyServer::ByName(const QString& name) const
+{
+    for (LobbyPeer* p : m_peers) {
+        if (p->LoggedIn && Same(p->Name, name))
+            return p;
+    }
+    return nullptr;
+}
+
+LobbyPeer* LobbyServer::ByListedName(const QString& listed) const
+{
+    for (LobbyPeer* p : m_peers) {
+        if (p->LoggedIn && p->Host.listed && Same(p->Host.listedName, listed))
+            return p;
+    }
+    return nullptr;
+}
+
+QString LobbyServer::HostLines(const LobbyPeer* host)
+{
+    const LobbyPeer::Hosting& h = host->Host;
+    QStringList f{QStringLiteral("HostMe"), h.listedName, host->Address() + u':' + h.port,
+                  QString::number(h.players), QString::number(h.round)};
+    for (int o : h.options)
+        f << QString::number(o);
+    f << QString::number(h.seats);
+    return f.join(u'|') + QStringLiteral("\rRdBkWi|%1|%2|%3|%4").arg(h.listedName).arg(h.black).arg(h.red).arg(h.wild);
+}
+
+QString LobbyServer::ChatLine(const LobbyPeer* peer)
+{
+    return (peer->Chat == LobbyPeer::ChatHidden ? QStringLiteral("ChatNo|") : QStringLiteral("ChatMe|")) + peer->Name;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+
+class LobbyPeer;
+
+// The stand-in lobby: logs players in (one name once), keeps everyone's lists of players and
+// hosted games current, relays lobby chat, pages and the "GameOn" lines of relayed games.
+// Listens on one address only, loopback unless told otherwise.
+class LobbyServer : public QTcpServer
+{
+    Q_OBJECT
+public:
+    explicit LobbyServer(QObject* parent = nullptr);
+
+    // Logins of a version below this (the number the version text begins with) are refused.
+    int MinimumVersion = 0;
+
+    int PlayersOnline() const;
+
+private:
+    void incomingConnection(qintptr descriptor) override;
+    void OnLine(LobbyPeer* peer, const QString& cmd, const QString& data);
+    void OnGone(LobbyPeer* peer);
+
+    void Login(LobbyPeer* peer, const QStringList& f);
+    void HostMe(LobbyPeer* peer, const QStringList& f);
+    void Status(LobbyPeer* peer, const QStringList& f);
+    void RdBkWi(LobbyPeer* peer, const QStringList& f);
+    void NoHost(LobbyPeer* peer);
+    void Hoster(LobbyPeer* peer, const QString& player);
+    void GameOn(LobbyPeer* peer, const QStringList& f);
+
+    void ToAll(const QString& line);
+    LobbyPeer* ByName(const QString& name) const;
+    LobbyPeer* ByListedName(const QString& listed) const;
+    static QString HostLines(const LobbyPeer* host);
+    static QString ChatLine(const LobbyPeer* peer);
+
+    QList<LobbyPeer*> m_peers;
+};

@@ -1,0 +1,120 @@
+#include "loginwindow/Login.h"
+
+#include "shell/App.h"
+#include "gamewindow/Game.h"
+#include "protocol/GameLine.h"
+#include "protocol/LineCodec.h"
+#include "protocol/PlixSocket.h"
+#include "protocol/RelayLine.h"
+#include "protocol/cServer.h"
+#include "protocol/pSocket.h"
+#include "shell/MenuItem.h"
+#include "shell/znkGlobals.h"
+#include "widgets/ScrollField.h"
+
+// Game lines relayed through the lobby: a player's request, lines and leaving on the host,
+// which bridges each relayed player into its own listener; the host's lines on the joiner.
+
+namespace {
+
+// What the lobby reports of a joiner, bounded: an address, and a one-letter protocol mark.
+constexpr int kAddressMax = 45;
+
+} // namespace
+
+void Login::LobbyGameOn(const QString& d)
+{
+    using namespace znkGlobals;
+    const RelayLine::Parsed relay = RelayLine::Read(d);
+    if (!relay.valid)
+        return;
+
+    if (relay.side == QLatin1String("Host")) {
+        if (!isHost || !HostSocket)
+            return;
+        const QString& player = relay.name;
+        if (relay.kind == QLatin1String("Connect")) {
+            RelayConnect(player, relay.Address().left(kAddressMax), relay.Letter().left(1));
+        } else if (relay.kind == QLatin1String("Disconnect")) {
+            DisconnectProxySock(player);
+        } else {
+            SendToProxySock(player, relay.GameLine());
+        }
+        return;
+    }
+    if (relay.side == QLatin1String("Client")) {
+        if (isHost || LastJoin.isEmpty() || relay.name != LastJoin)
+            return;
+        Game* game = Game::Instance();
+        if (game->Client()->Port() == 0) {
+            game->ClientSock(d);
+        } else if (d.contains(QLatin1String("Err:"))) {
+            // The join has ended: one late refusal is still shown, nothing after it.
+            game->ClientSock(d);
+            LastJoin.clear();
+        }
+        return;
+    }
+    if (relay.side == QLatin1String("Error"))
+        m_plixChat->Add(QStringLiteral("*Error: ") + relay.name);
+}
+
+void Login::RelayConnect(const QString& player, const QString& address, const QString& letter)
+{
+    using namespace znkGlobals;
+    QString refusal;
+    if (BanList.contains(address))
+        refusal = GameLine::ErrBanned();
+    else if (WildOption()->TagNumber() > 0 && !LineCodec::IsCurrent(letter))
+        refusal = GameLine::ErrVersion(App::VersionMajor(), App::VersionMinor());
+    if (!refusal.isEmpty()) {
+        m_plixSock->Send(RelayLine::ClientErr(player, refusal.mid(4)));
+        m_plixSock->Send(RelayLine::ClientDisconnect(player));
+        return;
+    }
+    auto* bridge = new pSocket(player, HostSocket);
+    bridge->PlayerIP = address;
+    bridge->PlayerHash = letter;
+    // Into our own listener over loopback: the machine's public address is never the bridge's.
+    bridge->SetAddress(QStringLiteral("127.0.0.1"));
+    bridge->SetPort(HostSocket->Port());
+    HostSocket->pSocks.append(bridge);
+    bridge->Connect();
+}
+
+void Login::LobbyHostGone(const QString& listedName)
+{
+    using namespace znkGlobals;
+    if (isHost || LastJoin.isEmpty() || listedName != LastJoin)
+        return;
+    Game* game = Game::Instance();
+    if (game->Client()->Port() == 0)
+        game->ClientSock(listedName + QStringLiteral("|Client|Disconnect"));
+}
+
+void Login::SendToProxySock(const QString& user, const QString& line)
+{
+    if (!znkGlobals::HostSocket)
+        return;
+    for (pSocket* bridge : znkGlobals::HostSocket->pSocks) {
+        if (bridge->Uname == user) {
+            bridge->Send(line);
+            return;
+        }
+    }
+}
+
+void Login::DisconnectProxySock(const QString& user)
+{
+    if (!znkGlobals::HostSocket)
+        return;
+    QList<pSocket*>& bridges = znkGlobals::HostSocket->pSocks;
+    for (int k = 0; k < bridges.size(); ++k) {
+        if (bridges[k]->Uname == user) {
+            pSocket* bridge = bridges.takeAt(k);
+            bridge->Close();
+            bridge->deleteLater();
+            return;
+        }
+    }
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "LobbyServer.h"
+#include "gamewindow/Game.h"
+#include "loginwindow/ListBox.h"
+#include "loginwindow/Login.h"
+#include "loginwindow/TabPanel.h"
+#include "protocol/PlixSocket.h"
+#include "protocol/SeedStamp.h"
+#include "shell/MenuItem.h"
+#include "shell/StaticText.h"
+#include "shell/znkGlobals.h"
+#include "support/FakePlatform.h"
+#include "widgets/OnOffButton.h"
+#include "widgets/RegExField.h"
+#include "widgets/ScrollField.h"
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << "{ ";
+    for (const QString& s : l)
+        *os << '"' << s.toStdString() << "\" ";
+    *os << "}";
+}
+
+namespace lobbyharness {
+
+// A ceiling for what should happen promptly; nothing measures time.
+constexpr int kWait = 5000;
+
+template <class Pred> bool WaitUntil(Pred pred, int ms = kWait)
+{
+    return QTest::qWaitFor(pred, ms);
+}
+
+// A scripted lobby client: logs in like the program does and records every line it gets.
+class Bot : public QObject
+{
+public:
+    explicit Bot(const QString& name) : name(name)
+    {
+        connect(&sock, &PlixSocket::CmdReceived, this, [this](const QString& c, const QString& d) { lines << c + d; });
+        connect(&sock, &PlixSocket::ErrReceived, this, [this](const QString& t) { errs << t; });
+        connect(&sock, &PlixSocket::Disconnected, this, [this] { gone = true; });
+        connect(&sock, &PlixSocket::ZNKConnected, this, [this] {
+            const QString stamp = SeedStamp::Now();
+            sock.SetHashType(QStringLiteral("B"));
+            sock.Send(QStringLiteral("Online|27||") + this->name + QStringLiteral("||") + stamp);
+            sock.SeedLink(stamp);
+        });
+    }
+    void LogIn(int port)
+    {
+        sock.SetAddress(QStringLiteral("127.0.0.1"));
+        sock.SetPort(port);
+        sock.Connect();
+    }
+    bool LoggedIn() { return WaitFor(QStringLiteral("Online")); }
+    bool Has(const QString& line) const { return lines.contains(line); }
+    bool WaitFor(const QString& line, int ms = kWait)
+    {
+        return WaitUntil([&] { return Has(line); }, ms);
+    }
+    void Send(const QString& line) { sock.Send(line); }
+
+    QString name;
+    PlixSocket sock;
+    QStringList lines;
+    QStringList errs;
+    bool gone = false;
+};
+
+// A lobby that says what the test tells it: accepts one client, seeds from its login line and
+// then sends scripted lines, in the clear or scrambled.
+class ScriptedLobby : public QObject
+{
+public:
+    ScriptedLobby()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* s = server.nextPendingConnection();
+            client = std::make_unique<PlixSocket>(s, nullptr);
+            connect(client.get(), &PlixSocket::CmdReceived, this, [this](const QString& c, const QString& d) {
+                lines << c + d;
+                if (c == QLatin1String("Online")) {
+                    client->SeedLink(d.section(u'|', 5, 5));
+                    loggedIn = true;
+                }
+            });
+        });
+    }
+    int Port() const { return server.serverPort(); }
+    void Send(const QString& line) { client->Send(line); }
+    void SendClear(const QByteArray& bytes) { client->Socket()->write(bytes); }
+
+    QTcpServer server;
+    std::unique_ptr<PlixSocket> client;
+    QStringList lines;
+    bool loggedIn = false;
+};
+
+// The Login window on a stand-in lobby of its own, put back offline after each test.
+class LobbyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        using namespace znkGlobals;
+        login = Login::Instance();
+        game = Game::Instance();
+        login->show();
+        if (!lobby.isListening())
+            lobby.listen(QHostAddress::LocalHost, 0);
+        login->PlixSock()->SetAddress(QStringLiteral("127.0.0.1"));
+        login->PlixSock()->SetPort(lobby.serverPort());
+        login->ConnectPanel()->SetValue(0);
+        login->LastTab = 0;
+        login->JoinName()->setText(QStringLiteral("Ann"));
+        login->HostName()->setText(QStringLiteral("Ann"));
+        login->LastPage = 0;
+        login->DockChat(0);
+    }
+    void TearDown() override
+    {
+        using namespace znkGlobals;
+        login->Offline()->setEnabled(true);
+        login->Online()->setEnabled(true);
+        login->ConnectPanel()->setEnabled(true);
+        login->Offline()->Push();
+        login->Status()->setText(QString());
+        login->JoinIP()->clear();
+        login->JoinIP()->setEchoMode(QLineEdit::Normal);
+        login->JoinButton()->setText(QStringLiteral("Join"));
+        login->HostButton()->setText(QStringLiteral("Host"));
+        isHost = false;
+        QCoreApplication::processEvents();
+    }
+
+    // Pushes Online as a click would, and waits for the login to finish either way.
+    void GoOnline()
+    {
+        login->Online()->setEnabled(true);
+        QTest::mouseClick(login->Online(), Qt::LeftButton);
+    }
+    bool Online()
+    {
+        GoOnline();
+        return WaitUntil([] { return znkGlobals::isOnline; });
+    }
+
+    FakePlatform platform;
+    LobbyServer lobby;
+    Login* login = nullptr;
+    Game* game = nullptr;
+};
+
+} // namespace lobbyharness

@@ -1,0 +1,146 @@
+#include "LobbyHarness.h"
+
+using namespace lobbyharness;
+
+namespace {
+
+// The stand-in lobby with scripted clients only.
+class StandInLobbyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(lobby.listen(QHostAddress::LocalHost, 0)); }
+    std::unique_ptr<Bot> LoggedIn(const char* name)
+    {
+        auto bot = std::make_unique<Bot>(QLatin1String(name));
+        bot->LogIn(lobby.serverPort());
+        EXPECT_TRUE(bot->LoggedIn()) << name;
+        return bot;
+    }
+
+    FakePlatform platform;
+    LobbyServer lobby;
+};
+
+TEST_F(StandInLobbyTest, NamesAreTakenOnceAndCheckedAtTheDoor)
+{
+    auto hal = LoggedIn("Hal");
+    const struct
+    {
+        const char* name;
+        const char* refusal;
+    } cases[] = {{"hal", "Dup"}, {"", "Nam"}, {"#Hal2", "Nam"}, {"*Hal3", "Nam"}, {"ABCDEFGHIJKLMNOPQRSTUVWX", "Nam"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bot bot{QLatin1String(c.name)};
+        bot.LogIn(lobby.serverPort());
+        ASSERT_TRUE(WaitUntil([&] { return !bot.errs.isEmpty(); }));
+        EXPECT_EQ(bot.errs.first(), QLatin1String(c.refusal));
+        EXPECT_TRUE(WaitUntil([&] { return bot.gone; }));
+        EXPECT_FALSE(bot.Has(QStringLiteral("Online")));
+    }
+    EXPECT_EQ(lobby.PlayersOnline(), 1);
+
+    lobby.MinimumVersion = 28;
+    Bot old(QStringLiteral("Old"));
+    old.LogIn(lobby.serverPort());
+    ASSERT_TRUE(WaitUntil([&] { return !old.errs.isEmpty(); }));
+    EXPECT_EQ(old.errs.first(), QStringLiteral("New"));
+}
+
+TEST_F(StandInLobbyTest, ListsChatAndPages)
+{
+    auto hal = LoggedIn("Hal");
+    hal->Send(QStringLiteral("ChatMe"));
+    auto dot = LoggedIn("Dot");
+    // The newcomer hears of everyone already there, and everyone of the newcomer.
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("LineMe|Hal")));
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("ChatMe|Hal")));
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("LineMe|Dot")));
+    EXPECT_TRUE(hal->WaitFor(QStringLiteral("LineMe|Dot")));
+    EXPECT_TRUE(hal->WaitFor(QStringLiteral("pCount|2")));
+
+    dot->Send(QStringLiteral("ChatMe|hi | all"));
+    EXPECT_TRUE(hal->WaitFor(QStringLiteral("ChatMe|Dot|hi | all")));
+    dot->Send(QStringLiteral("Pageer|Hal"));
+    EXPECT_TRUE(hal->WaitFor(QStringLiteral("Pageer|Dot")));
+    dot->Send(QStringLiteral("ChatNo"));
+    EXPECT_TRUE(hal->WaitFor(QStringLiteral("ChatNo|Dot")));
+    dot->Send(QStringLiteral("NoChat"));
+    EXPECT_TRUE(hal->WaitFor(QStringLiteral("NoChat|Dot")));
+
+    dot->sock.Close();
+    EXPECT_TRUE(hal->WaitFor(QStringLiteral("NoLine|Dot")));
+    EXPECT_TRUE(hal->WaitFor(QStringLiteral("pCount|1")));
+}
+
+TEST_F(StandInLobbyTest, AHostIsListedUnderItsListedName)
+{
+    auto hal = LoggedIn("Hal");
+    auto dot = LoggedIn("Dot");
+    hal->Send(QStringLiteral("RdBkWi|1|2|1"));
+    hal->Send(QStringLiteral("HostMe|*6950|1|0|1|0|1|2|3|4|127.0.0.1|#*"));
+    const QString hostMe = QStringLiteral("HostMe|#*Hal|127.0.0.1:*6950|1|0|1|0|1|2|3|4");
+    EXPECT_TRUE(dot->WaitFor(hostMe));
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("RdBkWi|#*Hal|1|2|1")));
+    // The host hears its own entry, the way it recognises it.
+    EXPECT_TRUE(hal->WaitFor(hostMe));
+
+    hal->Send(QStringLiteral("Status|3|1|A) Cy|B) Dot"));
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("Status|#*Hal|3|1")));
+    dot->Send(QStringLiteral("Playrs|#*Hal"));
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("Playrs|#*Hal|A) Cy|B) Dot")));
+    dot->Send(QStringLiteral("Hoster|Cy"));
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("Hoster|Cy|#*Hal")));
+    dot->Send(QStringLiteral("Hoster|Nobody"));
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("Hoster|Nobody|")));
+
+    // A later player gets the list.
+    auto eve = LoggedIn("Eve");
+    EXPECT_TRUE(eve->WaitFor(hostMe.section(u'|', 0, 1) + QStringLiteral("|127.0.0.1:*6950|3|1|1|0|1|2|3|4")));
+
+    hal->Send(QStringLiteral("NoHost"));
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("NoHost|#*Hal")));
+    hal->Send(QStringLiteral("HostMe|7000|1|0|0|0|0|0|0|4"));
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.1:7000|1|0|0|0|0|0|0|4")));
+    hal->sock.Close();
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("NoHost|Hal")));
+}
+
+TEST_F(StandInLobbyTest, RelayLinesAreReaddressed)
+{
+    auto hal = LoggedIn("Hal");
+    auto dot = LoggedIn("Dot");
+    hal->Send(QStringLiteral("HostMe|*6950|1|0|0|0|0|0|0|4|#"));
+    ASSERT_TRUE(dot->WaitFor(QStringLiteral("HostMe|#Hal|127.0.0.1:*6950|1|0|0|0|0|0|0|4")));
+
+    dot->Send(QStringLiteral("GameOn|#Hal|Host|Connect"));
+    EXPECT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.1|B")));
+    hal->Send(QStringLiteral("GameOn|Dot|Client|Connected"));
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("GameOn|#Hal|Client|Connected|B")));
+    dot->Send(QStringLiteral("GameOn|#Hal|Host|Usr2|Dot"));
+    EXPECT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Dot|Host|Usr2|Dot")));
+    hal->Send(QStringLiteral("GameOn|Dot|Client|Deal|1|2|3"));
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("GameOn|#Hal|Client|Deal|1|2|3")));
+    hal->Send(QStringLiteral("GameOn|Dot|Client|Err:*Game Full"));
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("GameOn|#Hal|Client|Err:*Game Full")));
+
+    dot->Send(QStringLiteral("GameOn|Nobody|Host|Connect"));
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("GameOn|Nobody is not online|Error|Relay")));
+    // Only "Host" and "Client" lines travel.
+    dot->Send(QStringLiteral("GameOn|#Hal|Error|x"));
+    dot->Send(QStringLiteral("GameOn|#Hal|Host|Disconnect"));
+    EXPECT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Dot|Host|Disconnect")));
+    EXPECT_FALSE(hal->Has(QStringLiteral("GameOn|Dot|Error|x")));
+}
+
+TEST_F(StandInLobbyTest, NothingButALoginBeforeTheLogin)
+{
+    Bot bot(QStringLiteral("X"));
+    QObject::disconnect(&bot.sock, &PlixSocket::ZNKConnected, nullptr, nullptr);
+    QObject::connect(&bot.sock, &PlixSocket::ZNKConnected, &bot, [&] { bot.sock.Send(QStringLiteral("ChatMe|hi")); });
+    bot.LogIn(lobby.serverPort());
+    EXPECT_TRUE(WaitUntil([&] { return bot.gone; }));
+    EXPECT_EQ(lobby.PlayersOnline(), 0);
+}
+
+} // namespace

@@ -1,0 +1,527 @@
+#include <QTimer>
+
+#include "LobbyHarness.h"
+#include "protocol/GameLine.h"
+#include "protocol/LineFields.h"
+#include "protocol/cServer.h"
+#include "protocol/cSocket.h"
+#include "protocol/pSocket.h"
+#include "protocol/RelayLine.h"
+#include "rounds/CardLedger.h"
+#include "widgets/HandCanvas.h"
+
+using namespace lobbyharness;
+using namespace znkGlobals;
+
+namespace {
+
+// A player that joins the host directly over loopback, the way a current copy does.
+class DirectPlayer : public QObject
+{
+public:
+    explicit DirectPlayer(const QString& name) : name(name)
+    {
+        connect(&sock, &PlixSocket::ZNKConnected, this, [this] { sock.Send(GameLine::Usr2(this->name)); });
+        connect(&sock, &PlixSocket::CmdReceived, this, [this](const QString& c, const QString& d) {
+            lines << c + d;
+            if (c + d == QLatin1String("|Chat|*Connected")) {
+                const QString stamp = SeedStamp::Now();
+                sock.Send(GameLine::Usr3(this->name, stamp, QStringLiteral("27")));
+                sock.SeedLink(stamp);
+            }
+        });
+    }
+    void Join(int port)
+    {
+        sock.SetAddress(QStringLiteral("127.0.0.1"));
+        sock.SetPort(port);
+        sock.Connect();
+    }
+    QString name;
+    PlixSocket sock;
+    QStringList lines;
+};
+
+// The game lines a lobby client received from a host, as the host sent them.
+QStringList GameLines(const Bot& bot, const QString& host)
+{
+    const QString prefix = QStringLiteral("GameOn|") + host + QStringLiteral("|Client|");
+    QStringList game;
+    for (const QString& line : bot.lines) {
+        if (line.startsWith(prefix))
+            game << u'|' + line.mid(prefix.size());
+    }
+    return game;
+}
+
+// A relayed player that draws on its turn and discards the first card it holds.
+class RelayedPlayer : public QObject
+{
+public:
+    RelayedPlayer(Bot& bot, const QString& host) : bot(bot), host(host)
+    {
+        connect(&bot.sock, &PlixSocket::CmdReceived, this, [this](const QString& c, const QString& d) {
+            if (c != RelayLine::Command)
+                return;
+            const RelayLine::Parsed relay = RelayLine::Read(d.mid(1));
+            if (relay.valid && relay.name == this->host && relay.side == QLatin1String("Client"))
+                Take(relay.Cmd(), relay.rest);
+        });
+    }
+    void Send(const QString& line) { bot.Send(RelayLine::ToHost(host, line)); }
+    void Take(const QString& cmd, const QString& data)
+    {
+        if (cmd == GameLine::Head::Game && GameLine::ReadGameKind(data) == GameLine::GameKind::Deal) {
+            hand = GameLine::ReadCards(data);
+        } else if (cmd == GameLine::Head::Deal) {
+            hand += LineFields(data).Numbers(GameLine::IsFootDeal(data) ? 2 : 1);
+            if (myTurn && !GameLine::IsFootDeal(data)) {
+                myTurn = false;
+                Send(GameLine::Discard(hand.takeFirst()));
+                ++discards;
+            }
+        } else if (cmd == GameLine::Head::Turn && SameText(data, bot.name)) {
+            myTurn = true;
+            Send(GameLine::Draw());
+        }
+    }
+
+    Bot& bot;
+    QString host;
+    QVector<int32_t> hand;
+    bool myTurn = false;
+    int discards = 0;
+};
+
+// The Login window hosts "Hal" on a free port while logged in to the stand-in lobby.
+class RelayTest : public LobbyTest
+{
+protected:
+    void SetUp() override
+    {
+        LobbyTest::SetUp();
+        if (!HostSocket)
+            HostSocket = new cServer();
+        Partners = false;
+        BanList.clear();
+        HostPassword.clear();
+        login->MaxOption()->Tag = 2;
+        login->WildOption()->Tag = 0;
+        login->ConnectPanel()->SetValue(1);
+        login->HostName()->setText(QStringLiteral("Hal"));
+        login->HostPort()->clear();
+        login->HostPass()->clear();
+    }
+    void TearDown() override
+    {
+        if (login->HostButton()->text() == QLatin1String("Stop"))
+            login->HostButton_Action();
+        login->MaxOption()->Tag = 0;
+        BanList.clear();
+        LobbyTest::TearDown();
+        login->ConnectPanel()->SetValue(0);
+        login->show();
+    }
+    void Host() { login->HostButton_Action(); }
+    // Logged in to a scripted lobby, past the chat line that follows the login.
+    bool OnlineTo(ScriptedLobby& script)
+    {
+        login->PlixSock()->SetPort(script.Port());
+        GoOnline();
+        if (!WaitUntil([&] { return script.loggedIn; }))
+            return false;
+        script.Send(QStringLiteral("Online"));
+        if (!WaitUntil([&] { return script.lines.contains(QStringLiteral("ChatMe")); }))
+            return false;
+        script.lines.clear();
+        return isOnline;
+    }
+    // A second player logged in to the lobby who sees Hal's entry.
+    std::unique_ptr<Bot> Joiner(const char* name = "Dot")
+    {
+        auto bot = std::make_unique<Bot>(QLatin1String(name));
+        bot->LogIn(lobby.serverPort());
+        EXPECT_TRUE(bot->LoggedIn());
+        return bot;
+    }
+    // The relayed hello and identification of a current copy.
+    void Identify(Bot& bot)
+    {
+        bot.Send(QStringLiteral("GameOn|Hal|Host|Usr2|") + bot.name);
+        ASSERT_TRUE(bot.WaitFor(QStringLiteral("GameOn|Hal|Client|Chat|*Connected")));
+        bot.Send(QStringLiteral("GameOn|Hal|Host") + GameLine::Usr3(bot.name, QStringLiteral("0"), QStringLiteral("27")));
+    }
+};
+
+TEST_F(RelayTest, AHostAnnouncesItself)
+{
+    ASSERT_TRUE(Online());
+    auto dot = Joiner();
+    Host();
+    ASSERT_EQ(login->HostButton()->text(), QStringLiteral("Stop"));
+    const QString port = QString::number(HostSocket->Port());
+    // Others see the listed row; the host sees its own entry come back.
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.1:*") + port + QStringLiteral("|1|0|0|0|0|0|0|4")));
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("RdBkWi|Hal|0|0|0")));
+    ASSERT_TRUE(WaitUntil([&] { return login->GetHostIdx(QStringLiteral("Hal")) >= 0; }));
+    EXPECT_EQ(login->OnlineHosts()->ListIndex(), login->GetHostIdx(QStringLiteral("Hal")));
+    EXPECT_TRUE(game->Chat()->toPlainText().contains(QLatin1String("*Online Host Started on [Server]")));
+    EXPECT_FALSE(login->Offline()->isEnabled());
+    EXPECT_TRUE(HostSocket->wasOnline);
+
+    // Stopping withdraws the entry and gives Offline back.
+    login->HostButton_Action();
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("NoHost|Hal")));
+    EXPECT_TRUE(login->Offline()->isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return login->GetHostIdx(QStringLiteral("Hal")) < 0; }));
+}
+
+TEST_F(RelayTest, TheAnnouncementLineByLine)
+{
+    const struct
+    {
+        const char* password;
+        int players;   // the Players rule: 3 is partners
+        const char* tail;
+    } cases[] = {
+        {"", 2, "|4|127.0.0.1"},
+        {"123", 2, "|4|127.0.0.1|#"},
+        {"123", 3, "|4|127.0.0.1|#*"},
+        {"", 3, "|4|127.0.0.1|*"},
+        {"", 0, "|2|127.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.password) + " " + std::to_string(c.players));
+        ScriptedLobby script;
+        ASSERT_TRUE(OnlineTo(script));
+        login->BlackOption()->Tag = 1;
+        login->RedOption()->Tag = 2;
+        login->MaxOption()->Tag = c.players;
+        Partners = c.players == 3;
+        login->HostPass()->setText(QLatin1String(c.password));
+        Host();
+        const QString port = QString::number(HostSocket->Port());
+        ASSERT_TRUE(WaitUntil([&] { return script.lines.size() >= 2; }));
+        EXPECT_EQ(script.lines[0], QStringLiteral("RdBkWi|1|2|0"));
+        EXPECT_EQ(script.lines[1], QStringLiteral("HostMe|*") + port + QStringLiteral("|1|0|0|0|0|0|0") + QLatin1String(c.tail));
+        // Only the host sits: no status.
+        QTest::qWait(30);
+        EXPECT_EQ(script.lines.size(), 2);
+
+        login->HostButton_Action();
+        EXPECT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("NoHost")); }));
+        login->BlackOption()->Tag = 0;
+        login->RedOption()->Tag = 0;
+        Partners = false;
+        login->HostPass()->clear();
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(RelayTest, StatusNamesTheSeatsAfterTheHost)
+{
+    ScriptedLobby script;
+    ASSERT_TRUE(OnlineTo(script));
+    const auto saved = PlayerList;
+    PlayerList = {QStringLiteral("Hal"), QStringLiteral("Pat"), QString(), QStringLiteral("Opp")};
+    RoundIdx = 2;
+    login->SendStatus();
+    Partners = true;
+    login->SendStatus();
+    Partners = false;
+    PlayerList = saved;
+    RoundIdx = 0;
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.size() >= 2; }));
+    EXPECT_EQ(script.lines[0], QStringLiteral("Status|3|2|Pat|Opp"));
+    EXPECT_EQ(script.lines[1], QStringLiteral("Status|3|2|A) Pat|B) Opp"));
+}
+
+TEST_F(RelayTest, OfflineNothingIsAnnounced)
+{
+    ASSERT_FALSE(isOnline);
+    if (!HostSocket->IsListening())
+        HostSocket->Start(0);
+    login->SendHostMe(true);
+    EXPECT_TRUE(login->Offline()->isEnabled());
+    EXPECT_FALSE(HostSocket->wasOnline);
+    HostSocket->Stop();
+}
+
+TEST_F(RelayTest, ARelayedPlayerGetsWhatADirectPlayerGets)
+{
+    ASSERT_TRUE(Online());
+    Host();
+    auto dot = Joiner();
+
+    // First a direct player: what the host tells a joiner.
+    DirectPlayer eve(QStringLiteral("Eve"));
+    eve.Join(HostSocket->Port());
+    ASSERT_TRUE(WaitUntil([&] { return PlayerList[1] == QLatin1String("Eve"); }));
+    QTest::qWait(50);
+    const QStringList direct = eve.lines;
+    eve.sock.Disconnect();
+    ASSERT_TRUE(WaitUntil([&] { return PlayerList[1].isEmpty(); }));
+
+    dot->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+    ASSERT_TRUE(dot->WaitFor(QStringLiteral("GameOn|Hal|Client|Connected|B")));
+    ASSERT_EQ(HostSocket->pSocks.size(), 1);
+    EXPECT_EQ(HostSocket->pSocks[0]->Uname, QStringLiteral("Dot"));
+    EXPECT_EQ(HostSocket->pSocks[0]->PlayerIP, QStringLiteral("127.0.0.1"));
+    Identify(*dot);
+    ASSERT_TRUE(WaitUntil([&] { return PlayerList[1] == QLatin1String("Dot"); }));
+    QTest::qWait(50);
+    QStringList relayed = GameLines(*dot, QStringLiteral("Hal"));
+    relayed.removeFirst();   // "Connected"
+    QStringList expected = direct;
+    expected.replaceInStrings(QStringLiteral("Eve"), QStringLiteral("Dot"));
+    EXPECT_EQ(relayed, expected);
+    EXPECT_TRUE(relayed.contains(QStringLiteral("|Chat|Welcome to Quillory v") + GetVersion()));
+
+    // Leaving ends the bridge and frees the seat.
+    dot->Send(QStringLiteral("GameOn|Hal|Host|Disconnect"));
+    EXPECT_TRUE(WaitUntil([&] { return PlayerList[1].isEmpty(); }));
+    EXPECT_TRUE(HostSocket->pSocks.isEmpty());
+}
+
+TEST_F(RelayTest, ARoundPlayedOverTheRelay)
+{
+    ASSERT_TRUE(Online());
+    Host();
+    auto dot = Joiner();
+    RelayedPlayer player(*dot, QStringLiteral("Hal"));
+    dot->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+    ASSERT_TRUE(dot->WaitFor(QStringLiteral("GameOn|Hal|Client|Connected|B")));
+    Identify(*dot);
+    ASSERT_TRUE(WaitUntil([&] { return PlayerList[1] == QLatin1String("Dot"); }));
+
+    game->StartGame();
+    ASSERT_TRUE(RoundOn);
+    ASSERT_TRUE(WaitUntil([&] { return player.hand.size() == 11; }));
+    // The host plays its own turns as its table would; the relayed player plays through the
+    // lobby until the stock runs dry.
+    int hostTurns = 0;
+    bool late = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] { late = true; });
+    watchdog.start(60000);
+    while (RoundOn && !late) {
+        if (TurnIdx == 0 && SameText(WhoTurn, PlayerList[0])) {
+            HandCanvas* hand = game->Hand();
+            const int32_t card = hand->Cards.first().Value;
+            hand->SetSelected(0, true);
+            hand->Remove();
+            Discards.append(card);
+            SendDiscard(PlayerList[0], QString::number(card));
+            game->ChangeTurn();
+            ++hostTurns;
+        } else {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+    const bool ended = !RoundOn;
+    ASSERT_TRUE(ended);
+    EXPECT_GT(player.discards, 5);
+    EXPECT_GT(hostTurns, 5);
+    // No card made or lost on the way.
+    EXPECT_GT(CardLedger::Decks(CardLedger::Count(*game)), 0);
+    EXPECT_EQ(HostSocket->pSocks.size(), 1);
+}
+
+TEST_F(RelayTest, RefusalsReachTheRelayedPlayer)
+{
+    const struct
+    {
+        const char* name;
+        bool banned;
+        int wild;
+        const char* letter;
+        QStringList lines;   // to the lobby, for the player
+    } cases[] = {
+        {"banned", true, 0, "B", {"GameOn|Dot|Client|Err:*Banned by Host", "GameOn|Dot|Client|Disconnect"}},
+        {"older under the wild book", false, 1, "A",
+         {"GameOn|Dot|Client|Err:*This Host requires ZNK v27", "GameOn|Dot|Client|Disconnect"}},
+        {"older without the wild book", false, 0, "A", {"GameOn|Dot|Client|Connected"}},
+        {"current under the wild book", false, 1, "B", {"GameOn|Dot|Client|Connected"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedLobby script;
+        ASSERT_TRUE(OnlineTo(script));
+        Host();
+        if (c.banned)
+            BanList.insert(QStringLiteral("10.1.2.3"), QStringLiteral("Dot"));
+        login->WildOption()->Tag = c.wild;
+        ASSERT_TRUE(WaitUntil([&] { return script.lines.size() >= 2; }));
+        script.lines.clear();
+
+        script.Send(QStringLiteral("GameOn|Dot|Host|Connect|10.1.2.3|") + QLatin1String(c.letter));
+        ASSERT_TRUE(WaitUntil([&] { return script.lines.size() >= c.lines.size(); }));
+        QTest::qWait(30);
+        EXPECT_EQ(script.lines, c.lines);
+        EXPECT_EQ(HostSocket->pSocks.size(), c.lines.size() == 1 ? 1 : 0);
+        login->WildOption()->Tag = 0;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(RelayTest, ABanOfARelayedPlayerBansItsReportedAddress)
+{
+    ScriptedLobby script;
+    ASSERT_TRUE(OnlineTo(script));
+    Host();
+    script.Send(QStringLiteral("GameOn|Dot|Host|Connect|10.1.2.3|B"));
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Connected")); }));
+    script.Send(QStringLiteral("GameOn|Dot|Host|Usr2|Dot"));
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Chat|*Connected")); }));
+    script.Send(QStringLiteral("GameOn|Dot|Host") + GameLine::Usr3(QStringLiteral("Dot"), QStringLiteral("0"), QStringLiteral("27")));
+    ASSERT_TRUE(WaitUntil([&] { return PlayerList[1] == QLatin1String("Dot"); }));
+
+    HostSocket->Kill(QStringLiteral("Dot"), true);
+    EXPECT_TRUE(BanList.contains(QStringLiteral("10.1.2.3")));
+    EXPECT_FALSE(BanList.contains(QStringLiteral("127.0.0.1")));
+    ASSERT_TRUE(WaitUntil([&] { return PlayerList[1].isEmpty(); }));
+    // The bridge ended and said so.
+    EXPECT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Disconnect")); }));
+    EXPECT_TRUE(HostSocket->pSocks.isEmpty());
+
+    // And the next request from that address is refused at once.
+    script.lines.clear();
+    script.Send(QStringLiteral("GameOn|Dot|Host|Connect|10.1.2.3|B"));
+    EXPECT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Err:*Banned by Host")); }));
+}
+
+TEST_F(RelayTest, StoppingTheHostOrLosingTheLobbyEndsEveryBridge)
+{
+    for (const bool loseLobby : {false, true}) {
+        SCOPED_TRACE(loseLobby ? "lobby lost" : "host stopped");
+        ASSERT_TRUE(Online());
+        Host();
+        auto dot = Joiner("Dot");
+        auto cy = Joiner("Cy");
+        for (Bot* bot : {dot.get(), cy.get()}) {
+            bot->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+            ASSERT_TRUE(bot->WaitFor(QStringLiteral("GameOn|Hal|Client|Connected|B")));
+            Identify(*bot);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return PlayerCount() == 3; }));
+        ASSERT_EQ(HostSocket->pSocks.size(), 2);
+
+        if (loseLobby) {
+            lobby.close();
+            for (QTcpSocket* s : lobby.findChildren<QTcpSocket*>())
+                s->abort();
+            ASSERT_TRUE(WaitUntil([] { return !isOnline; }));
+            EXPECT_TRUE(HostSocket->pSocks.isEmpty());
+            EXPECT_TRUE(login->Offline()->isEnabled());
+            // The host keeps hosting; the relayed seats are freed.
+            EXPECT_EQ(login->HostButton()->text(), QStringLiteral("Stop"));
+            EXPECT_TRUE(WaitUntil([] { return PlayerCount() == 1; }));
+        } else {
+            login->HostButton_Action();
+            EXPECT_TRUE(HostSocket->pSocks.isEmpty());
+            // The relayed players learn it from the lobby.
+            EXPECT_TRUE(dot->WaitFor(QStringLiteral("NoHost|Hal")));
+            EXPECT_TRUE(cy->WaitFor(QStringLiteral("NoHost|Hal")));
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(RelayTest, LinesForAPlayerWithoutABridgeGoNowhere)
+{
+    ScriptedLobby script;
+    ASSERT_TRUE(OnlineTo(script));
+    // Not hosting: "Host" lines are ignored.
+    script.Send(QStringLiteral("GameOn|Dot|Host|Connect|10.1.2.3|B"));
+    script.Send(QStringLiteral("AdChat|read"));
+    ASSERT_TRUE(WaitUntil([&] {
+        const ScrollField* pane = login->PlixChat();
+        return pane->LineText(pane->LineCount() - 1).endsWith(QLatin1String("read"));
+    }));
+    Host();
+    script.Send(QStringLiteral("GameOn|Nobody|Host|Usr2|Nobody"));
+    script.Send(QStringLiteral("GameOn|Nobody|Host|Disconnect"));
+    script.Send(QStringLiteral("NoLine|Nobody"));
+    script.Send(QStringLiteral("AdChat|done"));
+    ASSERT_TRUE(WaitUntil([&] {
+        const ScrollField* pane = login->PlixChat();
+        return pane->LineText(pane->LineCount() - 1).endsWith(QLatin1String("done"));
+    }));
+    EXPECT_TRUE(HostSocket->pSocks.isEmpty());
+    EXPECT_EQ(PlayerCount(), 1);
+}
+
+// The joining side: this copy joins a host that a scripted lobby client plays.
+TEST_F(RelayTest, JoiningThroughTheRelay)
+{
+    login->ConnectPanel()->SetValue(0);
+    login->JoinName()->setText(QStringLiteral("Ann"));
+    ASSERT_TRUE(Online());
+    Bot hal(QStringLiteral("Hal"));
+    hal.LogIn(lobby.serverPort());
+    ASSERT_TRUE(hal.LoggedIn());
+    hal.Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
+    ASSERT_TRUE(WaitUntil([&] { return login->GetHostIdx(QStringLiteral("Hal")) >= 0; }));
+
+    login->OnlineHosts()->SetListIndex(login->GetHostIdx(QStringLiteral("Hal")));
+    EXPECT_EQ(login->JoinIP()->text(), QStringLiteral("127.0.0.1:0"));
+    login->JoinButton_Action();
+    EXPECT_EQ(login->LastJoin, QStringLiteral("Hal"));
+    EXPECT_FALSE(login->Offline()->isEnabled());
+    ASSERT_TRUE(hal.WaitFor(QStringLiteral("GameOn|Ann|Host|Connect|127.0.0.1|B")));
+
+    hal.Send(QStringLiteral("GameOn|Ann|Client|Connected"));
+    ASSERT_TRUE(hal.WaitFor(QStringLiteral("GameOn|Ann|Host|Usr2|Ann")));
+    ASSERT_TRUE(hal.WaitFor(QStringLiteral("GameOn|Ann|Host|Usr3|Ann|0|") + GetVersion() + QStringLiteral("||")));
+    EXPECT_EQ(login->JoinButton()->text(), QStringLiteral("Leave"));
+    hal.Send(QStringLiteral("GameOn|Ann|Client|Chat|Welcome to Quillory v27"));
+    EXPECT_TRUE(WaitUntil([&] { return game->Chat()->toPlainText().contains(QLatin1String("Welcome to Quillory v27")); }));
+    // Lines of another host are not ours.
+    hal.Send(QStringLiteral("GameOn|Zed|Client|Chat|not for you"));
+
+    // The host withdraws: the join ends here.
+    hal.Send(QStringLiteral("NoHost"));
+    ASSERT_TRUE(WaitUntil([&] { return login->JoinButton()->text() == QLatin1String("Join"); }));
+    EXPECT_TRUE(login->Offline()->isEnabled());
+    EXPECT_TRUE(game->Chat()->toPlainText().contains(QLatin1String("*Disconnected by host")));
+    EXPECT_FALSE(game->Chat()->toPlainText().contains(QLatin1String("not for you")));
+
+    // One late refusal is still shown; what follows it is not.
+    hal.Send(QStringLiteral("GameOn|Ann|Client|Err:*Game Full"));
+    ASSERT_TRUE(WaitUntil([&] { return game->Chat()->toPlainText().endsWith(QLatin1String("*Game Full")); }));
+    EXPECT_TRUE(login->LastJoin.isEmpty());
+    hal.Send(QStringLiteral("GameOn|Ann|Client|Err:*Private Game"));
+    hal.Send(QStringLiteral("GameOn|Ann|Client|Chat|late"));
+    QTest::qWait(50);
+    EXPECT_FALSE(game->Chat()->toPlainText().contains(QLatin1String("*Private Game")));
+}
+
+TEST_F(RelayTest, LosingTheLobbyEndsARelayedJoin)
+{
+    login->ConnectPanel()->SetValue(0);
+    login->JoinName()->setText(QStringLiteral("Ann"));
+    ASSERT_TRUE(Online());
+    Bot hal(QStringLiteral("Hal"));
+    hal.LogIn(lobby.serverPort());
+    ASSERT_TRUE(hal.LoggedIn());
+    hal.Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
+    ASSERT_TRUE(WaitUntil([&] { return login->GetHostIdx(QStringLiteral("Hal")) >= 0; }));
+    login->OnlineHosts()->SetListIndex(login->GetHostIdx(QStringLiteral("Hal")));
+    login->JoinButton_Action();
+    ASSERT_TRUE(hal.WaitFor(QStringLiteral("GameOn|Ann|Host|Connect|127.0.0.1|B")));
+
+    lobby.close();
+    for (QTcpSocket* s : lobby.findChildren<QTcpSocket*>())
+        s->abort();
+    ASSERT_TRUE(WaitUntil([] { return !isOnline; }));
+    EXPECT_EQ(login->JoinButton()->text(), QStringLiteral("Join"));
+    EXPECT_EQ(game->Client()->Port(), 6900);
+    EXPECT_TRUE(login->Offline()->isEnabled());
+    EXPECT_EQ(login->Status()->text(), QStringLiteral("Error: Server offline"));
+}
+
+} // namespace
