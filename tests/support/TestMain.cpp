@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/App.h"
+#include "support/TempFolder.h"
 
 int main(int argc, char** argv)
 {
@@ -14,5 +15,8 @@ int main(int argc, char** argv)
     QApplication qapp(argc, argv);
     App::SetUpFonts();
     ::testing::InitGoogleTest(&argc, argv);
+    // The Login window opens its preferences store once per run: a temporary folder for the
+    // whole program (tests of the store itself point it elsewhere for a while).
+    const TempPrefsFolder prefs;
     return RUN_ALL_TESTS();
 }
