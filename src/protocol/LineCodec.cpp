@@ -92,6 +92,10 @@ char LineCodec::AsciiEquivalent(uint code)
 int LineCodec::Key(int position, double m)
 {
     const double product = Multiplier * (double(position) * m);
+    // Integer remainder where the product fits: the same value as fmod, at a fraction of its cost
+    // (it ran for every character of every line).
+    if (std::fabs(product) < 9.0e18)
+        return int(int64_t(product) % 256);
     return int(std::fmod(std::trunc(product), 256.0));
 }
 

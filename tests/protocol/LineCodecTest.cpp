@@ -1,5 +1,6 @@
 #include <QDate>
 #include <QTime>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "protocol/KeyStream.h"
@@ -74,6 +75,21 @@ TEST(LineCodec, KeyIsTheTruncatedProductModulo256)
     EXPECT_EQ(LineCodec::Key(2, 8.0), 126704 % 256);
     EXPECT_EQ(LineCodec::Key(3, 0.5), 11878 % 256);   // 7919 * 1.5 = 11878.5
     EXPECT_EQ(LineCodec::Key(100000, 99.0), int(78398100000LL % 256));
+}
+
+TEST(LineCodec, KeyMatchesTheFloatingRemainderAcrossTheWholeRange)
+{
+    // The key takes an integer shortcut where the product fits 64 bits; it must agree with the
+    // floating remainder everywhere, negative, fractional and past 2^63 included.
+    const double numbers[] = {0.0, 0.5, 1.0, 8.0, 255.75, 4294967295.0, 9007199254740991.0,
+                              1.0e15, 1.2e15, -3.25, -4294967295.0, 1.0e300};
+    const int positions[] = {0, 1, 2, 511, 1000, -1, 7919};
+    for (const double m : numbers)
+        for (const int position : positions) {
+            const double product = LineCodec::Multiplier * (double(position) * m);
+            const int expected = int(std::fmod(std::trunc(product), 256.0));
+            EXPECT_EQ(LineCodec::Key(position, m), expected) << position << " x " << m;
+        }
 }
 
 TEST(LineCodec, FirstLineWithStartZeroAndNoGeneratorCarriesTheCodesThemselves)
