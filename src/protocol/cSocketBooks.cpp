@@ -41,5 +41,7 @@ void cSocket::NoBookMove(const QString& data)
         return;
     if (Partners)
         Game::Instance()->Foot(TurnIdx)->Penalty = true;
-    SendNoBook(UserName, data);
+    // Relayed as the host read it, like a meld: the others get no text the host did not check.
+    const QString line = GameLine::NoBo(UserName, LineFields(data).Number(2));
+    SendNoBook(UserName, line.mid(GameLine::Head::NoBo.size()));
 }

@@ -15,15 +15,6 @@ namespace znkGlobals {
 
 namespace {
 
-// A book line under another owner: rest is the slot and, for a book play, the cards.
-QString OwnerLine(const QString& command, const QString& owner, const QString& rest)
-{
-    const LineFields fields(rest);
-    if (command == GameLine::Head::NoBo)
-        return GameLine::NoBo(owner, fields.Number(1));
-    return GameLine::Book(owner, fields.Number(1), fields.Numbers(2));
-}
-
 // The partner seat of each seat in a partnership game.
 int PartnerSeat(int seat)
 {
@@ -99,11 +90,11 @@ void SendNoBook(const QString& name, const QString& data)
 {
     if (!HostSocket)
         return;
-    const GameLine::BookData book = GameLine::ReadBook(data);
     if (!Partners) {
-        HostSocket->SendBut(name, GameLine::NoBo(book.owner, book.slot));
+        HostSocket->SendBut(name, GameLine::Head::NoBo + data);
         return;
     }
+    // With no seat on turn there is no status line to follow the take-back, and no partner.
     const QString status = HostSocket->StatusLine();
     if (status.isEmpty())
         return;
@@ -122,7 +113,8 @@ void SendPartner(const QString& command, const QString& name, const QString& par
         if (sock->UserName.isEmpty() || SameText(sock->UserName, name))
             continue;
         const bool toPartner = SameText(sock->UserName, partner);
-        sock->Send(OwnerLine(command, (toPartner || oddTurn) ? partner : name, rest));
+        // The rest goes as the actor sent it: only the owner field is the host's to change.
+        sock->Send(command + ((toPartner || oddTurn) ? partner : name) + u'|' + rest);
     }
 }
 

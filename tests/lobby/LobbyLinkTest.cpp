@@ -205,4 +205,18 @@ TEST_F(LoginTest, AFloodFromTheLobbyIsReported)
     EXPECT_TRUE(pane->LineText(pane->LineCount() - 1).endsWith(QLatin1String("*Error: Data Flood from Server")));
 }
 
+TEST_F(LoginTest, QuittingClosesTheLobbyLink)
+{
+    Bot bob(QStringLiteral("Bob"));
+    bob.LogIn(lobby.serverPort());
+    ASSERT_TRUE(bob.LoggedIn());
+    ASSERT_TRUE(Online());
+    ASSERT_TRUE(bob.WaitFor(QStringLiteral("LineMe|Ann")));
+
+    // Not hosting, so nothing is asked and the close goes ahead.
+    EXPECT_FALSE(login->Event_CancelClose(true));
+    EXPECT_TRUE(bob.WaitFor(QStringLiteral("NoLine|Ann")));
+    EXPECT_FALSE(login->PlixSock()->IsConnected());
+}
+
 } // namespace

@@ -344,4 +344,17 @@ TEST_F(ListsTest, TheGreySmileyKeepsWhiteAndShape)
     }
 }
 
+TEST_F(ListsTest, ClickingIntoTheAddressDropsTheChosenHost)
+{
+    Line(QStringLiteral("HostMe"), QStringLiteral("Hal|10.0.0.5:*6900|2|2|1|0|0|1|1|4"));
+    Hosts()->SetListIndex(login->GetHostIdx(QStringLiteral("Hal")));
+    ASSERT_EQ(login->JoinIP()->echoMode(), QLineEdit::Password);
+
+    login->JoinIP_GotFocus();
+    EXPECT_EQ(Hosts()->ListIndex(), -1);
+    EXPECT_EQ(login->JoinIP()->text(), QString());
+    EXPECT_EQ(login->JoinIP()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(login->HostOptions()->Cell(0, 2), QString());
+}
+
 } // namespace

@@ -225,6 +225,26 @@ TEST_F(PartnerBooks, TheHostsOwnMeldGoesToItsPartnerUnderThePartnersName)
     ASSERT_TRUE(players[1]->WaitFor("|Host|Hosty|TeamA [ 0 cards in Foot ]"));
 }
 
+TEST_F(PartnerBooks, ATakeBackKeepsItsFieldsAsGivenAndIsFollowedByTheStatusOfTheTurn)
+{
+    ASSERT_TRUE(Sync());
+    TurnIdx = 2;
+    // Only the owner is rewritten: the slot goes on exactly as the caller wrote it.
+    SendNoBook("Bob", "Bob|07");
+    Player* ann = players[0].get();
+    Player* dee = players[2].get();
+    ASSERT_TRUE(dee->WaitFor("|NoBo|Dee|07"));
+    ASSERT_TRUE(ann->WaitFor("|NoBo|Bob|07"));
+    for (Player* p : {ann, dee}) {
+        const int at = int(p->lines.indexOf(p->Heads(GameLine::Head::NoBo).value(0)));
+        ASSERT_TRUE(p->WaitLines(at + 2)) << p->name.toStdString();
+        EXPECT_EQ(p->lines[at + 1], "|Host|Bob|" + game->HandCount(2)) << p->name.toStdString();
+    }
+    EXPECT_EQ(game->HostMsg(2)->text(), game->HandCount(2));
+    ASSERT_TRUE(Sync());
+    EXPECT_TRUE(players[1]->Heads(GameLine::Head::NoBo).isEmpty());
+}
+
 TEST_F(BookMove, WithoutPartnersAMeldGoesOutAsItCameWithTheStatusOfTheTurn)
 {
     TurnIdx = 2;

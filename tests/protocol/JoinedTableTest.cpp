@@ -5,6 +5,8 @@
 #include "gamewindow/CanvasControl.h"
 #include "gamewindow/LineControl.h"
 #include "gamewindow/RectangleControl.h"
+#include "loginwindow/AppMenus.h"
+#include "shell/MenuItem.h"
 #include "shell/StaticText.h"
 #include "widgets/BookCanvas.h"
 #include "widgets/FireworkTimer.h"
@@ -291,6 +293,48 @@ TEST_F(JoinedTable, OnlyTheFirstFieldStopsAGame)
     // The game ends; the link stays.
     EXPECT_EQ(login->JoinButton()->text(), QStringLiteral("Leave"));
     EXPECT_TRUE(game->Client()->IsConnected());
+}
+
+TEST_F(JoinedTable, TheHostsRulesStayUntilThePlayerLeavesThenItsOwnComeBack)
+{
+    MenuItem* options = AppMenus::Bar()->Find(QStringLiteral("OptionsMenu"));
+    ASSERT_NE(options, nullptr);
+    // The player's own choices, as its menus hold them: Decks, Rounds, Books, Threes, Discards,
+    // BlackBooks, RedBooks, WildBook.
+    const QList<int> own = {2, 1, 1, 2, 3, 2, 1, 0};
+    QList<QVariant> saved;
+    QList<int> rules;
+    for (int row = 0; row < 5; ++row)
+        rules << Options.Number(row, 0);
+    for (int k = 0; k < own.size(); ++k) {
+        saved << options->Item(k)->Tag;
+        options->Item(k)->Tag = own[k];
+    }
+    // The menus are the program's own: give them back whatever happens below.
+    const std::shared_ptr<void> restore(nullptr, [&](void*) {
+        for (int k = 0; k < own.size(); ++k)
+            options->Item(k)->Tag = saved[k];
+        for (int row = 0; row < 5; ++row)
+            game->SetPref(row, rules[row]);
+        game->SetLocalRBWP();
+    });
+    ASSERT_TRUE(Apply({QStringLiteral("|Game|") + kHand}));
+    ASSERT_TRUE(GameOn);
+    // The host's rules, from joining: all first choices but Discards "Draw 3".
+    ASSERT_TRUE(Apply({QStringLiteral("|Game|Stop")}));
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(Options.Number(row, 0), row == 4 ? 1 : 0) << row;
+    EXPECT_EQ(Options.Cell(5, 2), QStringLiteral("1/1"));
+
+    login->JoinButton_Action();   // Leave
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(Options.Number(row, 0), own[row]) << row;
+        EXPECT_EQ(Options.Cell(row, 2), RuleItemText(row, own[row])) << row;
+    }
+    EXPECT_EQ(Options.Cell(5, 2), QStringLiteral("3/2"));
+    EXPECT_EQ(Options.Number(2, 3), 0);
+    // Threes "0/300" without the wild book: slot 0 of the own row is out of play.
+    EXPECT_FALSE(game->Books(0)->Enabled);
 }
 
 TEST_F(JoinedTable, DealtCardsJoinTheHandAndTheFootTakesUpTheOwnPanel)
