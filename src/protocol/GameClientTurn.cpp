@@ -247,6 +247,12 @@ void Game::ClientDisC(const QString& data)
 
 void Game::ClientNoMo(const QString& data)
 {
-    znkGlobals::RoundOn = false;
+    using namespace znkGlobals;
+    RoundOn = false;
+    // Nobody is on turn once the stock is used up; the host has already cleared its own mark.
+    if (TurnIdx >= 0 && TurnIdx < Seats) {
+        TurnColor(TurnIdx)->hide();
+        PlayerName(TurnIdx)->SetTextColor(Qt::black);
+    }
     m_chat->Add(data);
 }

@@ -1,6 +1,8 @@
 #include "shell/StaticText.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 
 StaticText::StaticText(QWidget* parent) : QLabel(parent)
 {
@@ -46,4 +48,17 @@ void StaticText::mousePressEvent(QMouseEvent* event)
         return;
     }
     QLabel::mousePressEvent(event);
+}
+
+QString StaticText::Shown(const QString& text)
+{
+    QString shown = text;
+    return shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+void StaticText::paintEvent(QPaintEvent*)
+{
+    // The text itself keeps "&&": score lines travel on the wire as they stand.
+    QPainter p(this);
+    style()->drawItemText(&p, contentsRect(), int(alignment()), palette(), isEnabled(), Shown(text()), foregroundRole());
 }

@@ -23,9 +23,12 @@ public:
 
     // The program's one face, at a size in pixels.
     static QFont Face(int size, bool bold = false);
+    // What the label shows of its text: "&&" is the texts' way of writing one "&".
+    static QString Shown(const QString& text);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QColor m_color{0, 0, 0};

@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "shell/znkGlobals.h"
 #include "widgets/CardFaces.h"
@@ -70,17 +72,33 @@ void BookCanvas::Update()
         const QString count = QString::number(n);
         p.drawText(w / 2 - 3 * count.size(), h / 2 + 4, count);
     } else {
-        const int step = size == 2 ? 15 : size == 1 ? 13 : 10;
-        const QSize face = CardFaces::ScaledSize(size == 2 ? 1.0 : size == 1 ? 0.8 : 0.6);
+        const Stack stack = Hang(n, h, size);
         for (int i = 0; i < n; ++i) {
-            const QPixmap pic = CardFaces::Scaled(Cards[i], face);
+            const QPixmap pic = CardFaces::Scaled(Cards[i], stack.face);
             if (!pic.isNull())
-                p.drawPixmap(0, i * step, pic);
+                p.drawPixmap(0, i * stack.step, pic);
         }
     }
     p.end();
     Img = img;
     update();
+}
+
+BookCanvas::Stack BookCanvas::Hang(int n, int slotHeight, int size)
+{
+    const double scale = size == 2 ? 1.0 : size == 1 ? 0.8 : 0.6;
+    double height = CardFaces::Height * scale;
+    if (n > 1)
+        height = std::min(height, slotHeight / (RankDepth * (n - 1) + IndexDepth));
+    Stack stack;
+    stack.face = CardFaces::ScaledSize(height / CardFaces::Height);
+    stack.step = int(std::ceil(RankDepth * stack.face.height()));
+    // Rounding up the step must not push the last card's index out of the slot.
+    while (n > 1 && stack.step * (n - 1) + IndexDepth * stack.face.height() > slotHeight && stack.face.height() > 1) {
+        stack.face = CardFaces::ScaledSize((stack.face.height() - 1.0) / CardFaces::Height);
+        stack.step = int(std::ceil(RankDepth * stack.face.height()));
+    }
+    return stack;
 }
 
 void BookCanvas::mousePressEvent(QMouseEvent* event)

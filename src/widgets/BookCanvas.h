@@ -22,6 +22,15 @@ public:
     // Sets Booked and redraws the whole slot into Img at the control's size.
     void Update() override;
 
+    // How an open book of n cards hangs in a slot slotHeight pixels high at table size
+    // BigGame: every card's corner rank shows above the next card and the last card's rank
+    // and suit stay inside the slot, so a growing book draws its faces smaller.
+    struct Stack { QSize face; int step = 0; };
+    static Stack Hang(int n, int slotHeight, int size);
+    // Depths of a face's corner, as parts of the face's height: the rank, and rank and suit.
+    static constexpr double RankDepth = 0.26;
+    static constexpr double IndexDepth = 0.45;
+
     int Row() const { return Index / 12; }
     int Slot() const { return Index - 12 * Row(); }
 

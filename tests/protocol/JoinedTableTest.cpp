@@ -410,10 +410,15 @@ TEST_F(JoinedTable, TheCardsOfATakenPileEndTheWait)
 
 TEST_F(JoinedTable, AnEmptyStockClosesTheRound)
 {
-    ASSERT_TRUE(Apply({QStringLiteral("|Game|") + kHand}));
+    ASSERT_TRUE(Apply({QStringLiteral("|Game|") + kHand, QStringLiteral("|Turn|Bo")}));
+    ASSERT_FALSE(game->TurnColor(1)->isHidden());
     EXPECT_EQ(ChatOf({GameLine::NoMo()}), QStringList{GameLine::RoundClosed()});
     EXPECT_FALSE(RoundOn);
     EXPECT_TRUE(GameOn);
+    // As on the host, no seat keeps the turn's mark.
+    for (int seat = 0; seat < 4; ++seat)
+        EXPECT_TRUE(game->TurnColor(seat)->isHidden()) << seat;
+    EXPECT_EQ(game->PlayerName(1)->TextColor(), QColor(Qt::black));
 }
 
 } // namespace

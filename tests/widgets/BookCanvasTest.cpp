@@ -1,8 +1,10 @@
 #include <QSignalSpy>
+#include <cmath>
 #include <QTest>
 
 #include "CardTableFixture.h"
 #include "widgets/BookCanvas.h"
+#include "widgets/CardFaces.h"
 #include "widgets/FootCanvas.h"
 
 namespace {
@@ -290,23 +292,42 @@ TEST_F(BookCanvasTest, EmptySlotShowsAnOutline)
 
 TEST_F(BookCanvasTest, OpenBookHangsItsCardsDownTheSlot)
 {
-    struct Row { int size; QSize slot; int step; };
-    const Row rows[] = {{0, {43, 60}, 10}, {1, {57, 76}, 13}, {2, {71, 90}, 15}};
+    struct Row { int size; QSize slot; };
+    const Row rows[] = {{0, {43, 60}}, {1, {57, 76}}, {2, {71, 90}}};
     const QVector<int> cards{FourH, FourC, FourD, FourS, KingH, TwoH};
     for (const Row& r : rows) {
         znkGlobals::BigGame = r.size;
         BookCanvas book;
         book.resize(r.slot);
         Lay(book, cards);
+        const BookCanvas::Stack stack = BookCanvas::Hang(int(cards.size()), r.slot.height(), r.size);
         for (int i = 0; i < cards.size(); ++i) {
-            const int top = i * r.step;
-            if (top + 1 >= r.slot.height())
-                continue;
-            // The top border of card i, in its own colour, begins at i × step.
-            EXPECT_TRUE(Near(book.Img.pixel(r.slot.width() / 2, top + 1), FaceColour(cards[i]), 60))
+            // The top border of card i, in its own colour, lies at i × step.
+            EXPECT_TRUE(Near(book.Img.pixel(stack.face.width() / 2, i * stack.step), FaceColour(cards[i]), 60))
                 << "size " << r.size << " card " << i;
         }
         EXPECT_EQ(book.Booked, int(BookRecord::Open));
+    }
+}
+
+TEST_F(BookCanvasTest, EveryRankAndTheLastCardsSuitShowInTheSlot)
+{
+    struct Row { int size; int slotHeight; double scale; };
+    const Row rows[] = {{0, 60, 0.6}, {1, 76, 0.8}, {2, 90, 1.0}};
+    for (const Row& r : rows) {
+        int lastHeight = CardFaces::Height;
+        for (int n = 1; n <= 6; ++n) {
+            const BookCanvas::Stack s = BookCanvas::Hang(n, r.slotHeight, r.size);
+            const int h = s.face.height();
+            EXPECT_LE(h, int(std::lround(CardFaces::Height * r.scale))) << r.size << " " << n;
+            EXPECT_LE(h, lastHeight) << "a longer book never draws bigger faces";
+            EXPECT_GE(s.step, BookCanvas::RankDepth * h) << "the next card hides a rank";
+            EXPECT_LE((n - 1) * s.step + BookCanvas::IndexDepth * h, r.slotHeight) << "size " << r.size << ", " << n << " cards";
+            EXPECT_GE(h, r.slotHeight / 2) << "faces stay readable";
+            lastHeight = h;
+        }
+        // Two or three cards keep the table size's own faces.
+        EXPECT_EQ(BookCanvas::Hang(2, r.slotHeight, r.size).face, CardFaces::ScaledSize(r.scale));
     }
 }
 
