@@ -16,11 +16,6 @@ QVector<int32_t> Of(int rankIndex, int n)
     return cards;
 }
 
-QVector<int32_t> operator+(QVector<int32_t> a, const QVector<int32_t>& b)
-{
-    a += b;
-    return a;
-}
 
 struct EstimateCase
 {

@@ -72,7 +72,8 @@ TEST_F(RobotSeat, RefusedRobotSaysSoInTheChatAndItsPlaceIsFreeAgain)
     EXPECT_TRUE(Robot(1)->AutoSend.isEmpty());
 
     znkGlobals::MaxUsers = 4;
-    QTest::qWaitFor([&] { return Robot(1)->Socket()->state() == QAbstractSocket::UnconnectedState; });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Robot(1)->Socket()->state() == QAbstractSocket::UnconnectedState; }));
     game->AddAuto_Action();
     EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("AutoPlayer2")) != nullptr; }));
 }
