@@ -16,7 +16,6 @@ QVector<int32_t> Of(int rankIndex, int n)
     return cards;
 }
 
-
 struct EstimateCase
 {
     const char* what;
