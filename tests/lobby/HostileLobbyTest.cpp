@@ -11,11 +11,7 @@ using HostileLobbyTest = LobbyTest;
 TEST_F(HostileLobbyTest, MalformedLinesCrashNothing)
 {
     ScriptedLobby script;
-    login->PlixSock()->SetPort(script.Port());
-    GoOnline();
-    ASSERT_TRUE(WaitUntil([&] { return script.loggedIn; }));
-    script.Send(QStringLiteral("Online|whatever|fields"));
-    ASSERT_TRUE(WaitUntil([] { return isOnline; }));
+    ASSERT_NO_FATAL_FAILURE(OnlineThrough(script, QStringLiteral("Online|whatever|fields")));
 
     const QString longName(200, u'N');
     const QStringList lines{
@@ -74,11 +70,7 @@ TEST_F(HostileLobbyTest, MalformedLinesCrashNothing)
 TEST_F(HostileLobbyTest, RelayErrorsFromTheLobbyAreShown)
 {
     ScriptedLobby script;
-    login->PlixSock()->SetPort(script.Port());
-    GoOnline();
-    ASSERT_TRUE(WaitUntil([&] { return script.loggedIn; }));
-    script.Send(QStringLiteral("Online"));
-    ASSERT_TRUE(WaitUntil([] { return isOnline; }));
+    ASSERT_NO_FATAL_FAILURE(OnlineThrough(script));
     script.Send(QStringLiteral("GameOn|Hal is not online|Error|Relay"));
     ASSERT_TRUE(WaitUntil([&] {
         const ScrollField* pane = login->PlixChat();

@@ -156,6 +156,15 @@ protected:
         login->Online()->setEnabled(true);
         QTest::mouseClick(login->Online(), Qt::LeftButton);
     }
+    // Logs in to a scripted lobby, which accepts with the given line.
+    void OnlineThrough(ScriptedLobby& script, const QString& accept = QStringLiteral("Online"))
+    {
+        login->PlixSock()->SetPort(script.Port());
+        GoOnline();
+        ASSERT_TRUE(WaitUntil([&] { return script.loggedIn; }));
+        script.Send(accept);
+        ASSERT_TRUE(WaitUntil([] { return znkGlobals::isOnline; }));
+    }
     bool Online()
     {
         GoOnline();

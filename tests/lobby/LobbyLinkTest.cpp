@@ -192,11 +192,7 @@ TEST_F(LoginTest, GoingOfflineWhileConnectingLeavesTheTitle)
 TEST_F(LoginTest, AFloodFromTheLobbyIsReported)
 {
     ScriptedLobby script;
-    login->PlixSock()->SetPort(script.Port());
-    GoOnline();
-    ASSERT_TRUE(WaitUntil([&] { return script.loggedIn; }));
-    script.Send(QStringLiteral("Online"));
-    ASSERT_TRUE(WaitUntil([] { return isOnline; }));
+    ASSERT_NO_FATAL_FAILURE(OnlineThrough(script));
     script.SendClear(QByteArray(600, 'x'));
     ASSERT_TRUE(WaitUntil([] { return !isOnline; }));
     EXPECT_EQ(login->Status()->text(), QStringLiteral("Error: Server offline"));

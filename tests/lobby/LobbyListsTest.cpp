@@ -250,11 +250,7 @@ TEST_F(ListsTest, TheDetailsAreColouredByKind)
 TEST_F(ListsTest, SelectingAPlayerFindsTheirGame)
 {
     ScriptedLobby script;
-    login->PlixSock()->SetPort(script.Port());
-    GoOnline();
-    ASSERT_TRUE(WaitUntil([&] { return script.loggedIn; }));
-    script.Send(QStringLiteral("Online"));
-    ASSERT_TRUE(WaitUntil([] { return isOnline; }));
+    ASSERT_NO_FATAL_FAILURE(OnlineThrough(script));
 
     Line(QStringLiteral("HostMe"), QStringLiteral("*Hal|10.0.0.5:6900|1|0|0|0|0|0|0|4"));
     Line(QStringLiteral("LineMe"), QStringLiteral("Hal"));
@@ -284,11 +280,7 @@ TEST_F(ListsTest, SelectingAPlayerFindsTheirGame)
 TEST_F(ListsTest, PlayersAreAskedForOnlyWhenMoreThanTheHostSits)
 {
     ScriptedLobby script;
-    login->PlixSock()->SetPort(script.Port());
-    GoOnline();
-    ASSERT_TRUE(WaitUntil([&] { return script.loggedIn; }));
-    script.Send(QStringLiteral("Online"));
-    ASSERT_TRUE(WaitUntil([] { return isOnline; }));
+    ASSERT_NO_FATAL_FAILURE(OnlineThrough(script));
 
     Line(QStringLiteral("HostMe"), QStringLiteral("Solo|10.0.0.5:6900|1|0|0|0|0|0|0|4"));
     Line(QStringLiteral("HostMe"), QStringLiteral("#Pair|10.0.0.6:6900|2|0|0|0|0|0|0|4"));
