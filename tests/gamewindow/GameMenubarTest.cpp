@@ -3,7 +3,7 @@
 #include <QMenuBar>
 #include <gtest/gtest.h>
 
-#include "QtPrint.h"
+#include "support/QtPrint.h"
 
 #include "gamewindow/Game.h"
 #include "gamewindow/GameMenubar.h"

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "QtPrint.h"
+#include "support/QtPrint.h"
 
 #include "gamewindow/BevelButton.h"
 #include "gamewindow/CanvasControl.h"

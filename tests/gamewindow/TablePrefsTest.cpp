@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramRun.h"
-#include "QtPrint.h"
+#include "support/QtPrint.h"
 
 #include "gamewindow/Game.h"
 #include "protocol/PlixSocket.h"

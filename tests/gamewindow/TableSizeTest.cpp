@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramRun.h"
-#include "QtPrint.h"
+#include "support/QtPrint.h"
 
 #include "gamewindow/BevelButton.h"
 #include "gamewindow/CanvasControl.h"

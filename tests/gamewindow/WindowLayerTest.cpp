@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "QtPrint.h"
+#include "support/QtPrint.h"
 
 #include "gamewindow/Game.h"
 #include "gamewindow/GameMenubar.h"

@@ -20,31 +20,16 @@
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
 #include "support/FakePlatform.h"
+#include "support/QtPrint.h"
+#include "support/Waiting.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/RegExField.h"
 #include "widgets/ScrollField.h"
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os)
-{
-    *os << "{ ";
-    for (const QString& s : l)
-        *os << '"' << s.toStdString() << "\" ";
-    *os << "}";
-}
-
 namespace lobbyharness {
 
-// A ceiling for what should happen promptly; nothing measures time.
-constexpr int kWait = 5000;
-
-template <class Pred> bool WaitUntil(Pred pred, int ms = kWait)
-{
-    return QTest::qWaitFor(pred, ms);
-}
+using testsupport::kWait;
+using testsupport::WaitUntil;
 
 // A scripted lobby client: logs in like the program does and records every line it gets.
 class Bot : public QObject

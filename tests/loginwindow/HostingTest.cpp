@@ -5,7 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "../gamewindow/QtPrint.h"
+#include "support/QtPrint.h"
 #include "gamewindow/Game.h"
 #include "gamewindow/LineControl.h"
 #include "loginwindow/ListBox.h"

@@ -1,4 +1,4 @@
-#include "../gamewindow/QtPrint.h"
+#include "support/QtPrint.h"
 #include "../protocol/ScriptedHost.h"
 #include "loginwindow/JoinAddress.h"
 #include "loginwindow/ListBox.h"

@@ -3,7 +3,7 @@
 #include <QMenuBar>
 #include <gtest/gtest.h>
 
-#include "../gamewindow/QtPrint.h"
+#include "support/QtPrint.h"
 #include "loginwindow/AppMenus.h"
 #include "loginwindow/Login.h"
 #include "loginwindow/LoginMenubar.h"

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "../gamewindow/QtPrint.h"
+#include "support/QtPrint.h"
 #include "assets/Assets.h"
 #include "gamewindow/Game.h"
 #include "loginwindow/ListBox.h"

@@ -6,7 +6,7 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
-#include "../gamewindow/QtPrint.h"
+#include "support/QtPrint.h"
 #include "shell/EditMenuItem.h"
 #include "shell/MenuItem.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../gamewindow/ProgramRun.h"
-#include "../gamewindow/QtPrint.h"
+#include "support/QtPrint.h"
 
 #include "gamewindow/Game.h"
 #include "loginwindow/Login.h"

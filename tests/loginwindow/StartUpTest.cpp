@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../gamewindow/ProgramRun.h"
-#include "../gamewindow/QtPrint.h"
+#include "support/QtPrint.h"
 
 #include "assets/Assets.h"
 #include "gamewindow/Game.h"

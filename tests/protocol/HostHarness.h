@@ -21,36 +21,20 @@
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
 #include "support/FakePlatform.h"
+#include "support/QtPrint.h"
+#include "support/Waiting.h"
 #include "widgets/BookCanvas.h"
 #include "widgets/FootCanvas.h"
 #include "widgets/HandCanvas.h"
 #include "widgets/PlayerText.h"
 #include "widgets/ScrollField.h"
 
-// Readable failures for the lines the tests compare.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os)
-{
-    *os << "{ ";
-    for (const QString& s : l)
-        *os << '"' << s.toStdString() << "\" ";
-    *os << "}";
-}
-
 // A hosting table on a real listener, and scripted peers that talk to it over 127.0.0.1.
 
 namespace hostharness {
 
-// An upper bound for anything that should happen promptly; no test measures time.
-constexpr int kWait = 5000;
-
-template <class Pred> bool WaitUntil(Pred pred, int ms = kWait)
-{
-    return QTest::qWaitFor(pred, ms);
-}
+using testsupport::kWait;
+using testsupport::WaitUntil;
 
 // One scripted player: a line connection whose every received line is recorded.
 class Peer : public QObject

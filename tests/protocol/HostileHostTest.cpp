@@ -1,4 +1,4 @@
-#include "../gamewindow/QtPrint.h"
+#include "support/QtPrint.h"
 #include "ScriptedHost.h"
 #include "widgets/BookCanvas.h"
 #include "widgets/HandCanvas.h"

@@ -1,6 +1,6 @@
 #include <QRegularExpression>
 
-#include "../gamewindow/QtPrint.h"
+#include "support/QtPrint.h"
 #include "ScriptedHost.h"
 #include "protocol/LineCodec.h"
 #include "shell/StaticText.h"

@@ -1,4 +1,4 @@
-#include "../gamewindow/QtPrint.h"
+#include "support/QtPrint.h"
 #include "ScriptedHost.h"
 #include "gamewindow/BevelButton.h"
 #include "gamewindow/CanvasControl.h"

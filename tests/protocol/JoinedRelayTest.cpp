@@ -1,6 +1,6 @@
 #include <QPixmap>
 
-#include "../gamewindow/QtPrint.h"
+#include "support/QtPrint.h"
 #include "ScriptedHost.h"
 #include "loginwindow/ListBox.h"
 #include "protocol/RelayLine.h"

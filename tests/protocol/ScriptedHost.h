@@ -16,6 +16,8 @@
 #include "protocol/PlixSocket.h"
 #include "shell/znkGlobals.h"
 #include "support/FakePlatform.h"
+#include "support/QtPrint.h"
+#include "support/Waiting.h"
 #include "widgets/PlayerText.h"
 #include "widgets/RegExField.h"
 #include "widgets/ScrollField.h"
@@ -23,22 +25,10 @@
 // A host written for the tests: a listener on 127.0.0.1 that takes one player and speaks the
 // wire format line by line, as the script says. And a lobby of the same make for relayed links.
 
-inline void PrintTo(const QStringList& l, std::ostream* os)
-{
-    *os << "{ ";
-    for (const QString& s : l)
-        *os << '"' << s.toStdString() << "\" ";
-    *os << "}";
-}
-
 namespace scripted {
 
-constexpr int kWait = 5000;
-
-template <class Pred> bool WaitUntil(Pred pred, int ms = kWait)
-{
-    return QTest::qWaitFor(pred, ms);
-}
+using testsupport::kWait;
+using testsupport::WaitUntil;
 
 // One end of a link that records whatever arrives.
 class Listener : public QObject

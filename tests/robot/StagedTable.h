@@ -12,19 +12,9 @@
 #include "robot/AutoStrategy.h"
 #include "robot/RobotTable.h"
 #include "shell/RuleCells.h"
+#include "support/QtPrint.h"
 
-// Readable failure messages for the lines a robot queues.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os)
-{
-    *os << '{';
-    for (const QString& s : l)
-        *os << ' ' << '"' << s.toStdString() << '"';
-    *os << " }";
-}
+// Readable failure messages for the cards a robot holds.
 template <class T> void PrintTo(const QVector<T>& v, std::ostream* os)
 {
     *os << '{';
