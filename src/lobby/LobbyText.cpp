@@ -17,12 +17,7 @@ QString LobbyText::Field(const QString& text, int max)
 
 QString LobbyText::Chat(const QString& text)
 {
-    QString out;
-    for (const QChar c : text) {
-        if (c != u'\t' && LineCodec::InCharacterSet(c.unicode()))
-            out.append(c);
-    }
-    return out;
+    return LineCodec::Carriable(text).remove(u'\t');
 }
 
 QString LobbyText::Number(const QString& text)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "melding/BookRules.h"
 #include "robot/RobotTable.h"
 #include "shell/RuleCells.h"
 #include "shell/znkGlobals.h"
@@ -115,12 +116,14 @@ int AutoStrategy::CleanCount() const
 
 bool AutoStrategy::RedB() const
 {
-    return int(std::count(AutoRed.begin(), AutoRed.end(), true)) > Rule(BooksRow, RedColumn);
+    return BookRules::Meets(Rule(BooksRow, RedColumn),
+                            int32_t(std::count(AutoRed.begin(), AutoRed.end(), true)));
 }
 
 bool AutoStrategy::BlackB() const
 {
-    return int(std::count(AutoBlack.begin(), AutoBlack.end(), true)) > Rule(BooksRow, BlackColumn);
+    return BookRules::Meets(Rule(BooksRow, BlackColumn),
+                            int32_t(std::count(AutoBlack.begin(), AutoBlack.end(), true)));
 }
 
 int AutoStrategy::DirtyCount(int start) const
