@@ -7,6 +7,9 @@
 LobbyPeer::LobbyPeer(QTcpSocket* socket, QObject* parent) : QObject(parent), m_socket(socket)
 {
     m_socket->setParent(this);
+    bool v4 = false;
+    const quint32 ip = m_socket->peerAddress().toIPv4Address(&v4);
+    m_address = v4 ? QHostAddress(ip).toString() : m_socket->peerAddress().toString();
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_codec.SetStartSource([] {
         static std::mt19937 gen{std::random_device{}()};
@@ -50,13 +53,6 @@ void LobbyPeer::Drop()
     m_closing = true;
     m_socket->abort();
     Lost();
-}
-
-QString LobbyPeer::Address() const
-{
-    bool v4 = false;
-    const quint32 ip = m_socket->peerAddress().toIPv4Address(&v4);
-    return v4 ? QHostAddress(ip).toString() : m_socket->peerAddress().toString();
 }
 
 void LobbyPeer::Read()

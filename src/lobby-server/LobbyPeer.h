@@ -25,7 +25,8 @@ public:
     void Drop();
     void Seed(uint32_t value) { m_codec.Seed(value); }
 
-    QString Address() const;
+    // The peer's address as it connected.
+    QString Address() const { return m_address; }
     QString Letter() const { return m_codec.HashType; }
     bool Closing() const { return m_closing; }
 
@@ -67,6 +68,7 @@ private:
     void Stray() override;
 
     QTcpSocket* m_socket;
+    QString m_address;
     LineCodec m_codec;
     LineSplitter m_splitter;
     bool m_closing = false;

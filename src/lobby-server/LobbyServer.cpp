@@ -1,6 +1,7 @@
 #include "LobbyServer.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 #include <limits>
 
@@ -10,7 +11,6 @@ namespace {
 
 constexpr int kNameMax = 23;
 constexpr int kChatMax = 200;
-constexpr int kMaxPeers = 256;
 
 // The number a field begins with, 0 when none; what the clients read too.
 int Number(const QString& field)
@@ -77,15 +77,32 @@ void LobbyServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    if (m_peers.size() >= kMaxPeers) {
-        socket->abort();
-        delete socket;
+    auto* peer = new LobbyPeer(socket, this);
+    connect(peer, &LobbyPeer::Gone, this, &LobbyServer::OnGone);
+    // A refused connection is told why, as at the login, and holds no place.
+    if (m_peers.size() >= MaxPeers) {
+        peer->Refuse(QStringLiteral("Ful"));
         return;
     }
-    auto* peer = new LobbyPeer(socket, this);
+    if (From(peer->Address()) >= MaxPerAddress) {
+        peer->Refuse(QStringLiteral("Max"));
+        return;
+    }
     m_peers.append(peer);
     connect(peer, &LobbyPeer::Line, this, &LobbyServer::OnLine);
-    connect(peer, &LobbyPeer::Gone, this, &LobbyServer::OnGone);
+    // Idle connections must not hold places: the client logs in as soon as it is connected.
+    QTimer::singleShot(LoginDeadline, peer, [peer] {
+        if (!peer->LoggedIn)
+            peer->Drop();
+    });
+}
+
+int LobbyServer::From(const QString& address) const
+{
+    int n = 0;
+    for (const LobbyPeer* p : m_peers)
+        n += p->Address() == address;
+    return n;
 }
 
 void LobbyServer::OnGone(LobbyPeer* peer)
@@ -289,12 +306,16 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f)
     }
     // The addressee reads the sender's name where its own stood, as it knows the sender.
     const QString from = peer->Host.listed ? peer->Host.listedName : peer->Name;
-    QString line = QStringLiteral("GameOn|") + from + u'|' + f.mid(1).join(u'|');
-    if (side == QLatin1String("Host") && f[2] == QLatin1String("Connect") && f.size() == 3)
-        line += u'|' + peer->Address() + u'|' + (peer->Letter().isEmpty() ? QStringLiteral("A") : peer->Letter());
-    else if (side == QLatin1String("Client") && f[2] == QLatin1String("Connected") && f.size() == 3)
-        line += u'|' + (peer->Letter().isEmpty() ? QStringLiteral("A") : peer->Letter());
-    to->Send(line);
+    const QString letter = peer->Letter().isEmpty() ? QStringLiteral("A") : peer->Letter();
+    QStringList fields = f.mid(1);
+    // What only the lobby can vouch for (a joiner's address and letter, a host's letter) it writes
+    // itself from the connection; whatever the peer put there is dropped. A host gives a kept
+    // seat back by that address.
+    if (side == QLatin1String("Host") && f[2] == QLatin1String("Connect"))
+        fields = QStringList{side, f[2], peer->Address(), letter};
+    else if (side == QLatin1String("Client") && f[2] == QLatin1String("Connected"))
+        fields = QStringList{side, f[2], letter};
+    to->Send(QStringLiteral("GameOn|") + from + u'|' + fields.join(u'|'));
 }
 
 void LobbyServer::ToAll(const QString& line)

@@ -18,6 +18,13 @@ public:
 
     // Logins of a version below this (the number the version text begins with) are refused.
     int MinimumVersion = 0;
+    // Connections at one time; one more is refused with "Err:Ful".
+    int MaxPeers = 256;
+    // Connections from one address at one time, logged in or not; one more is refused with
+    // "Err:Max". A household behind one address has room; one address cannot fill the lobby.
+    static constexpr int MaxPerAddress = 8;
+    // A connection that has not logged in by then is dropped without a word, in ms.
+    int LoginDeadline = 6000;
 
     int PlayersOnline() const;
 
@@ -34,6 +41,7 @@ private:
     void Hoster(LobbyPeer* peer, const QString& player);
     void GameOn(LobbyPeer* peer, const QStringList& f);
 
+    int From(const QString& address) const;
     void ToAll(const QString& line);
     LobbyPeer* ByName(const QString& name) const;
     LobbyPeer* ByListedName(const QString& listed) const;

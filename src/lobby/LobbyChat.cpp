@@ -60,9 +60,15 @@ void Login::ClearChat()
 void Login::PlixSend_EnterKey()
 {
     const QString text = LobbyText::Chat(m_plixSend->text()).trimmed();
+    m_plixSend->clear();
+    if (text.startsWith(u'#')) {
+        // A join password: everyone online would read a chat line, so it stays here.
+        JoinPassword = text.mid(1, 5);
+        m_plixChat->Add(QStringLiteral("*Password kept for the next join"));
+        return;
+    }
     if (!text.isEmpty() && znkGlobals::isOnline)
         m_plixSock->Send(QStringLiteral("ChatMe|") + text);
-    m_plixSend->clear();
 }
 
 void Login::PlixChat_Opened()

@@ -72,6 +72,13 @@ void Login::RelayConnect(const QString& player, const QString& address, const QS
         m_plixSock->Send(RelayLine::ClientDisconnect(player));
         return;
     }
+    // A peer asking again and again would fill the host's places for identifying: one relayed
+    // name holds no more of them than one address may. The extra request ends as a closed
+    // connection would.
+    if (HostSocket->BridgesWaiting(player) >= cServer::MaxWaitingPerAddress) {
+        m_plixSock->Send(RelayLine::ClientDisconnect(player));
+        return;
+    }
     auto* bridge = new pSocket(player, HostSocket);
     bridge->PlayerIP = address;
     bridge->PlayerHash = letter;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "shell/ZnkWindow.h"
 
@@ -34,6 +35,9 @@ public:
     PrefClass* Prefs() const { return m_prefs.get(); }
     const QPixmap* SmileyGray() const { return m_smileyGray.get(); }
     double LastPage = 0;
+    // A join password entered in the lobby chat entry as "#" + password: kept here instead of
+    // being sent as chat, and used once by the next join.
+    std::optional<QString> JoinPassword;
 
     // Controls.
     TabPanel* ConnectPanel() const { return m_connectPanel; }

@@ -24,14 +24,17 @@ const QColor kNoLink(0x00, 0x00, 0xFF);
 const QColor kOlderHost(0xFF, 0x00, 0x00);
 const QColor kCurrentHost(0x00, 0xAA, 0x00);
 
-// A join password typed into the lobby's entry line as "#" + password; used once.
+// A join password typed into the lobby's entry line as "#" + password, still standing there or
+// kept by Enter; used once.
 std::optional<QString> TakeJoinPassword(Login* login)
 {
     RegExField* entry = login->PlixSend();
-    if (!entry->text().startsWith(u'#'))
-        return std::nullopt;
-    const QString password = entry->text().mid(1, 5);
-    entry->setText(QString());
+    std::optional<QString> password = login->JoinPassword;
+    login->JoinPassword.reset();
+    if (entry->text().startsWith(u'#')) {
+        password = entry->text().mid(1, 5);
+        entry->setText(QString());
+    }
     return password;
 }
 

@@ -1,7 +1,9 @@
 #include "protocol/cServer.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include "assets/Assets.h"
@@ -279,6 +281,70 @@ int cServer::WaitingCount() const
     for (const QPointer<cSocket>& sock : m_waiting) {
         if (sock)
             ++n;
+    }
+    return n;
+}
+
+bool cServer::MakeRoom(const cSocket* newcomer)
+{
+    QHash<QString, int> held;
+    for (const QPointer<cSocket>& sock : m_waiting) {
+        if (sock && sock != newcomer)
+            ++held[Holder(sock)];
+    }
+    // Oldest first: the first one seen of the holder with the most is its longest waiting.
+    int most = held.value(Holder(newcomer)) + 1;
+    cSocket* leaving = nullptr;
+    for (const QPointer<cSocket>& sock : m_waiting) {
+        if (!sock || sock == newcomer)
+            continue;
+        const int n = held.value(Holder(sock));
+        if (n > most) {
+            most = n;
+            leaving = sock;
+        }
+    }
+    if (!leaving)
+        return false;
+    m_waiting.removeAll(leaving);
+    leaving->GiveWay();
+    return true;
+}
+
+QString cServer::Holder(const cSocket* sock) const
+{
+    if (!sock->FromThisMachine())
+        return sock->Remote();
+    // Neither a line end nor a blank starts an address or a lobby name.
+    if (const pSocket* bridge = BridgeOf(sock))
+        return u'\n' + bridge->Uname;
+    return u' ' + QString::number(quintptr(sock));
+}
+
+pSocket* cServer::BridgeOf(const cSocket* sock) const
+{
+    const QTcpSocket* end = sock->Socket();
+    if (end->peerPort() == 0)
+        return nullptr;
+    for (pSocket* bridge : pSocks) {
+        const QTcpSocket* link = bridge->Socket();
+        if (link->localPort() == end->peerPort()
+            && link->localAddress().isEqual(end->peerAddress(), QHostAddress::TolerantConversion))
+            return bridge;
+    }
+    return nullptr;
+}
+
+int cServer::BridgesWaiting(const QString& name) const
+{
+    int n = 0;
+    for (const pSocket* bridge : pSocks) {
+        if (bridge->Uname != name)
+            continue;
+        bool joined = false;
+        for (const cSocket* sock : cSocks)
+            joined = joined || BridgeOf(sock) == bridge;
+        n += !joined;
     }
     return n;
 }

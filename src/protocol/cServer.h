@@ -71,12 +71,23 @@ public:
     void Forget(cSocket* sock);
     int WaitingCount() const;
     int WaitingFrom(const QString& address) const;
+    // Every place for identifying is taken: the longest waiting connection of whoever holds the
+    // most places gives way to the newcomer, if that is more than the newcomer would then hold.
+    // False when nobody gives way.
+    bool MakeRoom(const cSocket* newcomer);
+    // The bridge, of pSocks, at the far end of a connection; none for a connection from elsewhere.
+    pSocket* BridgeOf(const cSocket* sock) const;
+    // Bridges of one relayed name whose player has not joined yet.
+    int BridgesWaiting(const QString& name) const;
 
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
     void FinishTurn(const QString& name, int seat);
+    // Who holds a waiting connection, for sharing the places: its address, a relayed player's
+    // lobby name, or for another connection from this machine (a robot) the connection itself.
+    QString Holder(const cSocket* sock) const;
     void AcceptFailed(QAbstractSocket::SocketError error);
 
     QList<QPointer<cSocket>> m_waiting;

@@ -98,9 +98,11 @@ void cSocket::Event_ZNKConnected()
     }
     if (m_server->cSocks.size() < MaxUsers) {
         // Handshakes hold no seat: without a bound, idle connections could pile up. Robots and
-        // lobby bridges all come from this machine and identify at once.
-        if (m_server->WaitingCount() >= cServer::MaxWaiting
-            || (!FromThisMachine() && m_server->WaitingFrom(m_remote) >= cServer::MaxWaitingPerAddress)) {
+        // lobby bridges all come from this machine and identify at once (bridges are bounded per
+        // relayed name when they are made). When every place is taken, whoever holds the most
+        // gives one up, so idle connections from a few addresses never lock a player out.
+        if ((!FromThisMachine() && m_server->WaitingFrom(m_remote) >= cServer::MaxWaitingPerAddress)
+            || (m_server->WaitingCount() >= cServer::MaxWaiting && !m_server->MakeRoom(this))) {
             m_server->Forget(this);
             Close();
             deleteLater();
@@ -150,6 +152,14 @@ void cSocket::WriteBytes(const QByteArray& bytes)
         if (alive)
             Disconnect();
     }
+}
+
+void cSocket::GiveWay()
+{
+    m_timeOut.reset();
+    m_server->Forget(this);
+    Close();
+    deleteLater();
 }
 
 bool cSocket::FromThisMachine() const
@@ -346,15 +356,8 @@ void cSocket::Announce(const QString& data)
     SeedLink(proxy.stamp);
     PlayerHash = proxy.letter;
     // Our own bridge is the one whose end of this connection is the peer's.
-    for (const pSocket* bridge : m_server->pSocks) {
-        const QTcpSocket* link = bridge->Socket();
-        if (link->localPort() == Socket()->peerPort()
-            && link->localAddress().isEqual(Socket()->peerAddress(), QHostAddress::TolerantConversion)) {
-            if (!bridge->PlayerIP.isEmpty())
-                PlayerIP = bridge->PlayerIP;
-            break;
-        }
-    }
+    if (const pSocket* bridge = m_server->BridgeOf(this); bridge && !bridge->PlayerIP.isEmpty())
+        PlayerIP = bridge->PlayerIP;
 }
 
 void cSocket::FirstIdentification(const QString& data, const QString& versionRefusal)

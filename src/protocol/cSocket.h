@@ -30,6 +30,10 @@ public:
     QString PlayerIP;
     // The peer's address as it connected.
     QString Remote() const { return m_remote; }
+    // The peer is this machine: a robot, a lobby bridge or a second copy here.
+    bool FromThisMachine() const;
+    // Closed unanswered to make room for a newcomer that has waited less (cServer::MakeRoom).
+    void GiveWay();
 
     // Replays seats from..to (both included) of the host's table to this player.
     void AddPlayers(int from, int to, int joinerSeat);
@@ -44,7 +48,6 @@ protected:
     void WriteBytes(const QByteArray& bytes) override;
 
 private:
-    bool FromThisMachine() const;
     bool OlderPeer() const;
     void Announce(const QString& data);
     void FirstIdentification(const QString& data, const QString& versionRefusal);

@@ -53,6 +53,14 @@ public:
         sock.SetPort(port);
         sock.Connect();
     }
+    // As a player on another machine would: from another loopback address (127.0.0.2 ...).
+    bool LogInFrom(const QString& source, int port)
+    {
+        if (!sock.Socket()->bind(QHostAddress(source), 0))
+            return false;
+        sock.Socket()->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+        return true;
+    }
     bool LoggedIn() { return WaitFor(QStringLiteral("Online")); }
     bool Has(const QString& line) const { return lines.contains(line); }
     bool WaitFor(const QString& line, int ms = kWait)

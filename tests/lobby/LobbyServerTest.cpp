@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <vector>
+
 #include "LobbyHarness.h"
+#include "LobbyPeer.h"
 
 using namespace lobbyharness;
 
@@ -124,6 +128,30 @@ TEST_F(StandInLobbyTest, RelayLinesAreReaddressed)
     hal->Send(QStringLiteral("GameOn|Dot|Client|Err:*Game Full"));
     EXPECT_TRUE(dot->WaitFor(QStringLiteral("GameOn|#Hal|Client|Err:*Game Full")));
 
+    // What only the lobby may say it writes itself, whatever the sender put there.
+    const struct
+    {
+        const char* sent;
+        const char* heard;
+    } forged[] = {
+        {"GameOn|#Hal|Host|Connect|127.0.9.1|B", "GameOn|Dot|Host|Connect|127.0.0.1|B"},
+        {"GameOn|#Hal|Host|Connect|127.0.9.1", "GameOn|Dot|Host|Connect|127.0.0.1|B"},
+        {"GameOn|#Hal|Host|Connect|127.0.9.1|A|more", "GameOn|Dot|Host|Connect|127.0.0.1|B"},
+        {"GameOn|#Hal|Host|Connect||", "GameOn|Dot|Host|Connect|127.0.0.1|B"},
+    };
+    for (const auto& c : forged) {
+        SCOPED_TRACE(c.sent);
+        hal->lines.clear();
+        dot->Send(QLatin1String(c.sent));
+        dot->Send(QStringLiteral("GameOn|#Hal|Host|Chat|mark"));
+        ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Dot|Host|Chat|mark")));
+        EXPECT_EQ(hal->lines.filter(QStringLiteral("|Connect")), QStringList{QLatin1String(c.heard)});
+    }
+    dot->lines.clear();
+    hal->Send(QStringLiteral("GameOn|Dot|Client|Connected|A|10.0.0.1"));
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("GameOn|#Hal|Client|Connected|B")));
+    EXPECT_EQ(dot->lines.filter(QStringLiteral("Connected")).size(), 1);
+
     dot->Send(QStringLiteral("GameOn|Nobody|Host|Connect"));
     EXPECT_TRUE(dot->WaitFor(QStringLiteral("GameOn|Nobody is not online|Error|Relay")));
     // Only "Host" and "Client" lines travel.
@@ -131,6 +159,82 @@ TEST_F(StandInLobbyTest, RelayLinesAreReaddressed)
     dot->Send(QStringLiteral("GameOn|#Hal|Host|Disconnect"));
     EXPECT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Dot|Host|Disconnect")));
     EXPECT_FALSE(hal->Has(QStringLiteral("GameOn|Dot|Error|x")));
+}
+
+// A connection that does not speak, and what it heard before it was closed.
+struct Idle
+{
+    std::unique_ptr<QTcpSocket> sock = std::make_unique<QTcpSocket>();
+    QByteArray heard;
+    bool Open(const QString& source, int port)
+    {
+        QObject::connect(sock.get(), &QTcpSocket::readyRead, sock.get(), [this] { heard += sock->readAll(); });
+        if (!sock->bind(QHostAddress(source), 0))
+            return false;
+        sock->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+        return sock->waitForConnected(kWait);
+    }
+    bool Closed() const { return sock->state() == QAbstractSocket::UnconnectedState; }
+};
+
+TEST_F(StandInLobbyTest, OneAddressCannotTakeEveryPlace)
+{
+    lobby.LoginDeadline = 60000;   // only the limit may close anything here
+    std::vector<Idle> idle(40);
+    for (Idle& c : idle)
+        ASSERT_TRUE(c.Open(QStringLiteral("127.0.0.2"), lobby.serverPort()));
+    const auto closed = [&] { return std::count_if(idle.begin(), idle.end(), [](const Idle& c) { return c.Closed(); }); };
+    ASSERT_TRUE(WaitUntil([&] { return closed() == long(idle.size()) - LobbyServer::MaxPerAddress; }));
+    // The surplus is told why; the first ones still wait, told nothing.
+    for (size_t k = 0; k < idle.size(); ++k)
+        EXPECT_EQ(idle[k].heard, k < size_t(LobbyServer::MaxPerAddress) ? QByteArray() : QByteArray("Err:Max\r")) << k;
+
+    // Players log in meanwhile, from another address and from that one.
+    auto hal = LoggedIn("Hal");
+    Bot dot(QStringLiteral("Dot"));
+    ASSERT_TRUE(dot.LogInFrom(QStringLiteral("127.0.0.2"), lobby.serverPort()));
+    ASSERT_TRUE(WaitUntil([&] { return !dot.errs.isEmpty(); }));
+    EXPECT_EQ(dot.errs, QStringList{QStringLiteral("Max")});
+    ASSERT_TRUE(WaitUntil([&] { return dot.gone; }));
+    // One of them goes: its place is free again.
+    idle.front().sock->abort();
+    ASSERT_TRUE(WaitUntil([&] { return lobby.findChildren<LobbyPeer*>().size() == LobbyServer::MaxPerAddress; }));
+    Bot cy(QStringLiteral("Cy"));
+    ASSERT_TRUE(cy.LogInFrom(QStringLiteral("127.0.0.2"), lobby.serverPort()));
+    EXPECT_TRUE(cy.LoggedIn());
+}
+
+TEST_F(StandInLobbyTest, AConnectionThatDoesNotLogInIsClosedAtItsDeadline)
+{
+    lobby.LoginDeadline = 200;
+    std::vector<Idle> idle(3);
+    for (Idle& c : idle)
+        ASSERT_TRUE(c.Open(QStringLiteral("127.0.0.3"), lobby.serverPort()));
+    // A player who logs in at once, as the program does, is not caught by it.
+    auto hal = LoggedIn("Hal");
+    for (Idle& c : idle) {
+        EXPECT_TRUE(WaitUntil([&] { return c.Closed(); }));
+        EXPECT_TRUE(c.heard.isEmpty());
+    }
+    hal->Send(QStringLiteral("ChatMe|still here"));
+    EXPECT_TRUE(hal->WaitFor(QStringLiteral("ChatMe|Hal|still here")));
+    EXPECT_FALSE(hal->gone);
+}
+
+TEST_F(StandInLobbyTest, AFullLobbyRefusesWithALine)
+{
+    auto hal = LoggedIn("Hal");
+    lobby.MaxPeers = 1;
+    Bot dot(QStringLiteral("Dot"));
+    dot.LogIn(lobby.serverPort());
+    ASSERT_TRUE(WaitUntil([&] { return !dot.errs.isEmpty(); }));
+    EXPECT_EQ(dot.errs, QStringList{QStringLiteral("Ful")});
+    EXPECT_TRUE(WaitUntil([&] { return dot.gone; }));
+    EXPECT_EQ(lobby.PlayersOnline(), 1);
+    // A place that comes free is taken again.
+    hal->sock.Close();
+    ASSERT_TRUE(WaitUntil([&] { return lobby.PlayersOnline() == 0; }));
+    auto cy = LoggedIn("Cy");
 }
 
 TEST_F(StandInLobbyTest, NothingButALoginBeforeTheLogin)

@@ -8,6 +8,7 @@
 #include "protocol/pSocket.h"
 #include "protocol/RelayLine.h"
 #include "rounds/CardLedger.h"
+#include "widgets/FootCanvas.h"
 #include "widgets/HandCanvas.h"
 
 using namespace lobbyharness;
@@ -36,6 +37,12 @@ public:
         sock.SetAddress(QStringLiteral("127.0.0.1"));
         sock.SetPort(port);
         sock.Connect();
+    }
+    // As a player on another machine would: from another loopback address (127.0.0.2 ...).
+    void JoinFrom(const QString& source, int port)
+    {
+        sock.Socket()->bind(QHostAddress(source), 0);
+        sock.Socket()->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
     }
     QString name;
     PlixSocket sock;
@@ -429,6 +436,99 @@ TEST_F(RelayTest, StoppingTheHostOrLosingTheLobbyEndsEveryBridge)
         TearDown();
         SetUp();
     }
+}
+
+// True when any line the bot got begins with the text.
+bool Heard(const Bot& bot, const QString& start)
+{
+    for (const QString& line : bot.lines) {
+        if (line.startsWith(start))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(RelayTest, AForgedAddressInARelayedRequestTakesNoKeptSeat)
+{
+    ASSERT_TRUE(Online());
+    Host();
+    // Dot plays from 127.0.0.3 through the relay and drops during a round: his seat is kept.
+    Bot dot(QStringLiteral("Dot"));
+    ASSERT_TRUE(dot.LogInFrom(QStringLiteral("127.0.0.3"), lobby.serverPort()));
+    ASSERT_TRUE(dot.LoggedIn());
+    dot.Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+    ASSERT_TRUE(dot.WaitFor(QStringLiteral("GameOn|Hal|Client|Connected|B")));
+    Identify(dot);
+    ASSERT_TRUE(WaitUntil([] { return PlayerList[1] == QLatin1String("Dot"); }));
+    game->StartGame();
+    ASSERT_TRUE(RoundOn);
+    dot.Send(QStringLiteral("GameOn|Hal|Host|Disconnect"));
+    ASSERT_TRUE(WaitUntil([&] { return game->Foot(1)->uName.isEmpty(); }));
+    ASSERT_EQ(PlayerList[1], QStringLiteral("Dot"));
+    EXPECT_EQ(HostSocket->HeldFor[1], QStringLiteral("127.0.0.3"));
+
+    // Mal, from 127.0.0.2, puts Dot's address into his request and then gives Dot's name.
+    Bot mal(QStringLiteral("Mal"));
+    ASSERT_TRUE(mal.LogInFrom(QStringLiteral("127.0.0.2"), lobby.serverPort()));
+    ASSERT_TRUE(mal.LoggedIn());
+    mal.Send(QStringLiteral("GameOn|Hal|Host|Connect|127.0.0.3|B"));
+    ASSERT_TRUE(mal.WaitFor(QStringLiteral("GameOn|Hal|Client|Connected|B")));
+    ASSERT_EQ(HostSocket->pSocks.size(), 1);
+    EXPECT_EQ(HostSocket->pSocks[0]->PlayerIP, QStringLiteral("127.0.0.2"));
+    mal.Send(QStringLiteral("GameOn|Hal|Host|Usr2|Dot"));
+    mal.Send(QStringLiteral("GameOn|Hal|Host") + GameLine::Usr3(QStringLiteral("Dot"), QStringLiteral("0"), QStringLiteral("27")));
+    EXPECT_TRUE(mal.WaitFor(QStringLiteral("GameOn|Hal|Client|Err:*Player already exists on this Host")));
+    EXPECT_TRUE(mal.WaitFor(QStringLiteral("GameOn|Hal|Client|Disconnect")));
+    EXPECT_TRUE(game->Foot(1)->uName.isEmpty());
+    EXPECT_FALSE(Heard(mal, QStringLiteral("GameOn|Hal|Client|Deal|")));
+
+    // Dot himself comes back and gets his seat and his cards.
+    dot.Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+    ASSERT_TRUE(WaitUntil([&] { return dot.lines.count(QStringLiteral("GameOn|Hal|Client|Connected|B")) == 2; }));
+    dot.lines.clear();
+    Identify(dot);
+    EXPECT_TRUE(WaitUntil([&] { return game->Foot(1)->uName == QLatin1String("Dot"); }));
+    EXPECT_TRUE(WaitUntil([&] { return Heard(dot, QStringLiteral("GameOn|Hal|Client|Deal|")); }));
+}
+
+TEST_F(RelayTest, PlayersStillJoinWhileALobbyPeerFloodsRelayRequests)
+{
+    ASSERT_TRUE(Online());
+    Host();
+    HostSocket->JoinDeadline = 60000;   // only the limits may close anything here
+    auto mal = Joiner("Mal");
+    const QString request = QStringLiteral("GameOn|Hal|Host|Connect");
+    const QString ended = QStringLiteral("GameOn|Hal|Client|Disconnect");
+    // A burst that would fill every place, then 20 a second while the others join.
+    const int burst = 2 * cServer::MaxWaiting;
+    for (int k = 0; k < burst; ++k)
+        mal->Send(request);
+    ASSERT_TRUE(WaitUntil([&] { return mal->lines.count(ended) == burst - cServer::MaxWaitingPerAddress; }));
+    EXPECT_EQ(HostSocket->BridgesWaiting(QStringLiteral("Mal")), cServer::MaxWaitingPerAddress);
+    QTimer flood;
+    QObject::connect(&flood, &QTimer::timeout, mal.get(), [&] { mal->Send(request); });
+    flood.start(50);
+
+    const int attempts = 8;
+    int joined = 0;
+    for (int k = 0; k < attempts; ++k) {
+        DirectPlayer player(QStringLiteral("Player%1").arg(k));
+        player.JoinFrom(QStringLiteral("127.0.2.%1").arg(k + 1), HostSocket->Port());
+        if (!WaitUntil([&] { return PlayerList[1] == player.name; }))
+            continue;
+        ++joined;
+        player.sock.Disconnect();
+        ASSERT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty(); }));
+    }
+    EXPECT_GE(4 * joined, 3 * attempts) << joined << " of " << attempts;
+
+    // A relayed player gets in too.
+    auto dot = Joiner("Dot");
+    dot->Send(request);
+    ASSERT_TRUE(dot->WaitFor(QStringLiteral("GameOn|Hal|Client|Connected|B")));
+    Identify(*dot);
+    EXPECT_TRUE(WaitUntil([] { return PlayerList[1] == QLatin1String("Dot"); }));
+    EXPECT_LE(HostSocket->BridgesWaiting(QStringLiteral("Mal")), cServer::MaxWaitingPerAddress);
 }
 
 TEST_F(RelayTest, LinesForAPlayerWithoutABridgeGoNowhere)

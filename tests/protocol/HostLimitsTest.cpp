@@ -1,6 +1,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -98,6 +99,112 @@ TEST_F(HostLimits, OneAddressHoldingSilentConnectionsCannotLockOtherPlayersOut)
     auto again = PeerFrom(QStringLiteral("127.0.0.2"), port);
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->JoinCurrent(QStringLiteral("Bob")));
+}
+
+// ---- Many addresses holding idle connections
+
+// Addresses 127.0.1.1, 127.0.1.2 ... that each keep a number of connections open and silent,
+// opening a new one shortly after one is closed, until the crowd is dispersed.
+class IdleCrowd : public QObject
+{
+public:
+    IdleCrowd(int addresses, int each, int port) : m_port(port)
+    {
+        for (int a = 1; a <= addresses; ++a) {
+            for (int k = 0; k < each; ++k)
+                Open(QStringLiteral("127.0.1.%1").arg(a));
+        }
+    }
+    ~IdleCrowd() override { m_done = true; }
+    int opened = 0;
+
+private:
+    void Open(const QString& source)
+    {
+        // Bounded: a crowd that is never let in gives up at last.
+        if (m_done || opened >= 20000)
+            return;
+        ++opened;
+        auto* s = new QTcpSocket(this);
+        QObject::connect(s, &QTcpSocket::disconnected, this, [this, s, source] {
+            s->deleteLater();
+            QTimer::singleShot(50, this, [this, source] { Open(source); });
+        });
+        if (!s->bind(QHostAddress(source), 0)) {
+            s->deleteLater();
+            return;
+        }
+        s->connectToHost(QStringLiteral("127.0.0.1"), quint16(m_port));
+    }
+    int m_port;
+    bool m_done = false;
+};
+
+TEST_F(HostLimits, PlayersStillJoinWhileManyAddressesHoldIdleConnections)
+{
+    server->JoinDeadline = 60000;   // only the limits may close anything here
+    for (const int addresses : {6, 12}) {
+        SCOPED_TRACE(addresses);
+        auto crowd = std::make_unique<IdleCrowd>(addresses, cServer::MaxWaitingPerAddress, port);
+        ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == cServer::MaxWaiting; }));
+        const int attempts = 8;
+        int joined = 0;
+        for (int k = 0; k < attempts; ++k) {
+            const QString name = QStringLiteral("Player%1").arg(k);
+            auto player = PeerFrom(QStringLiteral("127.0.2.%1").arg(k + 1), port);
+            if (!player || !player->JoinCurrent(name) || !WaitUntil([&] { return server->Get(name) != nullptr; }))
+                continue;
+            ++joined;
+            player->sock.Disconnect();
+            ASSERT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty(); }));
+        }
+        EXPECT_GE(4 * joined, 3 * attempts) << joined << " of " << attempts;
+        // The crowd still holds what it may.
+        EXPECT_TRUE(WaitUntil([&] { return server->WaitingCount() == cServer::MaxWaiting; }));
+        crowd.reset();
+        ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 0; }));
+    }
+}
+
+TEST_F(HostLimits, AnAddressThatGaveWayAndComesBackIsRefusedAndNothingChurns)
+{
+    server->JoinDeadline = 60000;
+    // Six addresses ask for 3 places each: the sixth one's second takes one of the first's.
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int a = 1; a <= 6; ++a) {
+        for (int k = 0; k < 3; ++k) {
+            auto s = std::make_unique<QTcpSocket>();
+            ASSERT_TRUE(s->bind(QHostAddress(QStringLiteral("127.0.1.%1").arg(a)), 0));
+            s->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+            ASSERT_TRUE(s->waitForConnected(kWait));
+            held.push_back(std::move(s));
+            ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == std::min<int>(int(held.size()), cServer::MaxWaiting); }));
+        }
+    }
+    const auto open = [&] {
+        return std::count_if(held.begin(), held.end(), [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; });
+    };
+    ASSERT_TRUE(WaitUntil([&] { return open() == cServer::MaxWaiting; }));
+    EXPECT_NE(held[0]->state(), QAbstractSocket::ConnectedState);
+    EXPECT_NE(held.back()->state(), QAbstractSocket::ConnectedState);
+    // Two players: the next addresses holding 3 give up their oldest, the 2nd's and the 3rd's.
+    auto ann = PeerFrom(QStringLiteral("127.0.2.1"), port);
+    ASSERT_TRUE(ann);
+    auto bob = PeerFrom(QStringLiteral("127.0.2.2"), port);
+    ASSERT_TRUE(bob);
+    ASSERT_TRUE(WaitUntil([&] { return open() == cServer::MaxWaiting - 2; }));
+    EXPECT_NE(held[3]->state(), QAbstractSocket::ConnectedState);
+    EXPECT_NE(held[6]->state(), QAbstractSocket::ConnectedState);
+    // The 2nd comes back: it would hold as much as anyone else, so it is refused.
+    auto again = std::make_unique<QTcpSocket>();
+    ASSERT_TRUE(again->bind(QHostAddress(QStringLiteral("127.0.1.2")), 0));
+    again->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    EXPECT_TRUE(WaitUntil([&] { return again->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(open(), cServer::MaxWaiting - 2);
+    EXPECT_TRUE(ann->JoinCurrent(QStringLiteral("Ann")));
+    EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Ann")) != nullptr; }));
+    EXPECT_TRUE(bob->JoinCurrent(QStringLiteral("Bob")));
+    EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Bob")) != nullptr; }));
 }
 
 // ---- A failed accept

@@ -122,6 +122,38 @@ TEST_F(JoinedRelay, ConnectedWithALetterSaysHelloAndIdentifiesWithoutAStamp)
     EXPECT_EQ(game->StaticText1()->TextColor(), QColor(0x00, 0xAA, 0x00));
 }
 
+TEST_F(JoinedRelay, AHashLineInTheLobbyEntryIsKeptAsThePasswordAndNeverSent)
+{
+    RegExField* entry = login->PlixSend();
+    entry->setEnabled(true);
+    QTest::keyClicks(entry, QStringLiteral("#999"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_EQ(entry->text(), QString());
+    // A chat line after it shows what reached the lobby meanwhile: nothing of the password.
+    QTest::keyClicks(entry, QStringLiteral("hello"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    ASSERT_TRUE(lobby->WaitFor(QStringLiteral("ChatMe|hello")));
+    for (const QString& line : lobby->lines)
+        EXPECT_FALSE(line.contains(QLatin1String("999"))) << line.toStdString();
+    // The player is told it was kept, without the digits.
+    const QString pane = login->PlixChat()->toPlainText();
+    EXPECT_TRUE(pane.contains(QLatin1String("*Password kept for the next join")));
+    EXPECT_FALSE(pane.contains(QLatin1String("999")));
+    lobby->lines.clear();
+
+    // The next join carries it, once.
+    const QString usr3 = QStringLiteral("GameOn|Hal|Host|Usr3|Dot|0|") + GetVersion() + QStringLiteral("||");
+    PressJoinListed();
+    game->ClientSock(QStringLiteral("Hal|Client|Connected|B"));
+    EXPECT_EQ(Relayed(), (QStringList{QStringLiteral("GameOn|Hal|Host|Connect"), QStringLiteral("GameOn|Hal|Host|Usr2|Dot"),
+                                      usr3 + QStringLiteral("|999")}));
+    login->JoinButton_Action();   // Leave
+    Relayed();
+    PressJoinListed();
+    game->ClientSock(QStringLiteral("Hal|Client|Connected|B"));
+    EXPECT_EQ(Relayed(), (QStringList{QStringLiteral("GameOn|Hal|Host|Connect"), QStringLiteral("GameOn|Hal|Host|Usr2|Dot"), usr3}));
+}
+
 TEST_F(JoinedRelay, ConnectedWithoutALetterOnlySaysHello)
 {
     PressJoinListed();

@@ -127,6 +127,7 @@ protected:
         login->JoinButton()->setText(QStringLiteral("Join"));
         login->LastJoin.clear();
         login->PlixSend()->clear();
+        login->JoinPassword.reset();
         login->JoinIP()->setEchoMode(QLineEdit::Normal);
         for (RegExField* field : {login->JoinName(), login->JoinIP(), login->HostName()}) {
             field->clear();
