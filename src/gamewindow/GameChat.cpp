@@ -16,6 +16,9 @@ void Game::Send_EnterKey()
     // after the host had already shown it.
     const QString text = LineCodec::Carriable(m_send->text()).trimmed();
     if (!text.isEmpty()) {
+        // The player's own line is shown even to a reader who had scrolled back; a joined
+        // copy's line comes back from the host and follows the view from here.
+        m_chat->FollowEnd();
         if (znkGlobals::isHost) {
             znkGlobals::SendChat(m_playerName[0]->text(), text);
         } else {

@@ -74,7 +74,12 @@ bool Game::PlayerName_MouseDown(int seat, int, int)
             menu->addAction(QStringLiteral("Ban"));
         }
     }
-    menu->popup(QCursor::pos());
+    // An empty menu is not shown: shown, it stays open unseen and keeps this seat's later
+    // menus from opening.
+    if (menu->isEmpty())
+        menu->hide();
+    else
+        menu->popup(QCursor::pos());
     return false;
 }
 

@@ -41,9 +41,13 @@ void StyleField(RegExField* field, int maxLength)
     field->setMaxLength(maxLength);
     field->setEchoMode(QLineEdit::Normal);
     field->setReadOnly(false);
+    // Black on white while the field takes typing; a locked field keeps the style's disabled
+    // colours, so it looks locked as a disabled button does.
     QPalette pal = field->palette();
-    pal.setColor(QPalette::Text, kBlack);
-    pal.setColor(QPalette::Base, kWhite);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Text, kBlack);
+        pal.setColor(group, QPalette::Base, kWhite);
+    }
     field->setPalette(pal);
 }
 

@@ -31,12 +31,19 @@ void Login::JoinButton_Action()
         m_joinIP->setEnabled(false);
         game->PlayerName(0)->setText(JoinAddress::AsciiName(m_joinName->text().trimmed()));
 
-        // The connection checks the port itself: a typed 70000 must not wrap into a port.
         const JoinAddress target = JoinAddress::Read(m_joinIP->text());
         client->SetAddress(target.host);
         client->SetPort(target.port);
 
         const int row = m_onlineHosts->ListIndex();
+        // A port that is none is refused before any connection is announced. Port 0 names a
+        // host reached through the lobby, which only a listed host can be.
+        const bool relayed = target.port == 0 && row > -1;
+        if (!relayed && (target.port < 1 || target.port > 65535)) {
+            client->SetPort(JoinAddress::DefaultPort);
+            game->LinkLost(107);
+            return;
+        }
         if (row > -1) {
             const QTableWidgetItem* first = m_onlineHosts->item(row, 0);
             const bool locked = first && !first->icon().isNull();
@@ -56,15 +63,8 @@ void Login::JoinButton_Action()
                               + QString::number(client->Port()) + u']');
         }
 
-        if (client->Port() != 0) {
+        if (!relayed) {
             client->Connect();
-            return;
-        }
-        // Port 0 names a host reached through the lobby; without a listed host there is
-        // nobody to ask for the relay.
-        if (row < 0) {
-            client->SetPort(JoinAddress::DefaultPort);
-            game->LinkLost(107);
             return;
         }
         if (isOnline) {

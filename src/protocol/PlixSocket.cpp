@@ -258,9 +258,12 @@ int PlixSocket::ErrorCode(QAbstractSocket::SocketError error)
 {
     switch (error) {
     case QAbstractSocket::RemoteHostClosedError:
-    case QAbstractSocket::ConnectionRefusedError:
         return 102;
+    // Nobody listening and nobody answering are both no host to be found: only a host that
+    // answered can have dropped us.
     case QAbstractSocket::HostNotFoundError:
+    case QAbstractSocket::ConnectionRefusedError:
+    case QAbstractSocket::SocketTimeoutError:
         return 103;
     case QAbstractSocket::AddressInUseError:
         return 105;

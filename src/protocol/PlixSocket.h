@@ -54,7 +54,8 @@ public:
     qint64 BytesAvailable() const;   // received, not yet taken as lines
     qint64 BytesLeftToSend() const;
     // The last loss as a number of the game's error table: 102 lost or closed, 103 host not
-    // found, 105 address in use, 106 invalid state, 108 out of memory; otherwise 200 + Qt's code.
+    // found (no such host, refused or never answered), 105 address in use, 106 invalid state,
+    // 107 no port, 108 out of memory; otherwise 200 + Qt's code.
     int LastErrorCode() const { return m_lastError; }
 
     bool Kill() const { return m_kill; }

@@ -74,7 +74,8 @@ void BookCanvas::Update()
     } else {
         const Stack stack = Hang(n, h, size);
         for (int i = 0; i < n; ++i) {
-            const QPixmap pic = CardFaces::Scaled(Cards[i], stack.face);
+            // Every card but the last shows only its top strip.
+            const QPixmap pic = i + 1 < n ? CardFaces::InBook(Cards[i], stack.face, stack.step) : CardFaces::Scaled(Cards[i], stack.face);
             if (!pic.isNull())
                 p.drawPixmap(0, i * stack.step, pic);
         }

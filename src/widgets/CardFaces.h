@@ -23,6 +23,10 @@ public:
     // unselected.
     static QPixmap Greyed(int value);
     static constexpr QRgb SelectionGrey = 0xFFCCCCCC;
+    // The face as a crowded book shows it, where only its top strip of strip pixels may be
+    // seen: a joker, whose own corner runs down its side, gets its name across that strip, as
+    // every other rank's corner shows there. Other cards are Scaled.
+    static QPixmap InBook(int value, QSize size, int strip);
     // The face scaled by a factor of its full size, each side rounded to a whole pixel.
     static QSize ScaledSize(double factor);
 

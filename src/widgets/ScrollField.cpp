@@ -6,6 +6,9 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <cmath>
 #include <QTextDocument>
 #include <QTime>
 
@@ -161,16 +164,63 @@ void ScrollField::ScrollMe()
         follow = true;
         cut = true;
     }
+    FitLines();
     if (!follow)
         return;
+    FollowEnd();
+    if (cut)
+        viewport()->update();
+}
+
+void ScrollField::FollowEnd()
+{
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     setTextCursor(end);
     ensureCursorVisible();
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    if (cut)
-        viewport()->update();
     LastScroll = ScrollPosition();
+}
+
+void ScrollField::FitLines()
+{
+    QTextDocument* doc = document();
+    const qreal margin = doc->documentMargin();
+    const QTextBlock last = doc->lastBlock();
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    // Where the view's top is with the view at the end and no padding.
+    const qreal textEnd = layout->blockBoundingRect(last).bottom() + margin;
+    const qreal top = qRound(textEnd) - viewport()->height();
+    qreal pad = 0;
+    for (QTextBlock block = last; top > 0 && block.isValid(); block = block.previous()) {
+        const QRectF box = layout->blockBoundingRect(block);
+        if (box.top() > top)
+            continue;
+        const QTextLayout* lines = block.layout();
+        for (int i = 0; lines && i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const qreal lineTop = box.top() + line.y();
+            if (top >= lineTop && top < lineTop + line.height()) {
+                // A line cut at the top: move the end on by the rest of it.
+                if (top - lineTop >= 0.5)
+                    pad = std::ceil(lineTop + line.height() - top);
+                break;
+            }
+        }
+        break;
+    }
+    QTextFrame* root = doc->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    if (qFuzzyCompare(format.bottomMargin(), margin + pad))
+        return;
+    format.setBottomMargin(margin + pad);
+    root->setFrameFormat(format);
+}
+
+void ScrollField::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    FitLines();
 }
 
 void ScrollField::Resized()
@@ -184,6 +234,7 @@ void ScrollField::Clear()
 {
     document()->clear();
     LastScroll = 0;
+    FitLines();
 }
 
 QString ScrollField::TimeText(const QTime& time)

@@ -31,6 +31,8 @@ public:
     void Resized();
     // Cut past the limit, and follow the end if the reader is there.
     void ScrollMe();
+    // Moves the view to the last line now, wherever the reader was (the player's own line).
+    void FollowEnd();
     // Empties the pane.
     void Clear();
 
@@ -57,7 +59,11 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Pads the text's end so that the view at the end starts on a whole line: no line is
+    // shown cut at the top, whatever the pane's height and the lines' heights.
+    void FitLines();
     void AppendRun(QTextCursor& cursor, const QString& text, const QColor& colour, const QFont& font);
 };

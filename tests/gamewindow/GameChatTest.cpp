@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -6,6 +7,7 @@
 
 #include "assets/Assets.h"
 #include "protocol/LineFields.h"
+#include "widgets/ScrollField.h"
 
 using namespace znkGlobals;
 
@@ -67,6 +69,28 @@ TEST_F(GameChatTest, TheHostsLineReachesEveryPlayerOnceWithItsName)
         ASSERT_TRUE(ThroughTo(*p, QStringLiteral("marker")));
         EXPECT_EQ(p->lines.count(GameLine::Chat(QStringLiteral("[Hosty] hello there"))), 1);
     }
+}
+
+TEST_F(GameChatTest, TheHostsOwnLineBringsAScrolledBackPaneToItsEnd)
+{
+    Host();
+    ScrollField* chat = game->Chat();
+    game->show();
+    for (int i = 0; i < 30; ++i)
+        chat->Add(QStringLiteral("*line ") + QString::number(i));
+    QScrollBar* bar = chat->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    chat->SetScrollPosition(0);
+    // Someone else's line leaves the reader where they are.
+    chat->Add(QStringLiteral("[Ann] not now"));
+    EXPECT_EQ(chat->ScrollPosition(), 0);
+    Enter(QStringLiteral("my own"));
+    EXPECT_EQ(ChatLines().last(), QStringLiteral("[Hosty] my own"));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(chat->LastScroll, chat->ScrollPosition());
+    // At the end, a new line follows.
+    chat->Add(QStringLiteral("[Ann] now"));
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST_F(GameChatTest, AJoinedPlayersLineReachesEveryPlayerOnceTheSenderIncluded)
@@ -176,6 +200,24 @@ TEST_F(JoinedChatTest, TheLineGoesToTheHostAndIsShownOnlyWhenItComesBack)
 
     ASSERT_TRUE(FromHost(GameLine::Chat(QStringLiteral("[Ann] hi all"))));
     EXPECT_EQ(ChatLines().count(QStringLiteral("[Ann] hi all")), 1);
+}
+
+TEST_F(JoinedChatTest, TheOwnLineComingBackIsShownToAReaderWhoScrolledBack)
+{
+    ScrollField* chat = game->Chat();
+    game->show();
+    for (int i = 0; i < 30; ++i)
+        chat->Add(QStringLiteral("*line ") + QString::number(i));
+    QScrollBar* bar = chat->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    chat->SetScrollPosition(0);
+    ASSERT_TRUE(FromHost(GameLine::Chat(QStringLiteral("[Bob] not now"))));
+    EXPECT_LT(bar->value(), bar->maximum());
+    Enter(QStringLiteral("mine"));
+    ASSERT_TRUE(FromHost(GameLine::Chat(QStringLiteral("[Ann] mine"))));
+    EXPECT_EQ(ChatLines().last(), QStringLiteral("*sync"));
+    EXPECT_TRUE(ChatLines().contains(QStringLiteral("[Ann] mine")));
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST_F(JoinedChatTest, TheHornRunsFromTheHostsTurnLineForThisPlayerToTheNext)

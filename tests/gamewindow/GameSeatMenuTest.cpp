@@ -100,11 +100,36 @@ TEST_F(GameSeatMenuTest, RowsFollowThePlayerTheGameAndTheControlKey)
         GameOn = c.gameOn;
         Click(c.seat, c.control);
         EXPECT_EQ(Rows(c.seat - 1), c.rows);
-        EXPECT_TRUE(game->PlayerMenu(c.seat - 1)->isVisible());
+        // A menu without rows is not shown at all.
+        EXPECT_EQ(game->PlayerMenu(c.seat - 1)->isVisible(), !c.rows.isEmpty());
         game->PlayerMenu(c.seat - 1)->hide();
     }
     Partners = false;
     GameOn = false;
+}
+
+TEST_F(GameSeatMenuTest, AfterAnEmptyMenuTheSeatsNextMenuOpens)
+{
+    Host();
+    ASSERT_TRUE(SeatRobot(0));
+    const int seat = SeatOf(QStringLiteral("AutoPlayer1"));
+    QMenu* menu = game->PlayerMenu(seat - 1);
+    Partners = true;
+    GameOn = true;
+    Click(seat);
+    EXPECT_TRUE(Rows(seat - 1).isEmpty());
+    EXPECT_FALSE(menu->isVisible());
+    // Stop Game: "Disconnect" again, with the menu open as a click leaves it.
+    GameOn = false;
+    Click(seat);
+    EXPECT_EQ(Rows(seat - 1), QStringList{QStringLiteral("Disconnect")});
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    Click(seat, true);
+    EXPECT_EQ(Rows(seat - 1), kSpeedRows);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    Partners = false;
 }
 
 TEST_F(GameSeatMenuTest, ClicksThatServeNoSeatDoNothing)

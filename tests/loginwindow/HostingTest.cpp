@@ -264,6 +264,52 @@ TEST_F(HostButtonTest, HostingStartsOnThePortTheServerReports)
     EXPECT_TRUE(raw.readAll().isEmpty());
 }
 
+TEST_F(HostButtonTest, LockedFieldsAreDrawnLocked)
+{
+    const QColor white(0xFF, 0xFF, 0xFF);
+    const QColor black(0x00, 0x00, 0x00);
+    // The paper of a field as drawn, right of any text.
+    auto paper = [](RegExField* field) {
+        const QImage img = field->grab().toImage();
+        return img.pixelColor(img.width() - 6, img.height() / 2);
+    };
+    login->HostPort()->setText(QStringLiteral("0"));
+    login->HostPass()->setText(QStringLiteral("42"));
+    const std::vector<RegExField*> hostFields{login->HostName(), login->HostPort(), login->HostPass()};
+    for (RegExField* field : hostFields)
+        EXPECT_EQ(paper(field), white);
+
+    Press();
+    ASSERT_EQ(login->HostButton()->text(), QStringLiteral("Stop"));
+    login->show();
+    for (RegExField* field : hostFields) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        ASSERT_FALSE(field->isEnabled());
+        const QPalette pal = field->palette();
+        EXPECT_NE(pal.color(QPalette::Disabled, QPalette::Text), black);
+        EXPECT_NE(pal.color(QPalette::Disabled, QPalette::Base), white);
+        EXPECT_EQ(paper(field), pal.color(QPalette::Disabled, QPalette::Base));
+        // The name itself is drawn in the disabled text colour, not in black.
+        const QImage img = field->grab().toImage();
+        int darkest = 255;
+        for (int y = 4; y < img.height() - 4; ++y)
+            for (int x = 4; x < img.width() / 2; ++x)
+                darkest = std::min(darkest, qGray(img.pixel(x, y)));
+        EXPECT_GT(darkest, 60);
+    }
+    Press();
+    for (RegExField* field : hostFields)
+        EXPECT_EQ(paper(field), white);
+
+    // The join page's fields, locked while joining, are styled alike.
+    for (RegExField* field : {login->JoinName(), login->JoinIP()}) {
+        field->setEnabled(false);
+        EXPECT_EQ(paper(field), field->palette().color(QPalette::Disabled, QPalette::Base));
+        EXPECT_NE(paper(field), white);
+        field->setEnabled(true);
+    }
+}
+
 TEST_F(HostButtonTest, SeatsOfferedByThePlayersRule)
 {
     const struct

@@ -66,15 +66,18 @@ TEST_F(JoinButton, TheHelloCarriesTheAsciiNameAndTheIdentificationTheTypedOne)
     EXPECT_TRUE(host->lines[1].startsWith(QStringLiteral("|Usr3|Zo\u00EB|")));
 }
 
-TEST_F(JoinButton, APortBeyondTheRangeIsRefusedByTheConnection)
+TEST_F(JoinButton, APortBeyondTheRangeIsRefusedBeforeAnyConnectionIsAnnounced)
 {
     for (const char* typed : {"127.0.0.1:70000", "127.0.0.1:65536", "127.0.0.1:99999999999"}) {
         SCOPED_TRACE(typed);
+        game->Chat()->Clear();
         login->JoinName()->setText(QStringLiteral("Dot"));
         login->JoinIP()->setText(QLatin1String(typed));
+        const int beeps = platform.beeps;
         login->JoinButton_Action();
-        ASSERT_TRUE(WaitUntil([&] { return login->JoinButton()->text() == QLatin1String("Join"); }));
-        EXPECT_EQ(LastChatLine(), QStringLiteral("*Error: Invalid port"));
+        EXPECT_EQ(login->JoinButton()->text(), QStringLiteral("Join"));
+        EXPECT_EQ(Chat(), QStringLiteral("*Error: Invalid port"));
+        EXPECT_EQ(platform.beeps - beeps, 1);
         EXPECT_TRUE(login->JoinName()->isEnabled());
         EXPECT_TRUE(login->JoinIP()->isEnabled());
     }
@@ -89,6 +92,7 @@ TEST_F(JoinButton, PortZeroWithoutAListedHostIsAnInvalidPort)
     login->JoinIP()->setText(QStringLiteral("127.0.0.1:0"));
     login->JoinButton_Action();
     EXPECT_EQ(LastChatLine(), QStringLiteral("*Error: Invalid port"));
+    EXPECT_FALSE(Chat().contains(QStringLiteral("*Connecting to")));
     EXPECT_EQ(login->JoinButton()->text(), QStringLiteral("Join"));
     EXPECT_EQ(game->Client()->Port(), 6900);
     EXPECT_TRUE(login->Offline()->isEnabled());

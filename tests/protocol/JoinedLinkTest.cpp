@@ -1,4 +1,9 @@
 #include <QRegularExpression>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "support/QtPrint.h"
 #include "ScriptedHost.h"
@@ -203,6 +208,9 @@ TEST_F(JoinedLink, QtsSocketErrorsMapOntoTheTablesNumbers)
 {
     EXPECT_EQ(PlixSocket::ErrorCode(QAbstractSocket::RemoteHostClosedError), 102);
     EXPECT_EQ(PlixSocket::ErrorCode(QAbstractSocket::HostNotFoundError), 103);
+    // Nobody listening, or nobody answering, is no host: only a host that answered can drop us.
+    EXPECT_EQ(PlixSocket::ErrorCode(QAbstractSocket::ConnectionRefusedError), 103);
+    EXPECT_EQ(PlixSocket::ErrorCode(QAbstractSocket::SocketTimeoutError), 103);
     EXPECT_EQ(PlixSocket::ErrorCode(QAbstractSocket::AddressInUseError), 105);
     EXPECT_EQ(PlixSocket::ErrorCode(QAbstractSocket::SocketResourceError), 108);
 }
@@ -217,9 +225,52 @@ TEST_F(JoinedLink, ARefusedConnectionEndsTheJoin)
     login->JoinButton_Action();
     EXPECT_EQ(login->JoinButton()->text(), QStringLiteral("Cancel"));
     ASSERT_TRUE(WaitUntil([&] { return login->JoinButton()->text() == QLatin1String("Join"); }));
-    EXPECT_EQ(LastChatLine(), QStringLiteral("*Disconnected by host"));
+    EXPECT_EQ(LastChatLine(), QStringLiteral("*Host not found"));
+    EXPECT_FALSE(Chat().contains(QStringLiteral("*Disconnected by host")));
     EXPECT_TRUE(login->JoinName()->isEnabled());
     host = std::make_unique<Host>();
+}
+
+TEST_F(JoinedLink, AHostThatNeverAnswersIsNotFound)
+{
+    // A listener on 127.0.0.1 whose queue is full: the kernel drops the join's SYN and the
+    // connection waits unanswered.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof where;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length);
+    std::vector<QTcpSocket*> fillers;
+    for (int i = 0; i < 3; ++i) {
+        fillers.push_back(new QTcpSocket);
+        fillers.back()->connectToHost(QStringLiteral("127.0.0.1"), ntohs(where.sin_port));
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::count_if(fillers.begin(), fillers.end(), [](QTcpSocket* f) {
+                   return f->state() == QAbstractSocket::ConnectedState;
+               }) >= 1;
+    }));
+
+    login->JoinName()->setText(QStringLiteral("Dot"));
+    login->JoinIP()->setText(QStringLiteral("127.0.0.1:") + QString::number(ntohs(where.sin_port)));
+    login->JoinButton_Action();
+    QCoreApplication::processEvents();
+    QTcpSocket* socket = game->Client()->Socket();
+    ASSERT_EQ(socket->state(), QAbstractSocket::ConnectingState);
+    // Qt's own connect timer runs out as it does after its wait: the error, then the socket
+    // gives up.
+    Q_EMIT socket->errorOccurred(QAbstractSocket::SocketTimeoutError);
+    socket->abort();
+    ASSERT_TRUE(WaitUntil([&] { return login->JoinButton()->text() == QLatin1String("Join"); }));
+    EXPECT_EQ(LastChatLine(), QStringLiteral("*Host not found"));
+    EXPECT_TRUE(login->JoinName()->isEnabled());
+    for (QTcpSocket* f : fillers)
+        delete f;
+    ::close(listener);
 }
 
 } // namespace

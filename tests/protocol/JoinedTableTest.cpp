@@ -1,3 +1,5 @@
+#include <QWindow>
+#include <QScreen>
 #include "support/QtPrint.h"
 #include "ScriptedHost.h"
 #include "assets/Assets.h"
@@ -209,6 +211,28 @@ TEST_F(JoinedTable, BookLinesLayTakeBackAndMarkBooks)
         EXPECT_EQ(ChatOf({QStringLiteral("|Undo|") + QLatin1String(data)}), Error("Undo"));
     }
     EXPECT_EQ(book->CardStart, 0);
+}
+
+TEST_F(JoinedTable, BothStrikeLinesOfATwoPlayerTableArePaintedAtTheDeal)
+{
+    // What the window shows is what its backing store holds, not a fresh rendering.
+    game->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(game));
+    ASSERT_TRUE(Apply({QStringLiteral("|RemP|Cy")}));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(Apply({QStringLiteral("|Game|") + kHand, QStringLiteral("|Turn|Bo")}));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QImage shown = game->windowHandle()->screen()->grabWindow(game->winId()).toImage();
+        ASSERT_FALSE(shown.isNull());
+        for (int seat : {2, 3}) {
+            const LineControl* strike = game->Strike(seat);
+            ASSERT_TRUE(strike->isVisible());
+            const QPoint at = strike->mapTo(game, QPoint(strike->width() / 2, 0)) * shown.devicePixelRatio();
+            EXPECT_EQ(shown.pixelColor(at), QColor(0xFF, 0x00, 0x00)) << "seat " << seat;
+        }
+    }
 }
 
 TEST_F(JoinedTable, ADealStartsTheRoundAndALaterDealClearsTheTable)

@@ -376,7 +376,8 @@ TEST(PlixSocket, AFailedConnectIsReportedAsALoss)
     plix.Connect();
     ASSERT_TRUE(WaitFor(lost));
     EXPECT_EQ(made.count(), 0);
-    EXPECT_EQ(plix.LastErrorCode(), 102);
+    // Refused: no host there, not a host that dropped us.
+    EXPECT_EQ(plix.LastErrorCode(), 103);
 }
 
 TEST(PlixSocket, EveryConnectionSendsWithoutDelay)

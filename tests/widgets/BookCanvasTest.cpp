@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "CardTableFixture.h"
+#include "assets/Assets.h"
 #include "widgets/BookCanvas.h"
 #include "widgets/CardFaces.h"
 #include "widgets/FootCanvas.h"
@@ -328,6 +329,52 @@ TEST_F(BookCanvasTest, EveryRankAndTheLastCardsSuitShowInTheSlot)
         }
         // Two or three cards keep the table size's own faces.
         EXPECT_EQ(BookCanvas::Hang(2, r.slotHeight, r.size).face, CardFaces::ScaledSize(r.scale));
+    }
+}
+
+// The pixels of a card's visible strip that stand out from its paper: the corner's print.
+int Ink(const QImage& img, QRect strip)
+{
+    const int side = std::max(2, strip.width() / 20);
+    strip.adjust(side, side, -side, 0);
+    int ink = 0;
+    for (int y = strip.top(); y <= strip.bottom(); ++y) {
+        for (int x = strip.left(); x <= strip.right(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (qGray(p) < 140 || qRed(p) - qGreen(p) > 90)
+                ++ink;
+        }
+    }
+    return ink;
+}
+
+TEST_F(BookCanvasTest, AJokersStripInACrowdedBookSaysWhatItIsAsARanksCornerDoes)
+{
+    // The program's own pictures: what a player reads in the strip is their print.
+    znkGlobals::TheDeck = {nullptr};
+    for (int v = 1; v <= 54; ++v)
+        znkGlobals::TheDeck.append(Assets::Card(v));
+    constexpr int AceH = 45, AceS = 48, JokerB = 53;
+    const QVector<int> cards{JokerR, AceS, JokerB, AceH, TwoH, JokerR};
+    struct Row { int size; QSize slot; };
+    const Row rows[] = {{0, {43, 60}}, {1, {57, 76}}, {2, {71, 90}}};
+    for (const Row& r : rows) {
+        znkGlobals::BigGame = r.size;
+        for (int n = 3; n <= 6; ++n) {
+            SCOPED_TRACE("size " + std::to_string(r.size) + ", " + std::to_string(n) + " cards");
+            BookCanvas book;
+            book.resize(r.slot);
+            Lay(book, cards.mid(0, n));
+            const BookCanvas::Stack stack = BookCanvas::Hang(n, r.slot.height(), r.size);
+            auto strip = [&](int i) { return Ink(book.Img, QRect(0, i * stack.step, stack.face.width(), stack.step)); };
+            const int ace = strip(1);
+            ASSERT_GT(ace, 0);
+            for (int i = 0; i + 1 < n; ++i) {
+                if (znkGlobals::RankIndex(cards[i]) != 14)
+                    continue;
+                EXPECT_GE(strip(i) * 10, ace * 6) << "joker " << i << " against the ace's " << ace;
+            }
+        }
     }
 }
 

@@ -169,6 +169,8 @@ TEST_F(CardWidgetShotsTest, Books)
         make(4, false, true, {17, 18, 19, 20, 17, 18, 19});     // red book
         make(6, false, true, {25, 26, 27, 28, 25, 26, 50, 53}); // black book
         make(0, true, true, {49, 50, 51, 52, 53, 54, 49, 50, 51, 52, 53, 54}); // wild book, 12
+        make(9, false, true, {37, 54, 38, 53, 39, 54});         // open, six, jokers among queens
+        make(0, true, true, {53, 54, 49});                      // open wild book, three
         QList<const QImage*> images;
         for (const auto& b : books)
             images.append(&b->Img);

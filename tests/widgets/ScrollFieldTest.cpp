@@ -1,4 +1,6 @@
+#include <QAbstractTextDocumentLayout>
 #include <QRegularExpression>
+#include <QTextLayout>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -335,6 +337,51 @@ TEST_F(ScrollFieldTest, AReaderWhoScrolledBackStaysUntilACut)
     AddLines(47, 76);
     EXPECT_EQ(pane.LineCount(), 25);
     EXPECT_TRUE(AtEnd());
+}
+
+// The visual lines that the view shows only in part, at its top or its bottom edge.
+int CutLines(const ScrollField& pane)
+{
+    const int top = pane.verticalScrollBar()->value();
+    const int bottom = top + pane.viewport()->height();
+    QAbstractTextDocumentLayout* layout = pane.document()->documentLayout();
+    int cut = 0;
+    for (QTextBlock block = pane.document()->begin(); block.isValid(); block = block.next()) {
+        const QRectF box = layout->blockBoundingRect(block);
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+            const QTextLine line = block.layout()->lineAt(i);
+            const qreal lineTop = box.top() + line.y();
+            const qreal lineBottom = lineTop + line.height();
+            if ((lineTop < top - 0.5 && lineBottom > top + 0.5) || (lineTop < bottom - 0.5 && lineBottom > bottom + 0.5))
+                ++cut;
+        }
+    }
+    return cut;
+}
+
+TEST_F(ScrollFieldTest, NoLineIsShownCutAtTheEndWhateverThePanesHeight)
+{
+    Show();
+    pane.TimeStamp = true;
+    pane.LineLimit = 0;
+    // The table's three chat heights, a window made taller by hand, and odd ones between.
+    for (int height : {80, 89, 90, 97, 101, 113, 150, 211}) {
+        SCOPED_TRACE(height);
+        pane.Clear();
+        pane.resize(460, height);
+        pane.Resized();
+        AddLines(1, 40);
+        pane.Add(QStringLiteral("[Bob] a long line that the pane has to wrap, since it goes on and on and on well past the "
+                                "pane's width"));
+        EXPECT_TRUE(AtEnd());
+        EXPECT_GT(pane.verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(CutLines(pane), 0);
+        // Still so when the window is made taller or shorter.
+        pane.resize(460, height + 7);
+        pane.Resized();
+        EXPECT_TRUE(AtEnd());
+        EXPECT_EQ(CutLines(pane), 0);
+    }
 }
 
 TEST_F(ScrollFieldTest, ResizedReturnsToTheEnd)
