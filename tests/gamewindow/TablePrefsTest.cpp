@@ -273,8 +273,9 @@ TEST_F(TablePrefsTest, ClosingTheTableAsksOnlyAHostWhoseGameRuns)
         EXPECT_EQ(game->Event_CancelClose(false), r.keepOpen);
         EXPECT_EQ(platform.questions.size(), r.questions);
         EXPECT_EQ(platform.beeps, r.questions);
-        if (r.questions)
+        if (r.questions) {
             EXPECT_EQ(platform.questions.front(), QStringLiteral("ZNK: Close the game?"));
+        }
         EXPECT_EQ(znkGlobals::QuitNow, r.agreedAfter);
     }
 }

@@ -176,8 +176,9 @@ TEST_P(TableSizeTest, LaysTheTableOutFromAnyStart)
         SCOPED_TRACE(from < 0 ? std::string("from the built table") : "from " + std::string(kSizes[from].name));
         ProgramRun::End();
         game = Game::Instance();
-        if (from >= 0)
+        if (from >= 0) {
             ASSERT_TRUE(game->SetSizePref(from));
+        }
         platform.beeps = 0;
         EXPECT_TRUE(game->SetSizePref(c.size));
         EXPECT_EQ(platform.beeps, 0);
@@ -258,8 +259,9 @@ TEST_F(TableSizeRefusalTest, TheScreenDecidesAtItsBoundaries)
         EXPECT_EQ(platform.beeps, r.applied ? 0 : 1);
         EXPECT_EQ(znkGlobals::BigGame, r.applied ? r.size : 0);
         EXPECT_EQ(game->Width(), r.applied ? kSizes[r.size].window.width() : 628);
-        if (!r.applied)
+        if (!r.applied) {
             EXPECT_TRUE(Snapshot::Of(game) == before);
+        }
     }
 }
 

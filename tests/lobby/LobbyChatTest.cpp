@@ -137,7 +137,10 @@ TEST_F(ChatTest, OfflineTheChatSendsNothing)
 
 TEST_F(ChatTest, TypingIntoThePaneGoesToTheEntry)
 {
+    login->show();
     login->activateWindow();
+    // Alone in its process the window may not be active yet, and focus would not move.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(login));
     login->PlixChat()->setFocus();
     QTest::keyClick(login->PlixChat(), Qt::Key_A);
     EXPECT_EQ(login->PlixChat()->LineCount(), 1);

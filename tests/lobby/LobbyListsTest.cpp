@@ -330,8 +330,9 @@ TEST_F(ListsTest, TheGreySmileyKeepsWhiteAndShape)
             ASSERT_EQ(qAlpha(q), qAlpha(p));
             ASSERT_EQ(qRed(q), qGreen(q));
             ASSERT_EQ(qGreen(q), qBlue(q));
-            if (qAlpha(p) == 255)
+            if (qAlpha(p) == 255) {
                 ASSERT_EQ(qRed(q), LobbyText::Gray(qRed(p), qGreen(p), qBlue(p)));
+            }
         }
     }
 }

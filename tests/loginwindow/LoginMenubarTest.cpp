@@ -115,8 +115,9 @@ TEST(LoginMenubarTest, FileEditAndChatHoldTheirItemsInOrder)
         EXPECT_FALSE(all[i]->IsSeparator());
         const QString keys = QString::fromLatin1(r.shortcut).replace(QStringLiteral("Cmd+"), QStringLiteral("Ctrl+"));
         EXPECT_EQ(all[i]->action()->shortcut(), QKeySequence(keys));
-        if (*r.menu)
+        if (*r.menu) {
             EXPECT_EQ(all[i]->Parent()->Name(), QLatin1String(r.menu));
+        }
     }
     EXPECT_NE(dynamic_cast<QuitMenuItem*>(bar->Find(QStringLiteral("FileQuit"))), nullptr);
     for (const char* edit : {"EditCut", "EditCopy", "EditPaste", "EditClear"})
@@ -184,8 +185,9 @@ TEST(LoginMenubarTest, ASearchByNameAndIndexFindsExactlyOneItem)
         const QList<MenuItem*> same = bar->FindAll(m->Name());
         for (MenuItem* other : same)
             EXPECT_EQ(other->Parent(), m->Parent()) << m->Name().toStdString();
-        if (m->Index() < 0)
+        if (m->Index() < 0) {
             EXPECT_EQ(same.size(), 1) << m->Name().toStdString();
+        }
     }
 }
 

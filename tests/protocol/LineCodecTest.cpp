@@ -417,8 +417,9 @@ TEST(LineCodec, ReceiveSortsLinesByTheirFirstBytes)
         EXPECT_EQ(got.kind, c.kind);
         EXPECT_EQ(got.cmd, c.cmd);
         EXPECT_EQ(got.data, c.data);
-        if (c.kind == K::Err || c.kind == K::Cod)
+        if (c.kind == K::Err || c.kind == K::Cod) {
             EXPECT_EQ(got.text, c.text);
+        }
     }
 }
 

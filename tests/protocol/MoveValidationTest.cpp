@@ -12,11 +12,6 @@ namespace {
 
 constexpr int kAnn = 1;
 
-int32_t Card(int rank, int suit = 1)
-{
-    return 4 * (rank - 1) + suit;
-}
-
 // Everything the host holds of the table, to compare before and after a line.
 QStringList TableState(const Game& game)
 {

@@ -10,16 +10,6 @@ QString Count(int cards)
     return QStringLiteral("[ %1 cards in Hand ]").arg(cards);
 }
 
-QStringList Without(const QStringList& lines, const QString& head)
-{
-    QStringList out;
-    for (const QString& l : lines) {
-        if (!l.startsWith(head))
-            out << l;
-    }
-    return out;
-}
-
 class RoundStart : public RoundTest
 {
 };

@@ -275,8 +275,9 @@ TEST(PrefClassTest, AFileLockedByAnotherProgramLosesTheChangeQuicklyWithOneBeep)
         {
             OtherConnection other(folder.file(QStringLiteral("ZNK27 Pref")));
             ASSERT_TRUE(other.Exec(QLatin1String(lock)));
-            if (QLatin1String(lock) == QLatin1String("begin exclusive"))
+            if (QLatin1String(lock) == QLatin1String("begin exclusive")) {
                 ASSERT_TRUE(other.Exec(QStringLiteral("insert into pref values('Held', '1')")));
+            }
             QElapsedTimer clock;
             clock.start();
             prefs.Set(QStringLiteral("Name"), QStringLiteral("Ann"));

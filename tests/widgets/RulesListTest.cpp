@@ -235,8 +235,9 @@ TEST_F(RulesListTest, HeadingOfTheValueColumnSwitchesAutoDraw)
         EXPECT_EQ(l.AutoDraw, c.autoDraw);
         EXPECT_EQ(cs.Heading(2), QString::fromLatin1(c.heading));
         EXPECT_EQ(platform.beeps, c.beeps);
-        if (c.presses.front() == 2)
+        if (c.presses.front() == 2) {
             EXPECT_EQ(l.HeadingIndex, 1);
+        }
     }
 }
 

@@ -239,8 +239,9 @@ TEST_F(ScrollFieldTest, FootSkipsWhatIsNoCard)
         p.Add(QStringLiteral("before"));
         p.AddFoot(QStringLiteral("Your"), QString::fromLatin1(c.cards));
         EXPECT_EQ(p.LineCount(), 1 + c.newLines);
-        if (c.newLines)
+        if (c.newLines) {
             EXPECT_EQ(LastRuns(p), c.runs);
+        }
     }
 }
 
