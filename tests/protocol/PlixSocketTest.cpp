@@ -333,9 +333,8 @@ TEST(PlixSocket, ABurstIsTakenABoundedNumberOfLinesAPass)
     o.peer->write(burst);
     o.peer->flush();
     ASSERT_TRUE(WaitFor(cmds, n));
-    QSignalSpy idle(o.plix.get(), &QObject::destroyed);
-    while (takenWhenOthersRan < 0 && idle.wait(50)) {
-    }
+    for (int k = 0; k < 100 && takenWhenOthersRan < 0; ++k)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     // The others had their turn after the first pass, not after the whole burst; nothing is lost.
     EXPECT_GE(takenWhenOthersRan, 1);
     EXPECT_LE(takenWhenOthersRan, LineSplitter::LinesPerPass);
