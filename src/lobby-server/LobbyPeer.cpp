@@ -4,6 +4,8 @@
 #include <QTcpSocket>
 #include <random>
 
+#include "protocol/UnsentBound.h"
+
 LobbyPeer::LobbyPeer(QTcpSocket* socket, QObject* parent) : QObject(parent), m_socket(socket)
 {
     m_socket->setParent(this);
@@ -35,15 +37,19 @@ void LobbyPeer::Send(const QString& text)
         if (!rolled.isEmpty())
             out.append(rolled).append('\r');
     }
-    if (!out.isEmpty())
-        m_socket->write(out);
+    UnsentBound::WriteNow(*m_socket, out);
+    if (UnsentBound::Passed(*m_socket)) {
+        // A client that never reads. Not dropped here: this runs inside a send to everyone.
+        m_closing = true;
+        QMetaObject::invokeMethod(this, [this] { Drop(); }, Qt::QueuedConnection);
+    }
 }
 
 void LobbyPeer::Refuse(const QString& code)
 {
     if (m_closing)
         return;
-    m_socket->write(QByteArray("Err:") + code.toLatin1() + '\r');
+    UnsentBound::WriteNow(*m_socket, QByteArray("Err:") + code.toLatin1() + '\r');
     m_closing = true;
     m_socket->disconnectFromHost();
 }
@@ -57,7 +63,17 @@ void LobbyPeer::Drop()
 
 void LobbyPeer::Read()
 {
-    m_splitter.Run(m_codec, *this);
+    // A bounded number of lines a pass, as the game's connections take them.
+    if (m_splitter.Run(m_codec, *this, LineSplitter::LinesPerPass) == LineSplitter::Outcome::More && !m_morePending) {
+        m_morePending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_morePending = false;
+                Read();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void LobbyPeer::Lost()

@@ -18,7 +18,8 @@ public:
     LobbyPeer(QTcpSocket* socket, QObject* parent);
     ~LobbyPeer() override;
 
-    // One or more lines joined by carriage returns, scrambled, in one write.
+    // One or more lines joined by carriage returns, scrambled, in one write sent at once. A
+    // client that leaves more than UnsentBound::MaxUnsent of them unread is dropped.
     void Send(const QString& text);
     // A clear "Err:" line, then the connection closes.
     void Refuse(const QString& code);
@@ -73,4 +74,5 @@ private:
     LineSplitter m_splitter;
     bool m_closing = false;
     bool m_gone = false;
+    bool m_morePending = false;   // a pass for lines left at the line bound is queued
 };

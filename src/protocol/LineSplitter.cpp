@@ -27,7 +27,7 @@ void LineSplitter::Compact()
     m_start = 0;
 }
 
-LineSplitter::Outcome LineSplitter::Run(LineCodec& codec, Receiver& receiver)
+LineSplitter::Outcome LineSplitter::Run(LineCodec& codec, Receiver& receiver, int maxLines)
 {
     Append(receiver.More());
     qsizetype cr = FindReturn();
@@ -39,7 +39,13 @@ LineSplitter::Outcome LineSplitter::Run(LineCodec& codec, Receiver& receiver)
         return Outcome::Done;
     }
 
+    int taken = 0;
     while (cr >= 0) {
+        if (maxLines > 0 && taken == maxLines) {
+            Compact();
+            return Outcome::More;
+        }
+        ++taken;
         // A line feed is not removed: it stays at the start of the next line.
         const QByteArray line = m_buffer.sliced(m_start, cr - m_start);
         m_start = cr + 1;

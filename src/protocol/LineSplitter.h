@@ -14,6 +14,9 @@ class LineSplitter
 public:
     // More waiting bytes than this, none of them a carriage return, is a flood.
     static constexpr qsizetype FloodLimit = 512;
+    // Lines a connection takes in one pass of the event loop; the rest wait for the next pass,
+    // so one peer's burst cannot keep the others (and the writing of its relays) waiting.
+    static constexpr int LinesPerPass = 64;
 
     // The owner of the stream. Each report returns false when the owner is gone (it was deleted
     // by a handler); the run then stops without touching anything.
@@ -36,7 +39,8 @@ public:
         Done,      // every whole line handled; a partial line waits
         Flooded,   // Flood was reported; the waiting bytes are gone
         Stray,     // a clear line of no known kind: nothing after it is read
-        Stopped    // the receiver is gone
+        Stopped,   // the receiver is gone
+        More       // stopped at the line bound: whole lines still wait
     };
 
     void Append(QByteArrayView bytes);
@@ -44,8 +48,9 @@ public:
     qsizetype Waiting() const { return m_buffer.size() - m_start; }
     void Clear();
 
-    // One data event: the flood test (only when no carriage return waits), then every whole line.
-    Outcome Run(LineCodec& codec, Receiver& receiver);
+    // One data event: the flood test (only when no carriage return waits), then the whole lines,
+    // at most maxLines of them (0: all).
+    Outcome Run(LineCodec& codec, Receiver& receiver, int maxLines = 0);
 
 private:
     qsizetype FindReturn() const;

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "protocol/SeedStamp.h"
+#include "protocol/UnsentBound.h"
 #include "shell/Platform.h"
 #include "shell/znkGlobals.h"
 
@@ -293,9 +294,20 @@ void PlixSocket::Event_DataAvailable()
         return;
     m_busy = true;
     QPointer<PlixSocket> alive(this);
-    const LineSplitter::Outcome outcome = m_splitter.Run(m_codec, *this);
+    const LineSplitter::Outcome outcome = m_splitter.Run(m_codec, *this, LineSplitter::LinesPerPass);
     if (outcome == LineSplitter::Outcome::Stopped || !alive)
         return;
+    if (outcome == LineSplitter::Outcome::More && !m_morePending) {
+        // The rest on the next pass, after what else is waiting; nothing is queued once all are read.
+        m_morePending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_morePending = false;
+                Event_DataAvailable();
+            },
+            Qt::QueuedConnection);
+    }
     // After a stray line the connection is closed and stays deaf until it is made again.
     if (outcome != LineSplitter::Outcome::Stray)
         m_busy = false;
@@ -314,8 +326,7 @@ void PlixSocket::Event_SendComplete()
 
 void PlixSocket::WriteBytes(const QByteArray& bytes)
 {
-    if (!bytes.isEmpty() && m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->write(bytes);
+    UnsentBound::WriteNow(*m_socket, bytes);
 }
 
 bool PlixSocket::TakesLines()

@@ -42,7 +42,8 @@ public:
     void Disconnect();
 
     // Text of one or more lines joined by carriage returns; each leaves as its own scrambled line,
-    // all of them in one write. A line that cannot be scrambled is dropped with a beep.
+    // all of them in one write, on its way before this returns. A line that cannot be scrambled
+    // is dropped with a beep.
     void Send(const QString& text);
     // One last line, then the connection closes once it is out: an "Err:" text in the clear,
     // anything else scrambled. Lines received from now on are dropped.
@@ -90,7 +91,7 @@ protected:
     // Every loss of the connection, either end's close included.
     virtual void Event_Error();
     virtual void Event_SendComplete();
-    // The one write of a Send or SendKill.
+    // The one write of a Send or SendKill; it is handed to the kernel before this returns.
     virtual void WriteBytes(const QByteArray& bytes);
 
 private:
@@ -116,6 +117,7 @@ private:
     int m_port = 0;
     bool m_kill = false;
     bool m_busy = false;
+    bool m_morePending = false;      // a pass for lines left at the line bound is queued
     bool m_connectPending = false;   // an accepted connection whose ZNKConnected is still due
     bool m_quiet = false;            // inside Close: the loss is not reported
     bool m_active = false;           // connecting or connected: a drop to unconnected is a loss

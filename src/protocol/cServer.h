@@ -6,6 +6,8 @@
 #include <QTcpServer>
 #include <array>
 
+#include "protocol/UnsentBound.h"
+
 class cSocket;
 class pSocket;
 
@@ -19,8 +21,9 @@ public:
     static constexpr int MaxWaiting = 16;
     // The same, from one address other than this machine: one address cannot fill the above.
     static constexpr int MaxWaitingPerAddress = 3;
-    // Unsent bytes one connection may hold before it is dropped as a flood.
-    static constexpr qint64 MaxUnsent = 64 * 1024;
+    // Unsent bytes one connection may hold, after the kernel took what it could, before it is
+    // dropped as a flood.
+    static constexpr qint64 MaxUnsent = UnsentBound::MaxUnsent;
 
     explicit cServer(QObject* parent = nullptr);
     ~cServer() override;

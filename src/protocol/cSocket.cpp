@@ -145,7 +145,8 @@ void cSocket::Event_ErrFlood()
 void cSocket::WriteBytes(const QByteArray& bytes)
 {
     PlixSocket::WriteBytes(bytes);
-    // A peer that does not read must not make the host hold its replies without end.
+    // A peer that does not read must not make the host hold its replies without end. A reader
+    // leaves next to nothing here: every write has been handed to the kernel already.
     if (BytesLeftToSend() > cServer::MaxUnsent && IsConnected()) {
         QPointer<cSocket> alive(this);
         Q_EMIT ErrFlood();

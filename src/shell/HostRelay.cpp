@@ -26,10 +26,11 @@ int PartnerSeat(int seat)
 void SendChat(const QString& name, const QString& text)
 {
     const QString line = GameLine::Words(name, text);
-    if (Game::Exists())
-        Game::Instance()->Chat()->Add(line);
+    // The players first: laying the line out in the host's own pane takes longer than sending it.
     if (HostSocket)
         HostSocket->Send(GameLine::Chat(line));
+    if (Game::Exists())
+        Game::Instance()->Chat()->Add(line);
 }
 
 void SendNoFoot(const QString& name)

@@ -1,8 +1,15 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
 #include "LobbyHarness.h"
 #include "LobbyPeer.h"
+#include "protocol/LineCodec.h"
+#include "protocol/UnsentBound.h"
 
 using namespace lobbyharness;
 
@@ -245,6 +252,55 @@ TEST_F(StandInLobbyTest, NothingButALoginBeforeTheLogin)
     bot.LogIn(lobby.serverPort());
     EXPECT_TRUE(WaitUntil([&] { return bot.gone; }));
     EXPECT_EQ(lobby.PlayersOnline(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StandInLobbyTest, AClientThatNeverReadsIsClosedWithTheLobbysMemoryBoundedAndReadersStay)
+{
+    auto hal = LoggedIn("Hal");
+    auto dot = LoggedIn("Dot");
+    // A client that logs in and then reads nothing, with a small receive buffer.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 2048;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(lobby.serverPort());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    LineCodec codec;
+    codec.HashType = QStringLiteral("B");
+    const QString stamp = SeedStamp::Now();
+    QByteArray hello = codec.Roll(QStringLiteral("Online|27||Deaf||") + stamp) + '\r';
+    codec.Seed(SeedStamp::Value(stamp));
+    hello += codec.Roll(QStringLiteral("ChatMe")) + '\r';
+    ASSERT_EQ(::send(fd, hello.constData(), size_t(hello.size()), MSG_NOSIGNAL), hello.size());
+    ASSERT_TRUE(hal->WaitFor(QStringLiteral("LineMe|Deaf")));
+
+    const QString text = QString(180, u'x');
+    qint64 most = 0;
+    int sent = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (int k = 0; k < 20; ++k, ++sent) {
+                hal->Send(QStringLiteral("ChatMe|") + text);
+                for (const QTcpSocket* s : lobby.findChildren<QTcpSocket*>())
+                    most = std::max(most, s->bytesToWrite());
+            }
+            return dot->Has(QStringLiteral("NoLine|Deaf"));
+        },
+        60000));
+    // No more than the bound and the one line that passed it.
+    EXPECT_LE(most, UnsentBound::MaxUnsent + 2 * text.size() + 64);
+    EXPECT_EQ(lobby.PlayersOnline(), 2);
+    // The readers stay, with every line.
+    const QString line = QStringLiteral("ChatMe|Hal|") + text;
+    EXPECT_TRUE(WaitUntil([&] { return dot->lines.count(line) == sent && hal->lines.count(line) == sent; }));
+    EXPECT_FALSE(hal->gone || dot->gone);
+    ::close(fd);
 }
 
 } // namespace

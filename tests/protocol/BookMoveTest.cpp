@@ -210,6 +210,8 @@ TEST_F(PartnerBooks, ASecondMembersBooksAreTakenBackAndRelayedWhenItLeavesOnTurn
     EXPECT_TRUE(game->Books(5)->Cards.isEmpty());
     // Seat 1's partnership is filed under the host's name on the others' tables.
     ASSERT_TRUE(players[1]->WaitFor("|NoBo|Hosty|4"));
+    // Each line leaves in its own write: the rest may still be on the way.
+    EXPECT_TRUE(WaitUntil([&] { return players[1]->Heads(GameLine::Head::NoBo).size() >= 12; }));
     EXPECT_EQ(players[1]->Heads(GameLine::Head::NoBo).size(), 12);
 }
 

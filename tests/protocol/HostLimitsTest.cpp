@@ -274,8 +274,10 @@ TEST_F(HostLimits, AnUnjoinedPeerThatNeverReadsIsDroppedAsAFlood)
     server->JoinDeadline = 60000;
     DeafPeer deaf(port);
     ASSERT_TRUE(deaf.connected);
-    // A current peer's every "|Usr2|" is answered.
-    for (int k = 0; k < 40000; ++k)
+    // A current peer's every "|Usr2|" is answered: enough to pass the limit and what the
+    // kernel holds on both sides.
+    const qint64 answer = LineCodec().Roll(GameLine::Chat(GameLine::Connected())).size() + 1;
+    for (qint64 k = 0; k < 4 * cServer::MaxUnsent / answer; ++k)
         deaf.Queue(GameLine::Usr2(QStringLiteral("Ann")));
     qint64 most = 0;
     const QString flood = QStringLiteral("*Error: Data Flood from IP: 127.0.0.1");
@@ -295,6 +297,9 @@ TEST_F(HostLimits, AnUnjoinedPeerThatNeverReadsIsDroppedAsAFlood)
 
 TEST_F(HostLimits, AJoinedPlayerThatNeverReadsIsDroppedAndItsSeatKeptAsForAnyLoss)
 {
+    // Bob reads all the time, beside the one who never does.
+    auto bob = Joined(QStringLiteral("Bob"));
+    ASSERT_TRUE(bob);
     DeafPeer deaf(port);
     ASSERT_TRUE(deaf.connected);
     const QString stamp = QStringLiteral("0704213005");
@@ -309,9 +314,10 @@ TEST_F(HostLimits, AJoinedPlayerThatNeverReadsIsDroppedAndItsSeatKeptAsForAnyLos
 
     const QString chat = QStringLiteral("|Chat|*") + QString(400, u'x');
     qint64 most = 0;
+    int sent = 0;
     EXPECT_TRUE(WaitUntil(
         [&] {
-            for (int k = 0; k < 50; ++k) {
+            for (int k = 0; k < 50; ++k, ++sent) {
                 server->Send(chat);
                 if (const cSocket* sock = server->Get(QStringLiteral("Ann")))
                     most = std::max(most, sock->BytesLeftToSend());
@@ -323,9 +329,38 @@ TEST_F(HostLimits, AJoinedPlayerThatNeverReadsIsDroppedAndItsSeatKeptAsForAnyLos
     EXPECT_LE(most, cServer::MaxUnsent + 2 * chat.size() + 8);
     EXPECT_TRUE(Chat().contains(QStringLiteral("*Error: Data Flood from Player: Ann")));
     EXPECT_TRUE(BanList.isEmpty());
-    EXPECT_EQ(PlayerList[1], QStringLiteral("Ann"));
-    EXPECT_TRUE(game->Foot(1)->uName.isEmpty());
-    EXPECT_EQ(server->HeldFor[1], QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(PlayerList[2], QStringLiteral("Ann"));
+    EXPECT_TRUE(game->Foot(2)->uName.isEmpty());
+    EXPECT_EQ(server->HeldFor[2], QStringLiteral("127.0.0.1"));
+    // The reader stays, with every line.
+    EXPECT_TRUE(WaitUntil([&] { return bob->lines.count(chat) == sent; }));
+    EXPECT_TRUE(server->Get(QStringLiteral("Bob")));
+    EXPECT_FALSE(bob->closed);
+}
+
+TEST_F(HostLimits, ABurstFromOnePlayerReachesTheOthersWholeAndDropsNobody)
+{
+    auto ann = Joined(QStringLiteral("Ann"));
+    auto cyra = Joined(QStringLiteral("Cyra"));
+    ASSERT_TRUE(ann && cyra);
+    ann->Take();
+    cyra->Take();
+    const int n = 2000;
+    QStringList burst;
+    for (int k = 0; k < n; ++k)
+        burst << GameLine::Chat(QStringLiteral("line %1 of a burst").arg(k));
+    ann->Send(burst.join(u'\r'));   // one write
+    const auto fromAnn = [](const Peer& p) {
+        return p.lines.filter(QRegularExpression(QStringLiteral("^\\|Chat\\|\\[Ann\\] line"))).size();
+    };
+    EXPECT_TRUE(WaitUntil([&] { return fromAnn(*cyra) == n || cyra->closed; }, 30000));
+    EXPECT_EQ(fromAnn(*cyra), n);
+    EXPECT_EQ(cyra->lines.last(), GameLine::Chat(QStringLiteral("[Ann] line %1 of a burst").arg(n - 1)));
+    // The sender hears its own lines too.
+    EXPECT_TRUE(WaitUntil([&] { return fromAnn(*ann) == n || ann->closed; }, 30000));
+    EXPECT_FALSE(ann->closed || cyra->closed);
+    EXPECT_TRUE(server->Get(QStringLiteral("Ann")) && server->Get(QStringLiteral("Cyra")));
+    EXPECT_FALSE(Chat().contains(QStringLiteral("Data Flood")));
 }
 
 // ---- Names an older peer cannot receive

@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <memory>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -278,6 +279,67 @@ TEST(PlixSocket, OneSendIsOneWriteWithConsecutiveNumbers)
     EXPECT_EQ(reader.Unroll(lines[0]).text, QStringLiteral("|Chat|a"));
     EXPECT_EQ(reader.Unroll(lines[1]).text, QStringLiteral("|Chat|b"));
     EXPECT_EQ(reader.Unroll(lines[2]).text, QStringLiteral("|Chat|c"));
+}
+
+// Whether the kernel holds bytes for this descriptor, waiting up to ms without running the loop.
+bool KernelHasBytes(qintptr fd, int ms)
+{
+    pollfd p{int(fd), POLLIN, 0};
+    return ::poll(&p, 1, ms) == 1 && (p.revents & POLLIN);
+}
+
+TEST(PlixSocket, ALineLeavesInTheCallThatSendsIt)
+{
+    // Sends of every kind of connection: the one outgoing and the one accepted by a listener.
+    Outgoing o;
+    ASSERT_TRUE(o.Open());
+    Listener listener;
+    Accepted a = AcceptRaw(listener);
+    ASSERT_TRUE(a.plix);
+    ASSERT_TRUE(a.peer->waitForConnected(kWait));
+    const struct
+    {
+        const char* why;
+        PlixSocket* from;
+        QTcpSocket* to;
+    } cases[] = {{"outgoing", o.plix.get(), o.peer}, {"accepted", a.plix.data(), a.peer.get()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        c.from->Send(QStringLiteral("|Chat|now"));
+        // The event loop does not run here: the bytes are with the peer's kernel or nowhere.
+        EXPECT_EQ(c.from->BytesLeftToSend(), 0);
+        EXPECT_TRUE(KernelHasBytes(c.to->socketDescriptor(), 2000));
+    }
+}
+
+TEST(PlixSocket, ABurstIsTakenABoundedNumberOfLinesAPass)
+{
+    Outgoing o;
+    ASSERT_TRUE(o.Open());
+    LineCodec host;
+    QByteArray burst;
+    const int n = 3 * LineSplitter::LinesPerPass + 5;
+    for (int k = 0; k < n; ++k)
+        burst += host.Roll(QStringLiteral("|Chat|") + QString::number(k)) + '\r';
+    int taken = 0;
+    int takenWhenOthersRan = -1;
+    QObject::connect(o.plix.get(), &PlixSocket::CmdReceived, [&](const QString&, const QString&) {
+        if (++taken == 1) {
+            // Whatever else waits for the loop, queued while the first line is handled.
+            QMetaObject::invokeMethod(o.plix.get(), [&] { takenWhenOthersRan = taken; }, Qt::QueuedConnection);
+        }
+    });
+    QSignalSpy cmds(o.plix.get(), &PlixSocket::CmdReceived);
+    o.peer->write(burst);
+    o.peer->flush();
+    ASSERT_TRUE(WaitFor(cmds, n));
+    for (int k = 0; k < 100 && takenWhenOthersRan < 0; ++k)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The others had their turn after the first pass, not after the whole burst; nothing is lost.
+    EXPECT_GE(takenWhenOthersRan, 1);
+    EXPECT_LE(takenWhenOthersRan, LineSplitter::LinesPerPass);
+    EXPECT_EQ(cmds.count(), n);
+    EXPECT_EQ(cmds.last().at(1).toString(), QString::number(n - 1));
 }
 
 TEST(PlixSocket, AReconnectStartsAFreshNumbering)
