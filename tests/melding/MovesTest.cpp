@@ -196,12 +196,12 @@ TEST_F(Moves, AWildCardOnACompleteBookAndANaturalOnTheWildBook)
     EXPECT_EQ(Prompt(), "[ Wild cards not allowed once Booked ]");
 
     game->Hand()->Reset();
-    Book(0, 0)->LockLeft = true;
+    game->SetRBWP(0, 0, 1, false);
     InHand({1, 2, 3, 30});
     Select({1, 2, 3});
     game->Books_MouseDown(0, 1, 1);
     EXPECT_EQ(Prompt(), "[ Selected card(s) do not match Book ]");
-    Book(0, 0)->LockLeft = false;
+    game->SetRBWP(0, 0, 0, false);
 }
 
 TEST_F(Moves, TheTurnAndTheInitialMeldComeFirst)
