@@ -244,25 +244,32 @@ void AutoStrategy::PlayWildBook(QVector<int32_t>& wilds, bool stopAtSeven)
         return;
     if (!HasMeld) {
         int sum = 0;
-        for (int32_t c : lay)
+        for (int32_t c : std::as_const(lay))
             sum += Points(c);
         if (!m_table || !MeldCheck::Reaches(sum, m_table->PtP()))
             return;
         HasMeld = true;
     }
 
-    QString text;
+    // A card the hand lacks leaves wilds and is reported; the others are laid when they play.
+    QVector<int32_t> hand = AutoHand;
+    QVector<int32_t> found;
     for (int k = 0; k < lay.size(); ++k) {
         const int32_t c = wilds.takeLast();
-        if (TakeFromHand(c)) {
-            text += u'|' + Num(c);
-            ++AutoWildCount[0];
-        } else {
+        if (hand.removeOne(c))
+            found.append(c);
+        else
             MissingCard(QStringLiteral("WildBook"));
-        }
     }
-    if (!text.isEmpty())
-        Queue(QStringLiteral("|Book|") + uName + QStringLiteral("|0") + text);
+    if (found.isEmpty() || !Takes(0, found))
+        return;
+    QString text;
+    for (const int32_t c : std::as_const(found)) {
+        TakeFromHand(c);
+        text += u'|' + Num(c);
+        ++AutoWildCount[0];
+    }
+    Queue(QStringLiteral("|Book|") + uName + QStringLiteral("|0") + text);
 }
 
 void AutoStrategy::PlayWildsOnDirty(QVector<int32_t>& wilds)
