@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "melding/MeldCheck.h"
 #include "shell/TableHooks.h"
 #include "shell/ZnkWindow.h"
 
@@ -197,6 +198,8 @@ public:
     };
     Meld AddBook(const QString& data);
     bool CheckBook(int book, int slot, int32_t card) const;
+    // The books of a seat's side, its row, as the meld rules read them.
+    QVector<MeldCheck::Book> SideBooks(int seat) const;
     // A take-back line (owner|slot): the book's cards since its commit mark; false, with the
     // error line, for a line that names no book.
     bool RemoveBook(const QString& data);

@@ -35,6 +35,16 @@ bool Game::CheckBook(int book, int slot, int32_t card) const
     return b && BookRules::Takes(slot, card, b->Wild, znkGlobals::Options.Number(2, 3));
 }
 
+QVector<MeldCheck::Book> Game::SideBooks(int seat) const
+{
+    using znkGlobals::Options;
+    QVector<const BookRecord*> records;
+    const int row = BookRow(seat);
+    for (int slot = 0; slot < BookRules::Slots; ++slot)
+        records.append(Books(row * BookRules::Slots + slot));
+    return MeldCheck::Row(records, Options.Number(znkGlobals::ThreesRule, 0), Options.Number(2, 3));
+}
+
 Game::Meld Game::AddBook(const QString& data)
 {
     using namespace znkGlobals;

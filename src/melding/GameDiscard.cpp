@@ -6,6 +6,7 @@
 #include "assets/Assets.h"
 #include "gamewindow/BevelButton.h"
 #include "gamewindow/CanvasControl.h"
+#include "melding/MeldCheck.h"
 #include "protocol/GameLine.h"
 #include "shell/Platform.h"
 #include "shell/StaticText.h"
@@ -68,7 +69,7 @@ bool Game::Discard_MouseDown(int, int)
                 if (card.Selected)
                     total += CardPoints(card.Value);
             }
-            if (total < PtP) {
+            if (!MeldCheck::Reaches(total, PtP)) {
                 Refuse(QStringLiteral("[ ") + QString::number(PtP - total) +
                        QStringLiteral(" Points needed to Play top Discard ]"));
                 return true;
@@ -95,8 +96,7 @@ bool Game::Discard_MouseDown(int, int)
         return true;
     }
     if (!CanPlay) {
-        const int32_t total = OwnRowPoints();
-        if (total > 0 && total < PtP) {
+        if (MeldCheck::FallsShort(OwnRowPoints(), PtP)) {
             TakeBackOwnRow();
             hand->Update();
             Refuse(QStringLiteral("[ ") + QString::number(PtP) + QStringLiteral(" Points needed to Play ]"));

@@ -137,11 +137,7 @@ bool Game::Books_MouseDown(int book, int, int)
         return true;
     }
 
-    QVector<MeldCheck::Book> row;
-    for (int slot = 0; slot < BookRules::Slots; ++slot) {
-        const BookCanvas* b = Books(slot);
-        row.append({b->Count, b->Wild, b->Booked, b->LockLeft && slot == 0});
-    }
+    const QVector<MeldCheck::Book> row = SideBooks(0);
     const QString refusal = MeldCheck::Refusal(move, row[book]);
     if (!refusal.isEmpty()) {
         Refuse(refusal);
@@ -178,7 +174,7 @@ bool Game::Books_MouseDown(int book, int, int)
         int32_t side = OwnRowPoints();
         for (const CardID& card : hand->Cards)
             side += CardPoints(card.Value);
-        if (side < PtP) {
+        if (!MeldCheck::Reaches(side, PtP)) {
             TakeBackOwnRow();
             hand->Update();
             Refuse(QStringLiteral("[ ") + QString::number(PtP) + QStringLiteral(" Points needed to Play ]"));
@@ -256,7 +252,7 @@ bool Game::Books_MouseDown(int book, int, int)
 
     if (CanPlay) {
         HostMsg(0)->setText(kYourTurn);
-    } else if (points < PtP) {
+    } else if (!MeldCheck::Reaches(points, PtP)) {
         HostMsg(0)->setText(QStringLiteral("[ ") + QString::number(PtP - points) + QStringLiteral(" Points needed to Play ]"));
     } else {
         CanPlay = true;

@@ -1,5 +1,6 @@
 #include "melding/HandSelection.h"
 
+#include "melding/MeldCheck.h"
 #include "shell/znkGlobals.h"
 #include "widgets/HandRecord.h"
 
@@ -14,7 +15,7 @@ bool HandSelection::KeepsPickUp(const HandRecord& hand, const Table& t)
         if (card.Selected)
             points += znkGlobals::CardPoints(card.Value);
     }
-    return points >= t.ptp;
+    return MeldCheck::Reaches(points, t.ptp);
 }
 
 HandSelection::Outcome HandSelection::Press(HandRecord& hand, int index, const Table& t)

@@ -1,11 +1,44 @@
 #include "melding/MeldCheck.h"
 
+#include "shell/znkGlobals.h"
 #include "widgets/BookRecord.h"
+
+namespace {
+
+const QString kNoMatch = QStringLiteral("[ Selected card(s) do not match Book ]");
+
+} // namespace
+
+MeldCheck::Book MeldCheck::Empty(int slot, int threesChoice, int wildChoice)
+{
+    Book book;
+    book.wildBook = slot == 0 && wildChoice > 0;
+    book.open = slot != 0 || wildChoice > 0 || threesChoice == 0;
+    return book;
+}
+
+QVector<MeldCheck::Book> MeldCheck::Row(const QVector<const BookRecord*>& records, int threesChoice, int wildChoice)
+{
+    QVector<Book> row;
+    for (int slot = 0; slot < records.size(); ++slot) {
+        Book book = Empty(slot, threesChoice, wildChoice);
+        if (const BookRecord* r = records[slot]) {
+            book.naturals = r->Count;
+            book.wild = r->Wild;
+            book.booked = r->Booked;
+            book.points = r->Points;
+            // The commit mark is the first card of this turn: any card before it is older.
+            book.committed = !r->Cards.isEmpty() && r->CardStart != 1;
+        }
+        row.append(book);
+    }
+    return row;
+}
 
 QString MeldCheck::Refusal(const Move& m, const Book& book)
 {
-    if ((m.rank >= 1 && m.slot != m.rank - 1) || (book.wildBook && m.rank != 0))
-        return QStringLiteral("[ Selected card(s) do not match Book ]");
+    if (!book.open || (m.rank >= 1 && m.slot != m.rank - 1) || (book.wildBook && m.rank != 0))
+        return kNoMatch;
     const int32_t c = book.Cards();
     if (c == 0 && m.naturals + m.wild < 3)
         return QStringLiteral("[ 3 cards are required to start a Book ]");
@@ -18,6 +51,42 @@ QString MeldCheck::Refusal(const Move& m, const Book& book)
     if ((c >= BookRecord::Complete && m.wild > 0) || (c < BookRecord::Complete && c + m.wild > BookRecord::Complete))
         return QStringLiteral("[ Wild cards not allowed once Booked ]");
     return {};
+}
+
+QString MeldCheck::Refusal(int slot, const QVector<int32_t>& cards, const Book& book)
+{
+    Move m{slot, 0, 0, 0};
+    for (const int32_t card : cards) {
+        if (!znkGlobals::IsCard(card))
+            return kNoMatch;
+        if (znkGlobals::IsWild(card)) {
+            ++m.wild;
+            continue;
+        }
+        const int32_t rank = znkGlobals::RankIndex(card);
+        if (m.rank != 0 && m.rank != rank)
+            return kNoMatch;
+        m.rank = rank;
+        ++m.naturals;
+    }
+    return Refusal(m, book);
+}
+
+bool MeldCheck::FirstMeldMade(const QVector<Book>& row)
+{
+    for (const Book& b : row) {
+        if (b.committed)
+            return true;
+    }
+    return false;
+}
+
+int32_t MeldCheck::Points(const QVector<Book>& row)
+{
+    int32_t points = 0;
+    for (const Book& b : row)
+        points += b.points;
+    return points;
 }
 
 BookRules::Tally MeldCheck::LookAhead(const QVector<Book>& row, const Move& m, int32_t lastRank)

@@ -6,9 +6,13 @@
 
 #include "melding/BookRules.h"
 
-// The book rules of the local player's own meld, checked before anything moves: whether the
-// selection matches the book and keeps its wild cards in bounds, and which complete books the
-// side would hold after it (for playing down to the last card).
+class BookRecord;
+
+// The meld rules, the one definition every judge of a meld uses: the local player's click,
+// the host's check of a remote player's meld or pile pick-up, and the robot's plans. Whether
+// a meld matches its book and keeps its wild cards in bounds, whether a side's first meld of
+// the round reaches the minimum, and which complete books the side would hold after a meld
+// (for playing down to the last card).
 class MeldCheck
 {
 public:
@@ -20,18 +24,39 @@ public:
         int32_t rank = 0;
         int32_t wild = 0;
     };
-    // A book of the own row as it stands before the meld.
+    // A book of a side's row as it stands before the meld.
     struct Book
     {
         int32_t naturals = 0;
         int32_t wild = 0;
         int32_t booked = 0;
         bool wildBook = false;
+        // The slot takes melds at all: slot 0 only as the wild book or the threes book.
+        bool open = true;
+        int32_t points = 0;
+        // It holds a card laid in an earlier turn (or committed by a pick-up or a foot).
+        bool committed = false;
         int32_t Cards() const { return naturals + wild; }
     };
 
+    // An empty book at that slot under the Threes and WildBook choices (0: "Play", none).
+    static Book Empty(int slot, int threesChoice, int wildChoice);
+    // A row of the book table as these rules read it.
+    static QVector<Book> Row(const QVector<const BookRecord*>& records, int threesChoice, int wildChoice);
+
     // The refusal text of the first rule the move breaks on that book; "" when it plays.
     static QString Refusal(const Move& m, const Book& book);
+    // The same for a meld given by its cards, as a line names them: anything that is not a
+    // card, or naturals of two ranks, do not match.
+    static QString Refusal(int slot, const QVector<int32_t>& cards, const Book& book);
+
+    // The first meld of a side in a round. It is made once its row holds a card laid in an
+    // earlier turn; until then its books must reach the round's minimum before the hand is
+    // emptied or the pile taken, and books worth less must be taken back before the turn ends.
+    static bool FirstMeldMade(const QVector<Book>& row);
+    static int32_t Points(const QVector<Book>& row);
+    static bool Reaches(int32_t points, int32_t minimum) { return points >= minimum; }
+    static bool FallsShort(int32_t points, int32_t minimum) { return points > 0 && points < minimum; }
 
     // Complete books of the row after the meld; a last card left in the hand (lastRank > 0)
     // counts for the first book it would complete.

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "melding/BookRules.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineFields.h"
 #include "rounds/PileRule.h"
@@ -16,8 +15,30 @@ int32_t MoveCheck::ExactCard(const QString& field)
     return (IsCard(v) && field == QString::number(v)) ? v : 0;
 }
 
+namespace {
+
+using Held = std::array<int, 55>;
+
+Held Count(const QVector<int32_t>& cards)
+{
+    Held held{};
+    for (const int32_t c : cards) {
+        if (IsCard(c))
+            ++held[size_t(c)];
+    }
+    return held;
+}
+
+// Before its first meld a side's books, with what the move adds, must reach the minimum.
+bool FirstMeldReaches(const MoveCheck::Side& side, int32_t adding)
+{
+    return MeldCheck::FirstMeldMade(side.row) || MeldCheck::Reaches(MeldCheck::Points(side.row) + adding, side.minimum);
+}
+
+} // namespace
+
 bool MoveCheck::PickUp(const QString& rest, const QString& sender, const QVector<int32_t>& pile,
-                       const Seat& seat, const Rules& rules, int bookWild)
+                       const Seat& seat, const Side& side, const Rules& rules)
 {
     const LineFields f(rest);
     // Owner, slot, two cards at least from the hand, and the top.
@@ -30,35 +51,59 @@ bool MoveCheck::PickUp(const QString& rest, const QString& sender, const QVector
         return false;
     const int rank = RankIndex(top);
     const int slot = rank - 1;
-    if (f.Text(2) != QString::number(slot))
+    if (f.Text(2) != QString::number(slot) || slot < 0 || slot >= side.row.size())
         return false;
 
-    std::array<int, 55> held{};
-    for (int32_t c : seat.cards) {
-        if (IsCard(c))
-            ++held[size_t(c)];
-    }
-    // Every card held, each taken by the book in turn, the top last; two naturals of its rank.
+    // Every card held, two naturals from the hand; the meld, top included, plays on the book.
+    Held held = Count(seat.cards);
+    QVector<int32_t> meld;
     int naturals = 0;
-    int wild = bookWild;
+    int32_t points = 0;
     for (int k = 3; k <= f.Count(); ++k) {
         const bool fromHand = k < f.Count();
         const int32_t c = fromHand ? ExactCard(f.Text(k)) : top;
         if (c == 0 || (fromHand && held[size_t(c)] == 0))
             return false;
-        if (fromHand)
+        if (fromHand) {
             --held[size_t(c)];
-        if (!BookRules::Takes(slot, c, wild, rules.wildBook))
-            return false;
-        if (IsWild(c))
-            ++wild;
-        else if (fromHand)
-            ++naturals;
+            naturals += IsWild(c) ? 0 : 1;
+        }
+        meld.append(c);
+        points += CardPoints(c);
     }
-    return naturals >= 2;
+    return naturals >= 2 && MeldCheck::Refusal(slot, meld, side.row[slot]).isEmpty() && FirstMeldReaches(side, points);
 }
 
-MoveCheck::Discard MoveCheck::Discarding(const QString& data, const Seat& seat)
+MoveCheck::Meld MoveCheck::Melding(int slot, const QVector<int32_t>& cards, const Seat& seat, const Side& side)
+{
+    Held held = Count(seat.cards);
+    int32_t points = 0;
+    for (const int32_t c : cards) {
+        if (!IsCard(c) || held[size_t(c)] == 0)
+            return Meld::NotHeld;
+        --held[size_t(c)];
+        points += CardPoints(c);
+    }
+    if (slot < 0 || slot >= side.row.size() || !MeldCheck::Refusal(slot, cards, side.row[slot]).isEmpty())
+        return Meld::DoesNotPlay;
+    // A hand emptied before the foot is taken up hands the foot over: not for a short first meld.
+    const bool empties = cards.size() == seat.cards.size();
+    if (empties && seat.footDown && !FirstMeldReaches(side, points))
+        return Meld::DoesNotPlay;
+    return Meld::Plays;
+}
+
+MoveCheck::Discard MoveCheck::Discarding(const QString& data, const Seat& seat, const Side& side)
+{
+    const Discard verdict = SeatDiscard(data, seat);
+    if (verdict.verdict == Verdict::Discard || verdict.verdict == Verdict::DiscardOut || verdict.verdict == Verdict::Out) {
+        if (!MeldCheck::FirstMeldMade(side.row) && MeldCheck::FallsShort(MeldCheck::Points(side.row), side.minimum))
+            return {Verdict::ShortMeld, -1};
+    }
+    return verdict;
+}
+
+MoveCheck::Discard MoveCheck::SeatDiscard(const QString& data, const Seat& seat)
 {
     const GameLine::DiscardData d = GameLine::ReadDiscard(data);
     if (seat.noDraw)

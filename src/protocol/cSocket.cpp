@@ -260,12 +260,11 @@ void cSocket::PickUpMove(const QString& data)
     Game* game = Game::Instance();
     const int seat = TurnIdx;
     FootCanvas* record = game->Foot(seat);
-    const int row = BookRules::Row(seat, Partners);
     const int slot = std::clamp(pick->slot, 0, BookRules::Slots - 1);
     const MoveCheck::Seat mirror{record->Cards, record->NoDraw, record->Enabled};
-    const MoveCheck::Rules rules{Options.Number(ThreesRule, 0), Options.Number(DiscardsRule, 0),
-                                Options.Number(BooksRule, 3) /* the wild book */};
-    if (!MoveCheck::PickUp(pick->rest, UserName, Discards, mirror, rules, game->Books(row * BookRules::Slots + slot)->Wild)) {
+    const QVector<MeldCheck::Book> books = game->SideBooks(seat);
+    const MoveCheck::Rules rules{Options.Number(ThreesRule, 0), Options.Number(DiscardsRule, 0)};
+    if (!MoveCheck::PickUp(pick->rest, UserName, Discards, mirror, {books, game->PtP}, rules)) {
         RuleBreak(QStringLiteral(" tried to play an invalid discard!"));
         return;
     }
@@ -308,8 +307,13 @@ void cSocket::DiscardMove(const QString& data)
         SendKill(GameLine::ErrBooksToGoOut(Choice(AppMenus::BlackOption()), Choice(AppMenus::RedOption())));
         return;
     }
-    const MoveCheck::Discard verdict = MoveCheck::Discarding(data, {record->Cards, record->NoDraw, record->Enabled});
+    const QVector<MeldCheck::Book> books = game->SideBooks(TurnIdx);
+    const MoveCheck::Discard verdict =
+        MoveCheck::Discarding(data, {record->Cards, record->NoDraw, record->Enabled}, {books, game->PtP});
     switch (verdict.verdict) {
+    case MoveCheck::Verdict::ShortMeld:
+        RuleBreak(QStringLiteral(" tried to meld a card that doesn't play!"));
+        return;
     case MoveCheck::Verdict::BeforeDraw:
         RuleBreak(QStringLiteral(" tried to discard before draw!"));
         return;

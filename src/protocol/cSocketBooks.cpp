@@ -1,13 +1,16 @@
 #include "protocol/cSocket.h"
 
 #include "gamewindow/Game.h"
+#include "melding/BookRules.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineFields.h"
+#include "protocol/MoveCheck.h"
 #include "shell/znkGlobals.h"
 #include "widgets/FootCanvas.h"
 
-// The host's checks of a remote player's melds and take-backs. The book table checks each
-// card against the seat's record and the book rules; only what it applied is relayed.
+// The host's checks of a remote player's melds and take-backs. A meld is judged whole, by the
+// seat's record and the meld rules the table itself plays by, before any card moves; only
+// what the book table then applied is relayed.
 
 void cSocket::BookMove(const QString& data)
 {
@@ -18,6 +21,23 @@ void cSocket::BookMove(const QString& data)
         return;
     }
     Game* game = Game::Instance();
+    FootCanvas* record = game->Foot(TurnIdx);
+    const int32_t slot = fields.Number(2);
+    // A line without cards changes nothing, and one naming no slot is the book table's to report.
+    if (fields.Count() >= 3 && slot >= 0 && slot < BookRules::Slots) {
+        const QVector<MeldCheck::Book> books = game->SideBooks(TurnIdx);
+        switch (MoveCheck::Melding(slot, fields.Numbers(3), {record->Cards, record->NoDraw, record->Enabled},
+                                   {books, game->PtP})) {
+        case MoveCheck::Meld::NotHeld:
+            RuleBreak(QStringLiteral(" tried to meld a card they don't have!"));
+            return;
+        case MoveCheck::Meld::DoesNotPlay:
+            RuleBreak(QStringLiteral(" tried to meld a card that doesn't play!"));
+            return;
+        case MoveCheck::Meld::Plays:
+            break;
+        }
+    }
     const Game::Meld meld = game->AddBook(data);
     if (!meld.applied.isEmpty()) {
         const QString line = GameLine::Book(UserName, fields.Number(2), meld.applied);
@@ -25,7 +45,7 @@ void cSocket::BookMove(const QString& data)
     }
     if (meld.refused)
         return;
-    if (!game->Foot(TurnIdx)->NoDraw)
+    if (!record->NoDraw)
         HandOverFoot();
 }
 

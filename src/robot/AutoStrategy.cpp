@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "melding/BookRules.h"
+#include "melding/MeldCheck.h"
 #include "robot/RobotTable.h"
 #include "shell/RuleCells.h"
 #include "shell/znkGlobals.h"
@@ -205,6 +206,16 @@ void AutoStrategy::BookTo(int slot, int32_t card)
     Queue(QStringLiteral("|Book|") + uName + u'|' + Num(slot) + u'|' + Num(card));
 }
 
+bool AutoStrategy::Takes(int slot, const QVector<int32_t>& cards) const
+{
+    if (slot < 0 || slot >= Slots)
+        return false;
+    MeldCheck::Book pile = MeldCheck::Empty(slot, Rule(ThreesRow, 0), Rule(WildRow, WildColumn));
+    pile.naturals = AutoNaturalCount[slot];
+    pile.wild = AutoWildCount[slot];
+    return MeldCheck::Refusal(slot, cards, pile).isEmpty();
+}
+
 // ---- Wild-card plays ------------------------------------------------------------------
 
 void AutoStrategy::PlayWildBook(QVector<int32_t>& wilds, bool stopAtSeven)
@@ -215,35 +226,50 @@ void AutoStrategy::PlayWildBook(QVector<int32_t>& wilds, bool stopAtSeven)
         return;
 
     int keep = 0;
-    if (!HasMeld) {
-        int sum = 0;
-        for (int32_t c : wilds)
-            sum += Points(c);
-        if (!m_table || m_table->PtP() > sum)
-            return;
-        HasMeld = true;
-    } else if (HasFoot && !CanGo()) {
+    if (HasMeld && HasFoot && !CanGo()) {
         const int hand = int(AutoHand.size());
         if (!((w0 > 2 && hand > 2) || (w0 == 0 && hand > 4)))
             return;
         const int d = hand - n;
         keep = d < 1 ? 2 : (d == 1 ? 1 : 0);
     }
-
-    QString text;
+    // The cards laid, from the end of wilds; a first meld counts only what is laid.
+    QVector<int32_t> lay;
     for (int m = n; keep < m; --m) {
-        if (stopAtSeven && AutoWildCount[0] >= 7)
+        if (stopAtSeven && w0 + lay.size() >= 7)
             break;
-        const int32_t c = wilds.takeLast();
-        if (TakeFromHand(c)) {
-            text += u'|' + Num(c);
-            ++AutoWildCount[0];
-        } else {
-            MissingCard(QStringLiteral("WildBook"));
-        }
+        lay.append(wilds[m - 1]);
     }
-    if (!text.isEmpty())
-        Queue(QStringLiteral("|Book|") + uName + QStringLiteral("|0") + text);
+    if (lay.isEmpty() || !Takes(0, lay))
+        return;
+    if (!HasMeld) {
+        int sum = 0;
+        for (int32_t c : std::as_const(lay))
+            sum += Points(c);
+        if (!m_table || !MeldCheck::Reaches(sum, m_table->PtP()))
+            return;
+        HasMeld = true;
+    }
+
+    // A card the hand lacks leaves wilds and is reported; the others are laid when they play.
+    QVector<int32_t> hand = AutoHand;
+    QVector<int32_t> found;
+    for (int k = 0; k < lay.size(); ++k) {
+        const int32_t c = wilds.takeLast();
+        if (hand.removeOne(c))
+            found.append(c);
+        else
+            MissingCard(QStringLiteral("WildBook"));
+    }
+    if (found.isEmpty() || !Takes(0, found))
+        return;
+    QString text;
+    for (const int32_t c : std::as_const(found)) {
+        TakeFromHand(c);
+        text += u'|' + Num(c);
+        ++AutoWildCount[0];
+    }
+    Queue(QStringLiteral("|Book|") + uName + QStringLiteral("|0") + text);
 }
 
 void AutoStrategy::PlayWildsOnDirty(QVector<int32_t>& wilds)
@@ -253,6 +279,8 @@ void AutoStrategy::PlayWildsOnDirty(QVector<int32_t>& wilds)
         if (r < 0)
             return;
         if (HasFoot && AutoHand.size() <= 2 && !CanGo())
+            return;
+        if (!Takes(r, {wilds.last()}))
             return;
         const int32_t c = wilds.takeLast();
         if (!TakeFromHand(c)) {
@@ -278,6 +306,8 @@ void AutoStrategy::MakeDirtyMelds(QVector<int32_t>& wilds, int lowest)
         if (pair.size() != 2)
             continue;
         const int r = R - 1;
+        if (!Takes(r, {pair[0], pair[1], wilds.last()}))
+            continue;
         const int32_t w = wilds.takeLast();
         if (!AutoHand.contains(w)) {
             MissingCard(QStringLiteral("Wild"));
@@ -415,7 +445,7 @@ void AutoStrategy::OpenTurn()
         for (int32_t c : std::as_const(AutoHand))
             if (RankIndex(c) == R)
                 naturals.append(c);
-        take = naturals.size() >= 2 && Toss() == 0;
+        take = naturals.size() >= 2 && Takes(R - 1, naturals + QVector<int32_t>{top}) && Toss() == 0;
     }
     if (!take) {
         Queue(QStringLiteral("|Draw|"));
@@ -497,7 +527,7 @@ void AutoStrategy::Candidates(Deal& d)
 void AutoStrategy::InitialMeld(Deal& d)
 {
     const int ptp = m_table ? m_table->PtP() : 0;
-    if (d.MeldPoints < ptp && Rule(BooksRow, RedColumn) < d.MeldList.size() - 1) {
+    if (!MeldCheck::Reaches(d.MeldPoints, ptp) && Rule(BooksRow, RedColumn) < d.MeldList.size() - 1) {
         for (int i = 12; i >= d.LowRank; --i) {
             if (d.WildList.isEmpty())
                 break;
@@ -517,7 +547,7 @@ void AutoStrategy::InitialMeld(Deal& d)
             }
         }
     }
-    if (ptp <= d.MeldPoints && d.MeldList.size() >= 2) {
+    if (MeldCheck::Reaches(d.MeldPoints, ptp) && d.MeldList.size() >= 2) {
         HasMeld = true;
         d.InitialNow = true;
     }
@@ -531,6 +561,11 @@ void AutoStrategy::LayMelds(Deal& d)
         if (!(!HasFoot || AutoHand.size() - cards >= 2 || CanGo()))
             return;
         const int first = SlotOf(LeadingNumber(fields.value(1)));
+        QVector<int32_t> laid;
+        for (int i = 1; i < fields.size(); ++i)
+            laid.append(LeadingNumber(fields[i]));
+        if (!Takes(first, laid))
+            continue;
         for (int i = 1; i < fields.size(); ++i) {
             const int k = int(AutoHand.indexOf(LeadingNumber(fields[i])));
             if (k < 0)
@@ -556,7 +591,7 @@ void AutoStrategy::LayOffs()
             return;
         const int32_t c = AutoHand[p];
         const int r = SlotOf(c);
-        if (r >= 12 || AutoNaturalCount[r] < 2)
+        if (r >= 12 || AutoNaturalCount[r] < 2 || !Takes(r, {c}))
             continue;
         ++AutoNaturalCount[r];
         BookTo(r, c);
@@ -621,6 +656,8 @@ bool AutoStrategy::CompleteMissingBook(Deal& d)
                 flags = &AutoRed;
             else if (RedB() && !BlackB() && ((w == 2 && n == 4) || (w == 1 && n == 5)))
                 flags = &AutoBlack;
+            if (flags && !Takes(s, {c}))
+                flags = nullptr;
             if (flags) {
                 (*flags)[s] = true;
                 if (!(RedB() && BlackB()))
@@ -644,7 +681,7 @@ bool AutoStrategy::CompleteMissingBook(Deal& d)
             for (int k = Slots - 1; k >= 0 && t < 0; --k)
                 if (AutoWildCount[k] == 0 && AutoNaturalCount[k] == 6)
                     t = k;
-        if (t < 0)
+        if (t < 0 || !Takes(t, {c}))
             continue;
         AutoBlack[t] = true;
         if (RedB() && BlackB()) {
@@ -667,7 +704,7 @@ void AutoStrategy::LastCard(Deal& d)
     const int32_t c = AutoHand[0];
     const int s = SlotOf(c);
     if (s <= 11) {
-        if (AutoNaturalCount[s] < 2)
+        if (AutoNaturalCount[s] < 2 || !Takes(s, {c}))
             return;
         BookTo(s, c);
         AutoHand.removeAt(0);
@@ -678,7 +715,7 @@ void AutoStrategy::LastCard(Deal& d)
     }
     const bool wildBook = d.WildBooksOn && AutoWildCount[0] == 6;
     const int t = wildBook ? 0 : GetDirty();
-    if (t < 0)
+    if (t < 0 || !Takes(t, {c}))
         return;
     BookTo(t, c);
     AutoHand.removeAt(0);
@@ -701,7 +738,7 @@ void AutoStrategy::RemainingWilds(Deal& d)
         if (Natural(c))
             continue;
         const int t = GetClean(spareClean);
-        if (t < 0)
+        if (t < 0 || !Takes(t, {c}))
             continue;
         BookTo(t, c);
         d.WildList.removeOne(c);

@@ -99,6 +99,9 @@ private:
     int Toss();
     void Queue(const QString& line) { AutoSend.append(line); }
     void BookTo(int slot, int32_t card);
+    // Whether the team's pile of that slot, as the tally has it, takes these cards by the
+    // table's own meld rules, so the host has no play of an honest robot to refuse.
+    bool Takes(int slot, const QVector<int32_t>& cards) const;
     void MarkIfComplete(int slot);
     bool TallyPartner();
     void OpenTurn();

@@ -241,6 +241,27 @@ TEST_F(BookTable, APartnershipsBooksLieInTheRowOfItsFirstSeatOnEveryCopy)
     }
 }
 
+TEST_F(BookTable, ASidesBooksShowWhatWasLaidInAnEarlierTurn)
+{
+    Partners = true;
+    Lay(2, 4, {17, 18, 19}, 1);       // all laid this turn
+    Lay(2, 6, {25, 26, 27, 28}, 3);   // two of them in an earlier turn
+    QVector<MeldCheck::Book> side = game->SideBooks(3);
+    EXPECT_EQ(side.size(), 12);
+    EXPECT_EQ(side[4].naturals, 3);
+    EXPECT_EQ(side[4].points, 15);
+    EXPECT_FALSE(side[4].committed);
+    EXPECT_TRUE(side[6].committed);
+    EXPECT_TRUE(MeldCheck::FirstMeldMade(side));
+    EXPECT_EQ(MeldCheck::Points(side), 55);
+
+    // The older cards taken away, every card of the row is this turn's.
+    game->ResetBook(Book(2, 6));
+    Lay(2, 6, {25, 26, 27}, 1);
+    EXPECT_FALSE(MeldCheck::FirstMeldMade(game->SideBooks(2)));
+    Partners = false;
+}
+
 TEST_F(BookTable, ACommitMarkMustFitItsBook)
 {
     AsJoined();

@@ -49,6 +49,51 @@ TEST(MeldCheckRules, EachBookRuleInItsOrder)
         EXPECT_EQ(MeldCheck::Refusal(c.move, c.book), QString::fromLatin1(c.refusal)) << c.what;
 }
 
+TEST(MeldCheckRules, AMeldGivenByItsCardsIsJudgedAlike)
+{
+    struct CardsCase
+    {
+        const char* what;
+        int slot;
+        QVector<int32_t> cards;
+        MeldCheck::Book book;
+        const char* refusal;
+    };
+    const CardsCase cases[] = {
+        {"one six", 3, {Card(Six)}, {}, "[ 3 cards are required to start a Book ]"},
+        {"two sixes and a two", 3, {Card(Six), Card(Six, 1), Card(Two)}, {}, ""},
+        {"one six and two twos", 3, {Card(Six), Card(Two), Card(Two, 1)}, {}, "[ Too many wild cards ]"},
+        {"a six among sevens", 4, {Card(Seven), Card(Seven, 1), Card(Six)}, {}, "[ Selected card(s) do not match Book ]"},
+        {"no card at all", 4, {Card(Seven), 0, Card(Seven, 1)}, {}, "[ Selected card(s) do not match Book ]"},
+        {"a joker on a complete book", 4, {RedJoker}, {7, 0, BookRecord::Red}, "[ Wild cards not allowed once Booked ]"},
+        {"threes where slot 0 is out of play", 0, {1, 2, 3}, MeldCheck::Empty(0, 1, 0), "[ Selected card(s) do not match Book ]"},
+        {"threes on the threes book", 0, {1, 2, 3}, MeldCheck::Empty(0, 0, 0), ""},
+        {"threes on the wild book", 0, {1, 2, 3}, MeldCheck::Empty(0, 0, 1), "[ Selected card(s) do not match Book ]"},
+        {"eight wild cards start the wild book", 0, {49, 49, 50, 50, 51, 52, 53, 54}, MeldCheck::Empty(0, 1, 2), ""},
+    };
+    for (const CardsCase& c : cases)
+        EXPECT_EQ(MeldCheck::Refusal(c.slot, c.cards, c.book), QString::fromLatin1(c.refusal)) << c.what;
+}
+
+TEST(MeldCheckFirstMeld, MadeOnceARowHoldsAnOlderCard)
+{
+    QVector<MeldCheck::Book> row(12);
+    EXPECT_FALSE(MeldCheck::FirstMeldMade(row));
+    row[8].points = 30;
+    row[9].points = 10;
+    EXPECT_EQ(MeldCheck::Points(row), 40);
+    EXPECT_FALSE(MeldCheck::FirstMeldMade(row));
+    row[3].committed = true;
+    EXPECT_TRUE(MeldCheck::FirstMeldMade(row));
+
+    EXPECT_TRUE(MeldCheck::Reaches(50, 50));
+    EXPECT_FALSE(MeldCheck::Reaches(45, 50));
+    // Nothing laid is not short: only books worth less than the minimum are.
+    EXPECT_FALSE(MeldCheck::FallsShort(0, 50));
+    EXPECT_TRUE(MeldCheck::FallsShort(30, 50));
+    EXPECT_FALSE(MeldCheck::FallsShort(50, 50));
+}
+
 struct AheadCase
 {
     const char* what;
@@ -196,12 +241,12 @@ TEST_F(Moves, AWildCardOnACompleteBookAndANaturalOnTheWildBook)
     EXPECT_EQ(Prompt(), "[ Wild cards not allowed once Booked ]");
 
     game->Hand()->Reset();
-    Book(0, 0)->LockLeft = true;
+    game->SetRBWP(0, 0, 1, false);
     InHand({1, 2, 3, 30});
     Select({1, 2, 3});
     game->Books_MouseDown(0, 1, 1);
     EXPECT_EQ(Prompt(), "[ Selected card(s) do not match Book ]");
-    Book(0, 0)->LockLeft = false;
+    game->SetRBWP(0, 0, 0, false);
 }
 
 TEST_F(Moves, TheTurnAndTheInitialMeldComeFirst)

@@ -81,9 +81,10 @@ struct DropCase
 TEST_F(BookMove, ABadMeldDropsThePlayerAndLeavesTheOtherTablesAlone)
 {
     const DropCase cases[] = {
-        {"|Book|Ann|3|13|15", "*Game Error: Ann tried to meld a card they don't have!", "|Book|Ann|3|13"},
-        {"|Book|Ann|3|13|17", "*Game Error: Ann tried to meld a card that doesn't play!", "|Book|Ann|3|13"},
+        {"|Book|Ann|3|13|15|49", "*Game Error: Ann tried to meld a card they don't have!", ""},
+        {"|Book|Ann|3|13|14|17", "*Game Error: Ann tried to meld a card that doesn't play!", ""},
         {"|Book|Ann|4|13", "*Game Error: Ann tried to meld a card that doesn't play!", ""},
+        {"|Book|Ann|3|13", "*Game Error: Ann tried to meld a card that doesn't play!", ""},
         {"|Book|Ann|12|49", "*Error processing 'AddBook' command", ""},
         {"|Book|Bob|3|13|14", "*Game Error: Ann tried to book another player!", ""},
         {"|NoBo|Bob|3", "*Game Error: Ann tried to unbook another player!", ""},
@@ -114,21 +115,21 @@ TEST_F(BookMove, ABadMeldDropsThePlayerAndLeavesTheOtherTablesAlone)
     }
 }
 
-TEST_F(BookMove, ACardThatDoesNotPlayStaysWithTheSeatUntilTheDrop)
+TEST_F(BookMove, AMeldThatDoesNotPlayLeavesEveryCardWithTheSeatUntilTheDrop)
 {
     // Watch the record when the refusal is written, before the seat is handled as gone.
     QVector<int32_t> atRefusal;
     QObject::connect(server->Get("Ann"), &PlixSocket::CmdReceived, server->Get("Ann"),
                      [&](const QString&, const QString&) { atRefusal = game->Foot(1)->Cards; });
-    ann->Send("|Book|Ann|3|13|17");
+    ann->Send("|Book|Ann|3|13|14|17");
     ASSERT_TRUE(ann->WaitClosed());
-    EXPECT_EQ(atRefusal, (QVector<int32_t>{14, 17, 49}));
+    EXPECT_EQ(atRefusal, (QVector<int32_t>{13, 14, 17, 49}));
 }
 
 TEST_F(BookMove, ATakeBackReturnsTheCardsAndIsRelayed)
 {
-    ann->Send("|Book|Ann|3|13|14");
-    ASSERT_TRUE(bob->WaitFor("|Book|Ann|3|13|14"));
+    ann->Send("|Book|Ann|3|13|14|49");
+    ASSERT_TRUE(bob->WaitFor("|Book|Ann|3|13|14|49"));
     ann->Send("|NoBo|Ann|3");
     ASSERT_TRUE(bob->WaitFor("|NoBo|Ann|3"));
     EXPECT_TRUE(game->Books(15)->Cards.isEmpty());

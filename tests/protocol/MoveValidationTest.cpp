@@ -1,5 +1,6 @@
 #include "rounds/RoundHarness.h"
 
+#include <QMap>
 #include <QPainter>
 
 // A joined player's lines as the host takes them: the moves that pass, and forged ones that
@@ -78,9 +79,21 @@ protected:
         ASSERT_TRUE(Sync());
     }
 
-    // A pile of n cards whose top is a seven, Ann holding two sevens and a joker more.
-    void PileOfSevens(int n)
+    // Ann's side made its first meld in an earlier turn: a book of three aces, committed.
+    void AnnHasMelded()
     {
+        BookCanvas* aces = game->Books(kAnn * 12 + 11);
+        for (int k = 0; k < 3; ++k)
+            aces->add(FromStock(12));
+        aces->CardStart = 0;
+    }
+
+    // A pile of n cards whose top is a seven, Ann holding two sevens and a joker more; unless
+    // told otherwise her side has made its first meld, so the pick-up needs no points.
+    void PileOfSevens(int n, bool melded = true)
+    {
+        if (melded)
+            AnnHasMelded();
         for (int k = 0; k < n - 1; ++k)
             Discards.append(FromStock(3 + k % 4));
         Discards.append(FromStock(5));
@@ -173,6 +186,20 @@ TEST_F(Moves, APickUpUnderDrawAllThatEmptiesThePileSaysSo)
     EXPECT_TRUE(Discards.isEmpty());
 }
 
+TEST_F(Moves, APickUpIsAFirstMeldWhenItReachesTheMinimum)
+{
+    Options.SetCell(DiscardsRule, 0, QStringLiteral("1"));   // "Draw 3"
+    Deal();
+    PileOfSevens(4, false);
+    // Three sevens and a joker: 80 points of the round's 50.
+    const QVector<int32_t> meld{sevens[0], sevens[1], joker, Discards.last()};
+    Ann().Send(PickUp({QStringLiteral("Ann"), QStringLiteral("4"), N(sevens[0]), N(sevens[1]), N(joker), N(meld.last())}));
+    ASSERT_TRUE(Bob().WaitFor(GameLine::Book(QStringLiteral("Ann"), 4, meld)));
+    EXPECT_EQ(game->Books(kAnn * 12 + 4)->Cards, meld);
+    EXPECT_FALSE(Ann().closed);
+    EXPECT_TRUE(ledgerFaults.isEmpty()) << ledgerFaults.join(u'\n').toStdString();
+}
+
 TEST_F(Moves, ADiscardPassesTheTurnAndAnEmptiedHandTakesUpTheFoot)
 {
     Deal();
@@ -237,7 +264,7 @@ TEST_F(Moves, GoingOutByMeldEndsTheRoundInTheExactScoreLines)
 
 // ---- Forged lines, each on a fresh table
 
-enum class Setup { OnTurn, Drawn, OffTurn, Between, OffTurnBetween, AfterOut, Pile, PileDrawn, BooksDrawn };
+enum class Setup { OnTurn, Drawn, OffTurn, Between, OffTurnBetween, AfterOut, Pile, PileUnmelded, PileDrawn, BooksDrawn };
 
 struct Forged
 {
@@ -292,6 +319,9 @@ TEST_P(ForgedLines, LeaveEveryTableAsItWas)
         break;
     case Setup::Pile:
         PileOfSevens(4);
+        break;
+    case Setup::PileUnmelded:
+        PileOfSevens(4, false);
         break;
     case Setup::PileDrawn:
         AnnDraws();
@@ -380,6 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
         Forged{"pick-up, slot huge", Setup::Pile, "|Deal|Discards|Ann|99999999999|%1|%2|%4", " tried to play an invalid discard!"},
         Forged{"pick-up, words", Setup::Pile, "|Deal|Discards|Ann|four|seven|seven|top", " tried to play an invalid discard!"},
         Forged{"pick-up, bare", Setup::Pile, "|Deal|Discards|", " tried to play an invalid discard!"},
+        Forged{"pick-up short of the first meld", Setup::PileUnmelded, "|Deal|Discards|Ann|4|%1|%2|%4", " tried to play an invalid discard!"},
         Forged{"book for another player", Setup::Pile, "|Book|Bob|4|%1|%2", " tried to book another player!"},
         Forged{"book on slot 12", Setup::Pile, "|Book|Ann|12|%1|%2", "*Error processing 'AddBook' command"},
         Forged{"book on slot -1", Setup::Pile, "|Book|Ann|-1|%1|%2", "*Error processing 'AddBook' command"},
@@ -417,5 +448,155 @@ TEST_F(Moves, GoingOutWithTheFootStillDownIsTooEarlyAndNothingMoves)
     EXPECT_EQ(*atRefusal, before);
     EXPECT_TRUE(Chat().contains(QStringLiteral("*Game Error: Ann tried to go out too early!")));
 }
+
+// ---- Melds, judged by the rules the table itself plays by
+
+enum class Hand { Drawn, OnlyJacks, OnlyJacksAndQueens };
+
+struct MeldRow
+{
+    const char* what;
+    bool melded;          // Ann's side made its first meld in an earlier turn (seven tens, slot 7)
+    Hand hand;
+    // Lines taken first, then the line judged. Cards by name: E0..E4 eights, J0..J2 jacks,
+    // Q0..Q2 queens, W0..W3 twos, X a four; the round asks 50 points of a first meld.
+    QStringList taken;
+    const char* line;
+    const char* ending;   // "" when the line is taken too
+};
+
+void PrintTo(const MeldRow& row, std::ostream* os)
+{
+    *os << row.what;
+}
+
+class MeldLines : public Moves, public ::testing::WithParamInterface<MeldRow>
+{
+protected:
+    // Ann has drawn and holds the named cards besides her others (or, for the hands that run
+    // out, only those).
+    void Stage(const MeldRow& row)
+    {
+        Deal();
+        AnnDraws();
+        if (row.hand != Hand::Drawn)
+            AnnPlaysDown(0, false);
+        if (row.melded) {
+            BookCanvas* tens = game->Books(kAnn * 12 + 7);
+            for (int k = 0; k < 7; ++k)
+                tens->add(FromStock(8));
+            tens->CardStart = 0;
+            tens->Update();
+        }
+        // Named from her own cards first, then from the stock.
+        QVector<int32_t> own = AnnSeat()->Cards;
+        auto give = [&](const QString& prefix, int rank, int n) {
+            for (int k = 0; k < n; ++k) {
+                const auto held = std::find_if(own.begin(), own.end(), [rank](int32_t c) { return RankIndex(c) == rank; });
+                int32_t c = 0;
+                if (held != own.end()) {
+                    c = *held;
+                    own.erase(held);
+                } else {
+                    c = FromStock(rank);
+                    AnnSeat()->Add(c);
+                }
+                cards.insert(n == 1 ? prefix : prefix + QString::number(k), c);
+            }
+        };
+        give(QStringLiteral("J"), 9, 3);
+        if (row.hand == Hand::OnlyJacks)
+            return;
+        give(QStringLiteral("Q"), 10, 3);
+        if (row.hand == Hand::OnlyJacksAndQueens)
+            return;
+        give(QStringLiteral("E"), 6, 5);
+        give(QStringLiteral("W"), 13, 4);
+        give(QStringLiteral("X"), 2, 1);
+    }
+    QString Line(const QString& written) const
+    {
+        QStringList fields = written.split(u'|');
+        for (QString& f : fields)
+            f = cards.contains(f) ? N(cards.value(f)) : f;
+        return fields.join(u'|');
+    }
+
+    QMap<QString, int32_t> cards;
+};
+
+TEST_P(MeldLines, AreTakenOrDropThePlayerWithTheTableAsItWas)
+{
+    const MeldRow row = GetParam();
+    Stage(row);
+    for (const QString& l : row.taken)
+        Ann().Send(Line(l));
+    ASSERT_TRUE(Sync()) << Chat().toStdString() << Ann().lines.join(u'\n').toStdString();
+    EXPECT_FALSE(Ann().closed);
+    const QStringList before = TableState(*game);
+    atRefusal.reset();
+    Ann().Send(Line(QString::fromLatin1(row.line)));
+
+    const QString ending = QString::fromLatin1(row.ending);
+    if (ending.isEmpty()) {
+        // The line is played: a discard passes the turn, a meld that empties the hand gets the foot.
+        const bool discard = QString::fromLatin1(row.line).startsWith(GameLine::Head::DisC);
+        const QString next = discard ? GameLine::Turn(QStringLiteral("Bob")) : GameLine::NoFo(QStringLiteral("Ann"));
+        ASSERT_TRUE(Bob().WaitFor(next));
+        EXPECT_FALSE(Ann().closed);
+        EXPECT_FALSE(Chat().contains(QStringLiteral("*Game Error")));
+        EXPECT_TRUE(ledgerFaults.isEmpty()) << ledgerFaults.join(u'\n').toStdString();
+        return;
+    }
+    ASSERT_TRUE(Ann().WaitClosed());
+    ASSERT_TRUE(atRefusal.has_value());
+    EXPECT_EQ(*atRefusal, before);
+    EXPECT_EQ(Chat().count(QStringLiteral("*Game Error:")), 1);
+    EXPECT_TRUE(Chat().contains(QStringLiteral("*Game Error: Ann") + ending)) << Chat().toStdString();
+    // Bob hears nothing of the refused line: only Ann's leaving and what follows it.
+    ASSERT_TRUE(WaitUntil([&] { return Bob().lines.contains(GameLine::RemP(QStringLiteral("Ann"))); }));
+    const QStringList bobSaw = Bob().lines;
+    EXPECT_EQ(bobSaw.first(), GameLine::RemP(QStringLiteral("Ann")));
+    for (const QString& l : bobSaw) {
+        for (const QString& head : {GameLine::Head::Book, GameLine::Head::NoBo, GameLine::Head::NoFo, GameLine::Head::Deal})
+            EXPECT_FALSE(l.startsWith(head)) << l.toStdString();
+    }
+    // Leaving on turn took back the melds of the turn: only the earlier ones stay.
+    for (int slot = 0; slot < 12; ++slot) {
+        const int expected = (row.melded && slot == 7) ? 7 : 0;
+        EXPECT_EQ(game->Books(kAnn * 12 + slot)->Cards.size(), expected) << slot;
+    }
+    EXPECT_TRUE(AnnSeat()->Enabled);
+    EXPECT_EQ(LedgerOff(), QString());
+    EXPECT_TRUE(ledgerFaults.isEmpty()) << ledgerFaults.join(u'\n').toStdString();
+}
+
+const char* const kNoPlay = " tried to meld a card that doesn't play!";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MeldLines,
+    ::testing::Values(
+        MeldRow{"one card starting a book", true, Hand::Drawn, {}, "|Book|Ann|5|E0", kNoPlay},
+        MeldRow{"one natural and two wild cards", true, Hand::Drawn, {}, "|Book|Ann|5|E0|W0|W1", kNoPlay},
+        MeldRow{"one natural and three wild cards", true, Hand::Drawn, {}, "|Book|Ann|5|E0|W0|W1|W2", kNoPlay},
+        MeldRow{"five naturals and four wild cards", true, Hand::Drawn, {}, "|Book|Ann|5|E0|E1|E2|E3|E4|W0|W1|W2|W3", kNoPlay},
+        MeldRow{"a fourth wild card on a book", true, Hand::Drawn, {"|Book|Ann|5|E0|E1|E2|E3|W0|W1|W2"}, "|Book|Ann|5|E4|W3", kNoPlay},
+        MeldRow{"a wild card on a complete book", true, Hand::Drawn, {}, "|Book|Ann|7|W0", kNoPlay},
+        MeldRow{"naturals of two ranks", true, Hand::Drawn, {}, "|Book|Ann|5|E0|E1|J0", kNoPlay},
+        MeldRow{"a natural on the wrong book", true, Hand::Drawn, {}, "|Book|Ann|6|E0|E1|E2", kNoPlay},
+        MeldRow{"naturals and wild cards that play", true, Hand::Drawn, {"|Book|Ann|5|E0|E1|W0"}, "|DisC|X", ""},
+        MeldRow{"a short first meld, then a discard", false, Hand::Drawn, {"|Book|Ann|8|J0|J1|J2"}, "|DisC|X", kNoPlay},
+        MeldRow{"a short first meld taken back, then a discard", false, Hand::Drawn,
+                {"|Book|Ann|8|J0|J1|J2", "|NoBo|Ann|8"}, "|DisC|X", ""},
+        MeldRow{"a first meld over two books, then a discard", false, Hand::Drawn,
+                {"|Book|Ann|8|J0|J1|J2", "|Book|Ann|9|Q0|Q1|Q2"}, "|DisC|X", ""},
+        MeldRow{"a short first meld emptying the hand", false, Hand::OnlyJacks, {}, "|Book|Ann|8|J0|J1|J2", kNoPlay},
+        MeldRow{"a first meld emptying the hand", false, Hand::OnlyJacksAndQueens, {"|Book|Ann|8|J0|J1|J2"},
+                "|Book|Ann|9|Q0|Q1|Q2", ""}),
+    [](const ::testing::TestParamInfo<MeldRow>& info) {
+        QString name = QString::fromLatin1(info.param.what);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+        return name.toStdString();
+    });
 
 } // namespace

@@ -281,6 +281,19 @@ TEST_F(WildStage, DirtyMeldsPairTheHighestRanksWithTheHighestWilds)
     EXPECT_EQ(robot.AutoWildCount[5], 1);
 }
 
+TEST_F(WildStage, APairAndAWildCardNeverGoOntoACompleteBook)
+{
+    // The team's sevens are a red book already: the table's rules take no wild card there.
+    Pile(5, 0, 7);
+    Hand({21, 22, 50, 9});
+    QVector<int32_t> wilds{50};
+    robot.MakeDirtyMelds(wilds, 2);
+    EXPECT_TRUE(robot.AutoSend.isEmpty());
+    EXPECT_EQ(wilds, Cards({50}));
+    EXPECT_EQ(robot.AutoHand, Cards({21, 22, 50, 9}));
+    EXPECT_EQ(robot.AutoWildCount[5], 0);
+}
+
 TEST_F(WildStage, WildBookFromTheFootKeepsTwoCards)
 {
     robot.HasFoot = true;
@@ -336,11 +349,11 @@ TEST_F(WildStage, WildBookAsTheInitialMeldNeedsTheMinimum)
 
 TEST_F(WildStage, CardMissingFromTheHandIsSkippedAndReported)
 {
-    Hand({49, 54, 21, 22, 45, 46});
-    QVector<int32_t> wilds{49, 53, 54};
+    Hand({49, 50, 54, 21, 22, 45, 46});
+    QVector<int32_t> wilds{49, 50, 53, 54};
     robot.PlayWildBook(wilds, true);
-    EXPECT_EQ(robot.AutoSend, L{"|Book|AutoPlayer1|0|54|49"});
-    EXPECT_EQ(robot.AutoWildCount[0], 2);
+    EXPECT_EQ(robot.AutoSend, L{"|Book|AutoPlayer1|0|54|50|49"});
+    EXPECT_EQ(robot.AutoWildCount[0], 3);
     EXPECT_EQ(robot.Notices, L{"*Error Playing WildBook - AutoPlayer1"});
 
     robot.AutoSend.clear();
@@ -359,6 +372,34 @@ TEST_F(WildStage, CardMissingFromTheHandIsSkippedAndReported)
     EXPECT_EQ(robot.AutoNaturalCount[11], 0);
     EXPECT_EQ(robot.AutoHand, Cards({21, 22, 45, 46}));
     EXPECT_EQ(robot.Notices, (L{"*Error Playing Wild - AutoPlayer1", "*Error Playing Wild - AutoPlayer1"}));
+}
+
+TEST_F(WildStage, AWildBookLeftTooSmallByAMissingCardIsNotStarted)
+{
+    Hand({49, 54, 21});
+    QVector<int32_t> wilds{49, 53, 54};
+    robot.PlayWildBook(wilds, true);
+    EXPECT_TRUE(robot.AutoSend.isEmpty());
+    EXPECT_EQ(robot.AutoWildCount[0], 0);
+    EXPECT_EQ(robot.AutoHand, Cards({49, 54, 21}));
+    EXPECT_EQ(robot.Notices, L{"*Error Playing WildBook - AutoPlayer1"});
+}
+
+TEST_F(WildStage, AFirstMeldWildBookCountsOnlyTheSevenItLays)
+{
+    // Eight twos are worth 160, but only seven (140) go down while the book stops at seven.
+    robot.HasMeld = false;
+    table.ptp = 150;
+    Hand({49, 49, 50, 50, 51, 51, 52, 52, 7});
+    QVector<int32_t> wilds{49, 49, 50, 50, 51, 51, 52, 52};
+    robot.PlayWildBook(wilds, true);
+    EXPECT_TRUE(robot.AutoSend.isEmpty());
+    EXPECT_FALSE(robot.HasMeld);
+
+    QVector<int32_t> all{49, 49, 50, 50, 51, 51, 52, 52};
+    robot.PlayWildBook(all, false);
+    EXPECT_EQ(robot.AutoSend, L{"|Book|AutoPlayer1|0|52|52|51|51|50|50|49|49"});
+    EXPECT_TRUE(robot.HasMeld);
 }
 
 // ---- The partner-foot gate and playing out --------------------------------------------
