@@ -55,6 +55,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     App::SetUpFonts();
+    App::SetUpCaches();
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool shown = args.removeAll(QStringLiteral("--shown")) > 0;
     auto option = [&args](const char* name) {

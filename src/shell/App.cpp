@@ -1,6 +1,7 @@
 #include "shell/App.h"
 
 #include <QFont>
+#include <QPixmapCache>
 #include <QTimer>
 #include <QWindow>
 
@@ -69,9 +70,18 @@ private:
 
 } // namespace
 
+void App::SetUpCaches()
+{
+    // The style keeps pictures of the controls it drew, under keys that a repainted table keeps
+    // making anew: at the default 10 MB the cache only ever grows over a session. The program's
+    // few controls fit in far less.
+    QPixmapCache::setCacheLimit(1024);
+}
+
 bool App::StartUp()
 {
     SetUpFonts();
+    SetUpCaches();
     LoginMenubar::Instance();
     // The application's Open runs first, so the windows may rely on the shared objects.
     if (!OpenShared())

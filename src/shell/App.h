@@ -28,6 +28,8 @@ public:
 
     // Maps the table font onto what is installed.
     static void SetUpFonts();
+    // Bounds the style's cache of drawn control pictures.
+    static void SetUpCaches();
     // The start-up sequence: the menu bar, the application's Open, then the Login window; the
     // pictures once it is on screen.
     // false when the program must end at once.
