@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QMap>
 #include <cstdio>
+#include <sys/resource.h>
 
 #include "gamewindow/Game.h"
 #include "shell/App.h"
@@ -30,6 +31,15 @@ long Memory(const char* field)
     return 0;
 }
 
+// ms of CPU the process has used, user and system.
+double CpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3
+           + (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1e3;
+}
+
 struct Ends
 {
     int games = 0;
@@ -45,6 +55,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     App::SetUpFonts();
+    App::SetUpCaches();
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool shown = args.removeAll(QStringLiteral("--shown")) > 0;
     auto option = [&args](const char* name) {
@@ -76,6 +87,7 @@ int main(int argc, char** argv)
     long rssAt10 = 0;
     QElapsedTimer clock;
     clock.start();
+    const double cpuAtStart = CpuMs();
     int played = 0;
     for (; played < games; ++played) {
         const SoakRules rules = SoakRules::Nth(from + played);
@@ -97,6 +109,7 @@ int main(int argc, char** argv)
             rssAt10 = Memory("VmRSS:");
     }
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const double cpu = CpuMs() - cpuAtStart;
     const long rssEnd = Memory("VmRSS:");
 
     std::printf("%-46s %6s %6s %6s\n", "rule set", "games", "out", "stock");
@@ -110,6 +123,7 @@ int main(int argc, char** argv)
     std::printf("%-46s %6d %6d %6d\n", "all", all.games, all.out, all.stock);
     std::printf("games: %d in %.2f s, %.1f games/s (table window %s)\n", played, seconds, played / seconds,
                 shown ? "shown" : "hidden");
+    std::printf("CPU: %.1f ms a game (%.1f s in all)\n", cpu / std::max(1, played), cpu / 1e3);
     std::printf("peak memory: %ld kB; resident after 10 games %ld kB, at the end %ld kB\n",
                 Memory("VmHWM:"), rssAt10, rssEnd);
     if (rssAt10 > 0 && played > 10)

@@ -33,31 +33,18 @@ QString RoundText(const QString& field)
     return round == 0 ? QStringLiteral("New") : QString::number(round);
 }
 
-// Sorts again by the list's own sort column.
-void Resort(ListBox* list)
-{
-    list->SetHeadingIndex(list->HeadingIndex());
-}
-
 } // namespace
 
 int Login::GetHostIdx(const QString& name) const
 {
-    for (int row = 0; row < m_onlineHosts->ListCount(); ++row) {
-        const QString shown = m_onlineHosts->Cell(row, ShownName);
-        if (shown == name || u'#' + shown == name)
-            return row;
-    }
-    return -1;
+    const int shown = m_onlineHosts->FindRow(ShownName, name);
+    const int locked = name.startsWith(u'#') ? m_onlineHosts->FindRow(ShownName, name.mid(1)) : -1;
+    return (shown < 0 || (locked >= 0 && locked < shown)) ? locked : shown;
 }
 
 int Login::GetOnlineIdx(const QString& name) const
 {
-    for (int row = 0; row < m_onlinePlayers->ListCount(); ++row) {
-        if (m_onlinePlayers->Cell(row, 1) == name)
-            return row;
-    }
-    return -1;
+    return m_onlinePlayers->FindRow(1, name);
 }
 
 QString Login::ListedName(int row) const
@@ -90,7 +77,6 @@ void Login::PlixSock_CmdReceived(const QString& command, const QString& data)
         if (d.isEmpty() || d.size() >= kNameLimit || GetOnlineIdx(d) >= 0)
             return;
         m_onlinePlayers->AddRow({QString(), d});
-        Resort(m_onlinePlayers);
     } else if (command == QLatin1String("NoLine")) {
         if (d.isEmpty() || d.size() >= kNameLimit)
             return;
@@ -216,7 +202,6 @@ void Login::LobbyHostMe(const QString& d)
     m_onlineHosts->SetCell(row, AddressCol, f.Text(2));
     for (int k = 0; k < 5; ++k)
         m_onlineHosts->SetCell(row, FirstOptionCol + k, LobbyText::Number(f.Text(5 + k)));
-    Resort(m_onlineHosts);
     if (own) {
         m_onlineHosts->SetListIndex(GetHostIdx(listed));
         if (PlayerCount() > 1)

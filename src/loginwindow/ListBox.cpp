@@ -141,10 +141,58 @@ void ListBox::SetHeading(int column, const QString& text)
 void ListBox::SetHeadingIndex(int column)
 {
     m_headingIndex = column;
-    setSortingEnabled(column >= 0);
+    // The list keeps its order itself, a row at a time: the view's own sorting sorts every row
+    // again for each one added, which freezes a crowded lobby.
+    setSortingEnabled(false);
     if (column >= 0)
         sortItems(column, Qt::AscendingOrder);
     horizontalHeader()->setSortIndicatorShown(false);
+}
+
+int ListBox::SortedRow(const QString& text) const
+{
+    // After the rows that sort level with it, as a stable sort of the list would place it.
+    const QTableWidgetItem probe(text);
+    int low = 0;
+    int high = rowCount();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        const QTableWidgetItem* it = item(mid, m_headingIndex);
+        if (it && !(probe < *it))
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
+int ListBox::FindRow(int column, const QString& text) const
+{
+    if (column != m_headingIndex || column < 0) {
+        for (int row = 0; row < rowCount(); ++row)
+            if (Cell(row, column) == text)
+                return row;
+        return -1;
+    }
+    const QTableWidgetItem probe(text);
+    int low = 0;
+    int high = rowCount();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        const QTableWidgetItem* it = item(mid, column);
+        if (it && *it < probe)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    for (int row = low; row < rowCount(); ++row) {
+        const QTableWidgetItem* it = item(row, column);
+        if (!it || probe < *it)
+            break;
+        if (it->text() == text)
+            return row;
+    }
+    return -1;
 }
 
 void ListBox::SetDefaultRowHeight(int height)
@@ -162,13 +210,10 @@ void ListBox::SetGridLines(bool on)
 
 void ListBox::AddRow(const QStringList& cells)
 {
-    const bool sorting = isSortingEnabled();
-    setSortingEnabled(false);
-    const int row = rowCount();
+    const int row = m_headingIndex >= 0 ? SortedRow(cells.value(m_headingIndex)) : rowCount();
     insertRow(row);
     for (int c = 0; c < columnCount(); ++c)
         setItem(row, c, new QTableWidgetItem(cells.value(c)));
-    setSortingEnabled(sorting);
 }
 
 QString ListBox::Cell(int row, int column) const

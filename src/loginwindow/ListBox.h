@@ -24,7 +24,8 @@ public:
     QString ColumnWidths() const { return m_widths; }
     QString Heading(int column) const;
     void SetHeading(int column, const QString& text);
-    // The sort column, -1 for none.
+    // The sort column, -1 for none. Setting it sorts the rows; AddRow then puts each new row in
+    // its place. A sort cell written later does not move its row.
     int HeadingIndex() const { return m_headingIndex; }
     void SetHeadingIndex(int column);
     void SetDefaultRowHeight(int height);   // -1: from the font
@@ -34,6 +35,9 @@ public:
     void AddRow(const QStringList& cells);
     void DeleteAllRows() { setRowCount(0); }
     QString Cell(int row, int column) const;
+    // The first row whose cell in the column holds the text, -1 for none; a search of the sorted
+    // list by its sort column.
+    int FindRow(int column, const QString& text) const;
     void SetCell(int row, int column, const QString& text);
     void SetRowPicture(int row, const QPixmap* picture);
     bool HasRowPicture(int row) const;
@@ -58,6 +62,8 @@ protected:
 
 private:
     void ApplyWidths();
+    // Where a row whose sort cell holds the text belongs.
+    int SortedRow(const QString& text) const;
 
     QString m_widths;
     int m_headingIndex = -1;

@@ -2,6 +2,8 @@
 
 #include <QTextToSpeech>
 
+#include "shell/MediaModule.h"
+
 bool FliteSpeech::Ready()
 {
     if (!m_tried) {
@@ -30,4 +32,9 @@ void FliteSpeech::Next()
 {
     if (!m_waiting.isEmpty() && m_engine->state() == QTextToSpeech::Ready)
         m_engine->say(m_waiting.takeFirst());
+}
+
+extern "C" Q_DECL_EXPORT Speech* ZNK_MEDIA_SPEECH()
+{
+    return new FliteSpeech;
 }

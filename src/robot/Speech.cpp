@@ -1,9 +1,16 @@
 #include "robot/Speech.h"
 
-#include "robot/FliteSpeech.h"
+#include "shell/MediaModule.h"
 
 namespace {
 Speech* g_replacement = nullptr;
+
+// Says nothing: the program without its media module.
+class Silence : public Speech
+{
+public:
+    void Say(const QString&) override {}
+};
 }
 
 Speech& Speech::Get()
@@ -11,7 +18,10 @@ Speech& Speech::Get()
     if (g_replacement)
         return *g_replacement;
     // Kept past the application object, whose end would otherwise outlive the engine's.
-    static auto* real = new FliteSpeech;
+    static Speech* real = [] {
+        Speech* s = MediaModule::MakeSpeech();
+        return s ? s : new Silence;
+    }();
     return *real;
 }
 

@@ -1,6 +1,9 @@
 #include "shell/App.h"
 
 #include <QFont>
+#include <QPixmapCache>
+#include <QTimer>
+#include <QWindow>
 
 #include "assets/Assets.h"
 #include "loginwindow/Login.h"
@@ -34,18 +37,73 @@ void App::SetUpFonts()
     QFont::insertSubstitution(QStringLiteral("Courier"), QStringLiteral("DejaVu Sans Mono"));
 }
 
+namespace {
+
+// Runs a task once a window is on screen, after its first frame: or after a while at the latest,
+// for a window that never shows.
+class AfterFirstFrame : public QObject
+{
+public:
+    AfterFirstFrame(QWidget* window, std::function<void()> task) : m_task(std::move(task))
+    {
+        window->winId();
+        window->windowHandle()->installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { Run(); });
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        // The frame is drawn while the expose is handled: the task runs right after it.
+        if (e->type() == QEvent::Expose && static_cast<QWindow*>(o)->isExposed())
+            QTimer::singleShot(0, this, [this] { Run(); });
+        return false;
+    }
+
+private:
+    void Run()
+    {
+        if (m_task)
+            std::exchange(m_task, nullptr)();
+        deleteLater();
+    }
+    std::function<void()> m_task;
+};
+
+} // namespace
+
+void App::SetUpCaches()
+{
+    // The style keeps pictures of the controls it drew, under keys that a repainted table keeps
+    // making anew: at the default 10 MB the cache only ever grows over a session. The program's
+    // few controls fit in far less.
+    QPixmapCache::setCacheLimit(1024);
+}
+
 bool App::StartUp()
 {
     SetUpFonts();
+    SetUpCaches();
     LoginMenubar::Instance();
     // The application's Open runs first, so the windows may rely on the shared objects.
-    if (!EventOpen())
+    if (!OpenShared())
         return false;
-    Login::Instance()->show();
+    Login* login = Login::Instance();
+    login->show();
+    // Nothing draws a card or a firework before a game is hosted or joined: decoding them
+    // after the Login window's first frame keeps them off the way to it, and still long
+    // before anyone can click.
+    new AfterFirstFrame(login, [] { LoadPictures(); });
     return true;
 }
 
 bool App::EventOpen()
+{
+    if (!OpenShared())
+        return false;
+    LoadPictures();
+    return true;
+}
+
+bool App::OpenShared()
 {
     using namespace znkGlobals;
     if (Platform::Get().MainScreenHeight() < 600) {
@@ -60,6 +118,12 @@ bool App::EventOpen()
         HostSocket = new cServer();
     BanList.clear();
     Scores.clear();
+    return true;
+}
+
+void App::LoadPictures()
+{
+    using namespace znkGlobals;
     TheDeck = {nullptr};
 #define ZNK_APPEND(n) TheDeck.append(Assets::n());
     ZNK_CARD_PICTURES(ZNK_APPEND)
@@ -68,7 +132,6 @@ bool App::EventOpen()
 #define ZNK_APPEND(n) Fireworks.append(Assets::n());
     ZNK_FIREWORK_PICTURES(ZNK_APPEND)
 #undef ZNK_APPEND
-    return true;
 }
 
 bool App::EventUnhandledException(int number)

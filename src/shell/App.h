@@ -28,11 +28,18 @@ public:
 
     // Maps the table font onto what is installed.
     static void SetUpFonts();
-    // The start-up sequence: the menu bar, the application's Open, then the Login window.
+    // Bounds the style's cache of drawn control pictures.
+    static void SetUpCaches();
+    // The start-up sequence: the menu bar, the application's Open, then the Login window; the
+    // pictures once it is on screen.
     // false when the program must end at once.
     static bool StartUp();
-    // The application's Open event. false when the screen is too small and the program quits.
+    // The application's Open event: the shared objects, then the card pictures and the
+    // fireworks frames. false when the screen is too small and the program quits.
     static bool EventOpen();
+    // The Open event's two halves; start-up runs the second after the Login window's first frame.
+    static bool OpenShared();
+    static void LoadPictures();
     // An error that no handler caught: tell the user and carry on.
     static bool EventUnhandledException(int number);
 

@@ -5,13 +5,10 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QTimer>
 #include <QUrl>
 
 #include "assets/Sound.h"
+#include "shell/MediaModule.h"
 
 namespace {
 Platform g_real;
@@ -55,23 +52,8 @@ bool Platform::AskYesNo(const QString& text)
 
 void Platform::PlaySound(const Sound* sound)
 {
-    // Without an audio device a player would never start, and never end.
-    if (!sound || QMediaDevices::defaultAudioOutput().isNull())
-        return;
-    // A fresh player per sound, so sounds overlap; it deletes itself when done. Our sounds
-    // last under two seconds, so a player still there after five is dropped whatever it says.
-    auto* fx = new QSoundEffect(qApp);
-    fx->setSource(sound->Source());
-    QObject::connect(fx, &QSoundEffect::playingChanged, fx, [fx] {
-        if (!fx->isPlaying())
-            fx->deleteLater();
-    });
-    QObject::connect(fx, &QSoundEffect::statusChanged, fx, [fx] {
-        if (fx->status() == QSoundEffect::Error)
-            fx->deleteLater();
-    });
-    QTimer::singleShot(5000, fx, &QObject::deleteLater);
-    fx->play();
+    if (sound)
+        MediaModule::PlaySound(sound->Source());
 }
 
 void Platform::OpenUrl(const QString& url)

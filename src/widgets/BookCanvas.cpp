@@ -41,15 +41,22 @@ bool BookCanvas::remove(int32_t index)
 
 void BookCanvas::Update()
 {
+    // The scoring reads the state whether or not anyone sees the slot.
+    Booked = Completion();
+    BackdropCanvas::Update();
+}
+
+QColor BookCanvas::Ground() const
+{
+    return Qt::white;
+}
+
+void BookCanvas::Draw(QPainter& p)
+{
     const int w = width();
     const int h = height();
     const int size = znkGlobals::BigGame;
     const int n = Cards.size();
-    Booked = Completion();
-
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::white);
-    QPainter p(&img);
     QFont font(QStringLiteral("Comic Sans MS"));
     const int ts = size == 2 ? 14 : 12;
     font.setPixelSize(ts);
@@ -80,9 +87,6 @@ void BookCanvas::Update()
                 p.drawPixmap(0, i * stack.step, pic);
         }
     }
-    p.end();
-    Img = img;
-    update();
 }
 
 BookCanvas::Stack BookCanvas::Hang(int n, int slotHeight, int size)

@@ -43,5 +43,7 @@ Q_SIGNALS:
     void MouseDown(int index, int x, int y);
 
 protected:
+    void Draw(QPainter& p) override;
+    QColor Ground() const override;
     void mousePressEvent(QMouseEvent* event) override;
 };

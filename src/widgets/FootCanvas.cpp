@@ -34,15 +34,17 @@ void FootCanvas::Show(bool shown)
     Update();
 }
 
-void FootCanvas::Update()
+QColor FootCanvas::Ground() const
+{
+    // Transparent where nothing is drawn, so the table shows through.
+    return Qt::transparent;
+}
+
+void FootCanvas::Draw(QPainter& p)
 {
     const int w = width();
     const int h = height();
     const int size = znkGlobals::BigGame;
-    // Transparent where nothing is drawn, so the table shows through.
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
 
     if (Enabled) {
         const QPixmap back = CardFaces::Stretched(Assets::Back(), QSize(w, h));
@@ -73,7 +75,4 @@ void FootCanvas::Update()
             p.drawPixmap(x, -10, *pic);
         }
     }
-    p.end();
-    Img = img;
-    update();
 }

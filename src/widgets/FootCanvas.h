@@ -15,8 +15,9 @@ public:
 
     // Sets the foot flag and redraws.
     void Show(bool shown);
-    // Redraws the whole panel into Img from the flags, at the control's size.
-    void Update() override;
 
-
+protected:
+    // The whole panel from the flags, at the control's size.
+    void Draw(QPainter& p) override;
+    QColor Ground() const override;
 };

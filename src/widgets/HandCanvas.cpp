@@ -62,13 +62,15 @@ void HandCanvas::SetScrollBar(QScrollBar* bar)
         connect(Scroll, &QScrollBar::valueChanged, this, [this] { Update(); });
 }
 
-void HandCanvas::Update()
+QColor HandCanvas::Ground() const
+{
+    return BackColor;
+}
+
+void HandCanvas::Draw(QPainter& p)
 {
     const int w = width();
     const int h = height();
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(BackColor);
-    QPainter p(&img);
 
     if (Cards.isEmpty()) {
         const bool drawShown = DrawButton && !DrawButton->isHidden();
@@ -101,9 +103,6 @@ void HandCanvas::Update()
             }
         }
     }
-    p.end();
-    Img = img;
-    update();
 }
 
 void HandCanvas::mousePressEvent(QMouseEvent* event)

@@ -19,8 +19,6 @@ public:
 
     // Appends a card (1..54; anything else is ignored) and fits the scroll bar. No sort.
     void Add(int32_t value);
-    // Redraws the whole hand into Img from the scroll bar's position.
-    void Update() override;
     void Reset();
     // Removes the selected cards and unmarks the rest.
     void Remove();
@@ -42,5 +40,8 @@ Q_SIGNALS:
     void MouseDown(int x, int y);
 
 protected:
+    // The whole hand from the scroll bar's position.
+    void Draw(QPainter& p) override;
+    QColor Ground() const override;
     void mousePressEvent(QMouseEvent* event) override;
 };

@@ -1,5 +1,6 @@
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
 
 #include "LobbyHarness.h"
 #include "assets/Assets.h"
@@ -58,6 +59,65 @@ TEST_F(ListsTest, PlayersAreListedOnceAndSorted)
     EXPECT_EQ(login->OnlinePlayers()->Heading(0), QStringLiteral(" "));
     Line(QStringLiteral("pCount"), QStringLiteral("12"));
     EXPECT_EQ(login->OnlinePlayers()->Heading(0), QStringLiteral("12"));
+}
+
+// A crowded lobby lists its players in one burst: each row goes into its place, the list is
+// never sorted whole again for a new row, and later lines find and change the right rows.
+TEST_F(ListsTest, ABurstOfPlayersAndHostsStaysInOrder)
+{
+    ListBox* players = login->OnlinePlayers();
+    QSignalSpy resorted(players->model(), &QAbstractItemModel::layoutChanged);
+    QStringList names;
+    for (int i = 0; i < 400; ++i)
+        names << QStringLiteral("%1%2").arg(QChar(i % 3 == 0 ? u'p' : u'P')).arg((i * 7919) % 1000);
+    for (const QString& n : names)
+        Line(QStringLiteral("LineMe"), n);
+    Line(QStringLiteral("LineMe"), names[5]);   // listed already
+    for (int i = 0; i < 400; i += 9)
+        Line(QStringLiteral("NoLine"), names[i]);
+    Line(QStringLiteral("ChatMe"), names[7]);
+    Line(QStringLiteral("ChatNo"), names[8]);
+    for (int i = 0; i < 60; ++i)
+        Line(QStringLiteral("LineMe"), QStringLiteral("late%1").arg(59 - i));
+    EXPECT_EQ(resorted.count(), 0) << "the list was sorted whole again";
+
+    QStringList expected;
+    for (int i = 0; i < 400; ++i)
+        if (i % 9 != 0)
+            expected << names[i];
+    for (int i = 0; i < 60; ++i)
+        expected << QStringLiteral("late%1").arg(i);
+    std::sort(expected.begin(), expected.end());
+    QStringList listed;
+    for (int row = 0; row < players->ListCount(); ++row)
+        listed << players->Cell(row, 1);
+    EXPECT_EQ(listed, expected);
+    for (const QString& n : expected)
+        EXPECT_EQ(players->Cell(login->GetOnlineIdx(n), 1), n);
+    EXPECT_EQ(login->GetOnlineIdx(names[9]), -1);
+    // The chat pictures went with their players' rows as others were put in between.
+    for (int row = 0; row < players->ListCount(); ++row)
+        EXPECT_EQ(players->HasRowPicture(row), listed[row] == names[7] || listed[row] == names[8]) << qPrintable(listed[row]);
+
+    // Hosts: new entries in their places, updates and withdrawals of the right ones.
+    QSignalSpy hostsResorted(Hosts()->model(), &QAbstractItemModel::layoutChanged);
+    const char* hosts[] = {"Mo", "#Lu", "*Al", "#*Zu", "Bo", "Ce"};
+    for (const char* h : hosts)
+        Line(QStringLiteral("HostMe"), QLatin1String(h) + QStringLiteral("|10.0.0.5:6900|1|0|0|0|0|0|0|4"));
+    Line(QStringLiteral("HostMe"), QStringLiteral("Bo|10.0.0.7:6901|3|2|0|0|0|0|0|4"));
+    Line(QStringLiteral("Status"), QStringLiteral("#Lu|2|1"));
+    Line(QStringLiteral("NoHost"), QStringLiteral("Mo"));
+    EXPECT_EQ(hostsResorted.count(), 0);
+    QStringList shown;
+    for (int row = 0; row < Hosts()->ListCount(); ++row)
+        shown << Hosts()->Cell(row, 0);
+    EXPECT_EQ(shown, (QStringList{"*Al", "*Zu", "Bo", "Ce", "Lu"}));
+    EXPECT_EQ(HostCell("Bo", 1), QStringLiteral("3 of 4"));
+    EXPECT_EQ(HostCell("Bo", 3), QStringLiteral("10.0.0.7:6901"));
+    EXPECT_EQ(HostCell("#Lu", 1), QStringLiteral("2 of 4"));
+    EXPECT_EQ(login->GetHostIdx(QStringLiteral("#*Zu")), login->GetHostIdx(QStringLiteral("*Zu")));
+    EXPECT_EQ(login->ListedName(login->GetHostIdx(QStringLiteral("*Zu"))), QStringLiteral("#*Zu"));
+    EXPECT_EQ(login->GetHostIdx(QStringLiteral("Mo")), -1);
 }
 
 TEST_F(ListsTest, AHostEntryAndItsUpdates)

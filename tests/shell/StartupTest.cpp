@@ -3,10 +3,12 @@
 #include <QPixmap>
 
 #include "assets/Assets.h"
+#include "loginwindow/Login.h"
 #include "loginwindow/LoginMenubar.h"
 #include "shell/App.h"
 #include "shell/znkGlobals.h"
 #include "support/FakePlatform.h"
+#include "support/Waiting.h"
 
 using namespace znkGlobals;
 
@@ -71,4 +73,21 @@ TEST(StartupTest, FileTypes)
     ASSERT_EQ(App::FileTypes().size(), 2);
     EXPECT_EQ(App::FileTypes()[0].typeCode, "TEXT");
     EXPECT_EQ(App::FileTypes()[1].creatorCode, "ZNKc");
+}
+
+// The card pictures and fireworks frames stay off the way to the Login window's first frame,
+// and are ready right after it, long before a game can be hosted or joined.
+TEST(StartupTest, PicturesAreDecodedRightAfterTheFirstFrame)
+{
+    FakePlatform platform;
+    TheDeck = {nullptr};
+    Fireworks = {nullptr};
+    ASSERT_TRUE(App::StartUp());
+    EXPECT_EQ(TheDeck.size(), 1);
+    EXPECT_EQ(Fireworks.size(), 1);
+    ASSERT_TRUE(testsupport::WaitUntil([] { return TheDeck.size() == 55; }));
+    EXPECT_TRUE(Login::Instance()->isVisible());
+    EXPECT_EQ(TheDeck[45], Assets::AceH());
+    EXPECT_EQ(Fireworks.size(), 24);
+    Login::Instance()->hide();
 }

@@ -32,6 +32,8 @@ protected:
         scroll = new QScrollBar(Qt::Horizontal, &window);
         scroll->hide();
         hand->SetScrollBar(scroll);
+        // A hand in a window nobody sees draws nothing.
+        window.show();
     }
     void Fill(std::initializer_list<int> values)
     {
