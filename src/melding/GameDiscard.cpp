@@ -89,29 +89,50 @@ bool Game::Discard_MouseDown(int, int)
         Refuse(QStringLiteral("[ Discard 1 card only ]"));
         return true;
     }
+    for (const CardID& card : hand->Cards) {
+        if (card.Selected) {
+            DiscardCard(card.Value);
+            break;
+        }
+    }
+    return true;
+}
+
+bool Game::DiscardCard(int32_t card)
+{
+    using namespace znkGlobals;
+    const QString name = PlayerName(0)->text();
+    // Only on the own turn, after the draw, with no pick-up waiting.
+    if (!RoundOn || WhoTurn.isEmpty() || WhoTurn != name || !m_draw->isHidden() || m_draw->LockLeft || PlayDiscard)
+        return false;
+    HandCanvas* hand = m_hand;
+    int at = -1;
+    for (int i = 0; i < hand->Cards.size(); ++i) {
+        if (hand->Cards[i].Value == card && (at < 0 || hand->Cards[i].Selected))
+            at = i;
+    }
+    if (at < 0)
+        return false;
+
     HostMsg(0)->setText(QString());
     FootCanvas* ownFoot = Foot(0);
     if (!ownFoot->Enabled && hand->Cards.size() == 1 && !HasRedBlack(name)) {
         Refuse(QStringLiteral("[ Play last card to go out! ]"));
-        return true;
+        return false;
     }
     if (!CanPlay) {
         if (MeldCheck::FallsShort(OwnRowPoints(), PtP)) {
             TakeBackOwnRow();
             hand->Update();
             Refuse(QStringLiteral("[ ") + QString::number(PtP) + QStringLiteral(" Points needed to Play ]"));
-            return true;
+            return false;
         }
     }
 
     WhoTurn.clear();
-    int32_t card = 0;
-    for (const CardID& c : hand->Cards) {
-        if (c.Selected) {
-            card = c.Value;
-            break;
-        }
-    }
+    // Exactly this card leaves the hand, whatever else was selected.
+    for (int i = 0; i < hand->Cards.size(); ++i)
+        hand->SetSelected(i, i == at);
     QString text = QString::number(card);
     PlaySnd(Assets::Discardfx());
     m_discard->SetBackdrop(Assets::Card(card));
