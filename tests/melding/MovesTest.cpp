@@ -600,6 +600,49 @@ TEST_F(Discarding, ClicksAfterADiscardAreIgnored)
     EXPECT_EQ(Discards.size(), 2);
 }
 
+TEST_F(Discarding, TheDiscardActionPlaysTheNamedCardWhateverIsSelected)
+{
+    InHand({13, 14, 30});
+    Select({13});
+    EXPECT_TRUE(game->DiscardCard(30));
+    EXPECT_EQ(Discards, (QVector<int32_t>{5, 30}));
+    EXPECT_EQ(HandValues(), (QVector<int32_t>{13, 14}));
+    EXPECT_EQ(game->Hand()->Count + game->Hand()->Wild, 0);
+    EXPECT_EQ(WhoTurn, "Ann");
+    EXPECT_EQ(Plays(Assets::Discardfx()), 1);
+}
+
+TEST_F(Discarding, TheDiscardActionMovesNothingOffTurnBeforeTheDrawOrWithoutTheCard)
+{
+    InHand({13, 14, 30});
+    EXPECT_FALSE(game->DiscardCard(31));
+    OfferDraw();
+    EXPECT_FALSE(game->DiscardCard(30));
+    game->Draw()->hide();
+    game->Draw()->setEnabled(false);
+    WhoTurn = "Ann";
+    EXPECT_FALSE(game->DiscardCard(30));
+    EXPECT_EQ(Discards.size(), 1);
+    EXPECT_EQ(HandValues(), (QVector<int32_t>{13, 14, 30}));
+    EXPECT_EQ(platform.beeps, 0);
+    EXPECT_EQ(Plays(Assets::Discardfx()), 0);
+}
+
+TEST_F(Discarding, TheDiscardActionGoesOutOnlyWithTheBooks)
+{
+    game->Foot(0)->Enabled = false;
+    InHand({30});
+    EXPECT_FALSE(game->DiscardCard(30));
+    EXPECT_EQ(Prompt(), "[ Play last card to go out! ]");
+    EXPECT_EQ(platform.beeps, 1);
+    Lay(0, 9, {37, 38, 39, 40, 37, 38, 39});
+    Lay(0, 10, {41, 42, 43, 44, 41, 49, 50});
+    EXPECT_TRUE(game->DiscardCard(30));
+    EXPECT_FALSE(RoundOn);
+    EXPECT_TRUE(game->Hand()->Cards.isEmpty());
+    EXPECT_TRUE(ChatLines().contains("*You went out!"));
+}
+
 TEST_F(Moves, ThePileShowsItsCountAndFramesAPickUpOnce)
 {
     Discards = {5, 6, 7};
