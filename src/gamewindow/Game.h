@@ -227,6 +227,13 @@ public:
     // holds its books; on the host the turn then passes. false when nothing moved: not the
     // own turn, the draw still open, a pick-up waiting, no such card, or refused.
     bool DiscardCard(int32_t card);
+    // These cards of the hand onto a book of the own row (slot 0..11), with the top discard
+    // when a pick-up waits; it may complete the pick-up, take up the foot or go out. false
+    // when nothing was laid.
+    bool MeldOnto(int book, const QVector<int32_t>& cards);
+    // The pile while it is offered: the top discard with these cards onto the book, then the
+    // pile taken. false when nothing moved (the pile stays offered).
+    bool TakePile(int book, const QVector<int32_t>& cards);
 
     // The joined player's link to its host (direct, or relayed by the lobby when Client's Port
     // is 0) and the interpreter of every line the host sends.
@@ -277,6 +284,12 @@ private:
     void TakeUpOwnFoot();
     void GoOutNow();
     void CompleteHostPickUp();
+    // Exactly these cards selected in the hand; false, nothing changed, when it lacks one.
+    bool SelectOnly(const QVector<int32_t>& cards);
+    // The pick-up of the pile with the selected cards: started (the top greyed) once the
+    // cards match it and reach the minimum, or withdrawn.
+    bool StartPickUp();
+    void CancelPickUp();
     QPixmap m_greyTop;
 
     template <class T, size_t N> static T At(const std::array<T, N>& a, int i)

@@ -47,38 +47,13 @@ bool Game::Discard_MouseDown(int, int)
         Refuse(QStringLiteral("[ Please wait your Turn ]"));
         return true;
     }
-    const int32_t top = Discards.isEmpty() ? 0 : Discards.last();
     HandCanvas* hand = m_hand;
-
     if (PlayDiscard) {
-        m_discard->SetBackdrop(Assets::Card(top));
-        PlayDiscard = false;
-        if (m_draw->isEnabled())
-            m_draw->show();
+        CancelPickUp();
         return true;
     }
-
     if (!m_draw->isHidden()) {
-        if (RankIndex(top) != hand->Group || hand->Count < 2) {
-            Refuse(QStringLiteral("[ Select 2 matching cards in Hand to Play top Discard ]"));
-            return true;
-        }
-        if (!CanPlay) {
-            int32_t total = OwnRowPoints() + CardPoints(top);
-            for (const CardID& card : hand->Cards) {
-                if (card.Selected)
-                    total += CardPoints(card.Value);
-            }
-            if (!MeldCheck::Reaches(total, PtP)) {
-                Refuse(QStringLiteral("[ ") + QString::number(PtP - total) +
-                       QStringLiteral(" Points needed to Play top Discard ]"));
-                return true;
-            }
-        }
-        PlayDiscard = true;
-        m_draw->hide();
-        m_greyTop = Assets::Card(top) ? Greyed(*Assets::Card(top)) : QPixmap();
-        m_discard->SetBackdrop(m_greyTop.isNull() ? nullptr : &m_greyTop);
+        StartPickUp();
         return true;
     }
 
@@ -96,6 +71,59 @@ bool Game::Discard_MouseDown(int, int)
         }
     }
     return true;
+}
+
+void Game::CancelPickUp()
+{
+    using namespace znkGlobals;
+    m_discard->SetBackdrop(Assets::Card(Discards.isEmpty() ? 0 : Discards.last()));
+    PlayDiscard = false;
+    if (m_draw->isEnabled())
+        m_draw->show();
+}
+
+bool Game::StartPickUp()
+{
+    using namespace znkGlobals;
+    const int32_t top = Discards.isEmpty() ? 0 : Discards.last();
+    HandCanvas* hand = m_hand;
+    if (RankIndex(top) != hand->Group || hand->Count < 2) {
+        Refuse(QStringLiteral("[ Select 2 matching cards in Hand to Play top Discard ]"));
+        return false;
+    }
+    if (!CanPlay) {
+        int32_t total = OwnRowPoints() + CardPoints(top);
+        for (const CardID& card : hand->Cards) {
+            if (card.Selected)
+                total += CardPoints(card.Value);
+        }
+        if (!MeldCheck::Reaches(total, PtP)) {
+            Refuse(QStringLiteral("[ ") + QString::number(PtP - total) +
+                   QStringLiteral(" Points needed to Play top Discard ]"));
+            return false;
+        }
+    }
+    PlayDiscard = true;
+    m_draw->hide();
+    m_greyTop = Assets::Card(top) ? Greyed(*Assets::Card(top)) : QPixmap();
+    m_discard->SetBackdrop(m_greyTop.isNull() ? nullptr : &m_greyTop);
+    return true;
+}
+
+bool Game::TakePile(int book, const QVector<int32_t>& cards)
+{
+    using namespace znkGlobals;
+    // Only on the own turn while the pile is offered.
+    if (!RoundOn || WhoTurn.isEmpty() || WhoTurn != PlayerName(0)->text() || !DrawOffered() || m_draw->LockLeft
+        || PlayDiscard || Discards.isEmpty() || !SelectOnly(cards))
+        return false;
+    if (!StartPickUp())
+        return false;
+    if (MeldOnto(book, cards))
+        return true;
+    // Refused on the book: the pile stays offered, as before the move.
+    CancelPickUp();
+    return false;
 }
 
 bool Game::DiscardCard(int32_t card)
