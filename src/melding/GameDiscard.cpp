@@ -117,6 +117,13 @@ bool Game::TakePile(int book, const QVector<int32_t>& cards)
     if (!RoundOn || WhoTurn.isEmpty() || WhoTurn != PlayerName(0)->text() || !DrawOffered() || m_draw->LockLeft
         || PlayDiscard || Discards.isEmpty() || !SelectOnly(cards))
         return false;
+    // Naturals of another rank, which a click cannot select beside the top's, never match it.
+    for (const int32_t card : cards) {
+        if (!IsWild(card) && RankIndex(card) != RankIndex(Discards.last())) {
+            Refuse(QStringLiteral("[ Select 2 matching cards in Hand to Play top Discard ]"));
+            return false;
+        }
+    }
     if (!StartPickUp())
         return false;
     if (MeldOnto(book, cards))

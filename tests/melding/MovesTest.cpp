@@ -499,6 +499,35 @@ TEST_F(Pile, TheHostCompletesAPickUpOnItsBook)
     EXPECT_EQ(Prompt(), "[ Your Turn ]");
 }
 
+TEST_F(Pile, TheTakePileActionLaysTheTopWithTheNamedCardsAndTakesThePile)
+{
+    Options.SetCell(4, 0, "3");   // "Draw 5": the top and four more
+    Discards = {1, 2, 3, 4, 5, 6, 30};
+    InHand({29, 31, 13});
+    Select({13});
+    EXPECT_TRUE(game->TakePile(7, {29, 31}));
+    EXPECT_EQ(Book(0, 7)->Cards, (QVector<int32_t>{29, 31, 30}));
+    EXPECT_EQ(Discards, (QVector<int32_t>{1, 2}));
+    EXPECT_EQ(HandValues(), (QVector<int32_t>{3, 4, 5, 6, 13}));
+    EXPECT_FALSE(PlayDiscard);
+    EXPECT_EQ(Prompt(), "[ Your Turn ]");
+}
+
+TEST_F(Pile, ATakePileRefusedOnItsBookLeavesThePileOffered)
+{
+    InHand({29, 31, 13});
+    EXPECT_FALSE(game->TakePile(7, {29, 13}));
+    EXPECT_EQ(Prompt(), "[ Select 2 matching cards in Hand to Play top Discard ]");
+    EXPECT_FALSE(game->TakePile(6, {29, 31}));
+    EXPECT_EQ(Prompt(), "[ Selected card(s) do not match Book ]");
+    EXPECT_FALSE(PlayDiscard);
+    EXPECT_TRUE(game->DrawOffered());
+    EXPECT_EQ(game->Discard()->Backdrop(), Assets::Card(30));
+    EXPECT_EQ(Discards, (QVector<int32_t>{5, 6, 7, 30}));
+    EXPECT_EQ(HandValues(), (QVector<int32_t>{13, 29, 31}));
+    EXPECT_TRUE(Book(0, 6)->Cards.isEmpty());
+}
+
 TEST_F(Pile, APickUpThatEmptiesThePileStopsThere)
 {
     Options.SetCell(4, 0, "6");   // "Draw 8", but the pile is short
@@ -641,6 +670,20 @@ TEST_F(Discarding, TheDiscardActionGoesOutOnlyWithTheBooks)
     EXPECT_FALSE(RoundOn);
     EXPECT_TRUE(game->Hand()->Cards.isEmpty());
     EXPECT_TRUE(ChatLines().contains("*You went out!"));
+}
+
+TEST_F(Moves, TheMeldActionLaysTheNamedCardsAndRefusesTwoRanks)
+{
+    InHand({29, 31, 32, 33, 13});
+    Select({13});
+    EXPECT_FALSE(game->MeldOnto(7, {29, 31, 33}));
+    EXPECT_EQ(Prompt(), "[ Selected card(s) do not match Book ]");
+    EXPECT_TRUE(Book(0, 7)->Cards.isEmpty());
+    EXPECT_FALSE(game->MeldOnto(7, {29, 31, 45}));
+    EXPECT_TRUE(Book(0, 7)->Cards.isEmpty());
+    EXPECT_TRUE(game->MeldOnto(7, {29, 31, 32}));
+    EXPECT_EQ(Book(0, 7)->Cards, (QVector<int32_t>{29, 31, 32}));
+    EXPECT_EQ(HandValues(), (QVector<int32_t>{13, 33}));
 }
 
 TEST_F(Moves, ThePileShowsItsCountAndFramesAPickUpOnce)
