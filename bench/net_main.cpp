@@ -136,18 +136,15 @@ bool HostOnTurn()
     return RoundOn && TurnIdx == 0 && SameText(WhoTurn, PlayerList[0]);
 }
 
+// The host's own turn: the draw when it is still open, then its first card discarded.
 void HostDiscards(Game* game)
 {
     using namespace znkGlobals;
-    HandCanvas* hand = game->Hand();
-    const int32_t card = hand->Cards.first().Value;
-    hand->SetSelected(0, true);
-    hand->Remove();
-    Discards.append(card);
+    if (game->DrawOffered())
+        game->DrawTwo();
     if (discards)
-        discards->HostSent(int(Discards.size()));
-    SendDiscard(PlayerList[0], QString::number(card));
-    game->ChangeTurn();
+        discards->HostSent(int(Discards.size()) + 1);
+    game->DiscardCard(game->Hand()->Cards.first().Value);
 }
 
 int Host(int players, const QString& logPath)

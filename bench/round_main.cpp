@@ -165,17 +165,12 @@ bool HostOnTurn()
     return RoundOn && TurnIdx == 0 && SameText(WhoTurn, PlayerList[0]);
 }
 
-// The host's own turn, as its table handler plays a discard.
+// The host's own turn: the draw when it is still open, then its first card discarded.
 void HostDiscards(Game* game)
 {
-    using namespace znkGlobals;
-    HandCanvas* hand = game->Hand();
-    const int32_t card = hand->Cards.first().Value;
-    hand->SetSelected(0, true);
-    hand->Remove();
-    Discards.append(card);
-    SendDiscard(PlayerList[0], QString::number(card));
-    game->ChangeTurn();
+    if (game->DrawOffered())
+        game->DrawTwo();
+    game->DiscardCard(game->Hand()->Cards.first().Value);
 }
 
 } // namespace

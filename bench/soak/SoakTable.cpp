@@ -4,13 +4,13 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include "gamewindow/BevelButton.h"
 #include "gamewindow/Game.h"
 #include "protocol/GameLine.h"
 #include "protocol/cServer.h"
 #include "protocol/cSocket.h"
 #include "robot/AutoSocket.h"
 #include "rounds/CardLedger.h"
+#include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
 #include "widgets/HandCanvas.h"
 #include "widgets/PlayerText.h"
@@ -148,23 +148,11 @@ void SoakTable::ApplyRules(const SoakRules& rules)
 
 void SoakTable::HostTurn()
 {
-    HandCanvas* hand = game->Hand();
-    BevelButton* draw = game->Draw();
     // Offered the pile or left to draw by hand: the plain policy always draws.
-    if (draw->isEnabled()) {
-        draw->setEnabled(false);
-        draw->hide();
-        hand->Add(DealCard());
-        hand->Add(DealCard());
-        hand->Sort(false);
-        game->SendHandCount(0);
-    }
-    const int32_t card = hand->Cards.first().Value;
-    hand->SetSelected(0, true);
-    hand->Remove();
-    Discards.append(card);
-    SendDiscard(PlayerList[0], QString::number(card));
-    game->ChangeTurn();
+    if (game->DrawOffered())
+        game->DrawTwo();
+    if (!game->DiscardCard(game->Hand()->Cards.first().Value) && m_current)
+        m_current->faults << QStringLiteral("host discard refused: ") + game->HostMsg(0)->text();
     Check(QStringLiteral("host discard"));
 }
 

@@ -216,8 +216,24 @@ public:
     bool GoGreen();
     // PtP of round 1..4 under a Rounds choice.
     static int32_t InitialMinimum(int roundsChoice, int round);
-    // The local player's two cards from the stock (the host deals them, a joined copy asks).
+    // The local player's moves, the same whoever asks (a click, a bench, a test): the rules
+    // checked as for a click, a refusal shown in the prompt with a beep, then the move played
+    // and made known. Cards are values 1..54.
+    // The two cards from the stock (the host deals them, a joined copy asks).
     void DrawTwo();
+    // The draw still open this turn: the pile offered, or the draw left to the player.
+    bool DrawOffered() const;
+    // One card of the hand onto the pile, going out with it when it is the last and the side
+    // holds its books; on the host the turn then passes. false when nothing moved: not the
+    // own turn, the draw still open, a pick-up waiting, no such card, or refused.
+    bool DiscardCard(int32_t card);
+    // These cards of the hand onto a book of the own row (slot 0..11), with the top discard
+    // when a pick-up waits; it may complete the pick-up, take up the foot or go out. false
+    // when nothing was laid.
+    bool MeldOnto(int book, const QVector<int32_t>& cards);
+    // The pile while it is offered: the top discard with these cards onto the book, then the
+    // pile taken. false when nothing moved (the pile stays offered).
+    bool TakePile(int book, const QVector<int32_t>& cards);
 
     // The joined player's link to its host (direct, or relayed by the lobby when Client's Port
     // is 0) and the interpreter of every line the host sends.
@@ -259,16 +275,21 @@ private:
     void RevealFoot(int seat, const QString& chatName);
     void AnnounceWinners(const QStringList& names, const QStringList& players, int32_t best);
     // The local player's moves: a refusal in the prompt with a beep, the Rounds row repainted,
-    // the draw still open this turn, the own row's points, the initial meld taken back into
+    // the own row's points, the initial meld taken back into
     // the hand, the host's own foot taken up, going out, and the host completing a pick-up.
     void Refuse(const QString& text);
     void RefreshRounds();
-    bool DrawOffered() const;
     int32_t OwnRowPoints() const;
     void TakeBackOwnRow();
     void TakeUpOwnFoot();
     void GoOutNow();
     void CompleteHostPickUp();
+    // Exactly these cards selected in the hand; false, nothing changed, when it lacks one.
+    bool SelectOnly(const QVector<int32_t>& cards);
+    // The pick-up of the pile with the selected cards: started (the top greyed) once the
+    // cards match it and reach the minimum, or withdrawn.
+    bool StartPickUp();
+    void CancelPickUp();
     QPixmap m_greyTop;
 
     template <class T, size_t N> static T At(const std::array<T, N>& a, int i)

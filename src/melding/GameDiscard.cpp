@@ -47,38 +47,13 @@ bool Game::Discard_MouseDown(int, int)
         Refuse(QStringLiteral("[ Please wait your Turn ]"));
         return true;
     }
-    const int32_t top = Discards.isEmpty() ? 0 : Discards.last();
     HandCanvas* hand = m_hand;
-
     if (PlayDiscard) {
-        m_discard->SetBackdrop(Assets::Card(top));
-        PlayDiscard = false;
-        if (m_draw->isEnabled())
-            m_draw->show();
+        CancelPickUp();
         return true;
     }
-
     if (!m_draw->isHidden()) {
-        if (RankIndex(top) != hand->Group || hand->Count < 2) {
-            Refuse(QStringLiteral("[ Select 2 matching cards in Hand to Play top Discard ]"));
-            return true;
-        }
-        if (!CanPlay) {
-            int32_t total = OwnRowPoints() + CardPoints(top);
-            for (const CardID& card : hand->Cards) {
-                if (card.Selected)
-                    total += CardPoints(card.Value);
-            }
-            if (!MeldCheck::Reaches(total, PtP)) {
-                Refuse(QStringLiteral("[ ") + QString::number(PtP - total) +
-                       QStringLiteral(" Points needed to Play top Discard ]"));
-                return true;
-            }
-        }
-        PlayDiscard = true;
-        m_draw->hide();
-        m_greyTop = Assets::Card(top) ? Greyed(*Assets::Card(top)) : QPixmap();
-        m_discard->SetBackdrop(m_greyTop.isNull() ? nullptr : &m_greyTop);
+        StartPickUp();
         return true;
     }
 
@@ -89,29 +64,110 @@ bool Game::Discard_MouseDown(int, int)
         Refuse(QStringLiteral("[ Discard 1 card only ]"));
         return true;
     }
+    for (const CardID& card : hand->Cards) {
+        if (card.Selected) {
+            DiscardCard(card.Value);
+            break;
+        }
+    }
+    return true;
+}
+
+void Game::CancelPickUp()
+{
+    using namespace znkGlobals;
+    m_discard->SetBackdrop(Assets::Card(Discards.isEmpty() ? 0 : Discards.last()));
+    PlayDiscard = false;
+    if (m_draw->isEnabled())
+        m_draw->show();
+}
+
+bool Game::StartPickUp()
+{
+    using namespace znkGlobals;
+    const int32_t top = Discards.isEmpty() ? 0 : Discards.last();
+    HandCanvas* hand = m_hand;
+    if (RankIndex(top) != hand->Group || hand->Count < 2) {
+        Refuse(QStringLiteral("[ Select 2 matching cards in Hand to Play top Discard ]"));
+        return false;
+    }
+    if (!CanPlay) {
+        int32_t total = OwnRowPoints() + CardPoints(top);
+        for (const CardID& card : hand->Cards) {
+            if (card.Selected)
+                total += CardPoints(card.Value);
+        }
+        if (!MeldCheck::Reaches(total, PtP)) {
+            Refuse(QStringLiteral("[ ") + QString::number(PtP - total) +
+                   QStringLiteral(" Points needed to Play top Discard ]"));
+            return false;
+        }
+    }
+    PlayDiscard = true;
+    m_draw->hide();
+    m_greyTop = Assets::Card(top) ? Greyed(*Assets::Card(top)) : QPixmap();
+    m_discard->SetBackdrop(m_greyTop.isNull() ? nullptr : &m_greyTop);
+    return true;
+}
+
+bool Game::TakePile(int book, const QVector<int32_t>& cards)
+{
+    using namespace znkGlobals;
+    // Only on the own turn while the pile is offered.
+    if (!RoundOn || WhoTurn.isEmpty() || WhoTurn != PlayerName(0)->text() || !DrawOffered() || m_draw->LockLeft
+        || PlayDiscard || Discards.isEmpty() || !SelectOnly(cards))
+        return false;
+    // Naturals of another rank, which a click cannot select beside the top's, never match it.
+    for (const int32_t card : cards) {
+        if (!IsWild(card) && RankIndex(card) != RankIndex(Discards.last())) {
+            Refuse(QStringLiteral("[ Select 2 matching cards in Hand to Play top Discard ]"));
+            return false;
+        }
+    }
+    if (!StartPickUp())
+        return false;
+    if (MeldOnto(book, cards))
+        return true;
+    // Refused on the book: the pile stays offered, as before the move.
+    CancelPickUp();
+    return false;
+}
+
+bool Game::DiscardCard(int32_t card)
+{
+    using namespace znkGlobals;
+    const QString name = PlayerName(0)->text();
+    // Only on the own turn, after the draw, with no pick-up waiting.
+    if (!RoundOn || WhoTurn.isEmpty() || WhoTurn != name || !m_draw->isHidden() || m_draw->LockLeft || PlayDiscard)
+        return false;
+    HandCanvas* hand = m_hand;
+    int at = -1;
+    for (int i = 0; i < hand->Cards.size(); ++i) {
+        if (hand->Cards[i].Value == card && (at < 0 || hand->Cards[i].Selected))
+            at = i;
+    }
+    if (at < 0)
+        return false;
+
     HostMsg(0)->setText(QString());
     FootCanvas* ownFoot = Foot(0);
     if (!ownFoot->Enabled && hand->Cards.size() == 1 && !HasRedBlack(name)) {
         Refuse(QStringLiteral("[ Play last card to go out! ]"));
-        return true;
+        return false;
     }
     if (!CanPlay) {
         if (MeldCheck::FallsShort(OwnRowPoints(), PtP)) {
             TakeBackOwnRow();
             hand->Update();
             Refuse(QStringLiteral("[ ") + QString::number(PtP) + QStringLiteral(" Points needed to Play ]"));
-            return true;
+            return false;
         }
     }
 
     WhoTurn.clear();
-    int32_t card = 0;
-    for (const CardID& c : hand->Cards) {
-        if (c.Selected) {
-            card = c.Value;
-            break;
-        }
-    }
+    // Exactly this card leaves the hand, whatever else was selected.
+    for (int i = 0; i < hand->Cards.size(); ++i)
+        hand->SetSelected(i, i == at);
     QString text = QString::number(card);
     PlaySnd(Assets::Discardfx());
     m_discard->SetBackdrop(Assets::Card(card));

@@ -117,8 +117,45 @@ void Game::GoOutNow()
 
 bool Game::Books_MouseDown(int book, int, int)
 {
+    QVector<int32_t> cards;
+    for (const CardID& card : m_hand->Cards) {
+        if (card.Selected)
+            cards.append(card.Value);
+    }
+    return !MeldOnto(book, cards);
+}
+
+bool Game::SelectOnly(const QVector<int32_t>& cards)
+{
+    HandCanvas* hand = m_hand;
+    QVector<int32_t> wanted = cards;
+    QVector<bool> keep(hand->Cards.size(), false);
+    // A copy already selected is taken before another of the same value.
+    for (const bool selectedFirst : {true, false}) {
+        for (int i = 0; i < hand->Cards.size(); ++i) {
+            const CardID& card = hand->Cards[i];
+            if (keep[i] || card.Selected != selectedFirst)
+                continue;
+            const int k = int(wanted.indexOf(card.Value));
+            if (k >= 0) {
+                keep[i] = true;
+                wanted.removeAt(k);
+            }
+        }
+    }
+    if (!wanted.isEmpty())
+        return false;
+    for (int i = 0; i < hand->Cards.size(); ++i)
+        hand->SetSelected(i, keep[i]);
+    return true;
+}
+
+bool Game::MeldOnto(int book, const QVector<int32_t>& cards)
+{
     using namespace znkGlobals;
     HandCanvas* hand = m_hand;
+    if (!SelectOnly(cards))
+        return false;
     const int32_t top = Discards.isEmpty() ? 0 : Discards.last();
     MeldCheck::Move move{book, hand->Count, hand->Group, hand->Wild};
     if (PlayDiscard) {
@@ -126,26 +163,33 @@ bool Game::Books_MouseDown(int book, int, int)
         move.rank = RankIndex(top);
     }
     if (move.naturals + move.wild == 0 || book < 0 || book >= BookRules::Slots || !RoundOn || WhoTurn.isEmpty())
-        return true;
+        return false;
     const QString name = PlayerName(0)->text();
     if (WhoTurn != name) {
         Refuse(QStringLiteral("[ Please wait your Turn ]"));
-        return true;
+        return false;
     }
     if (!m_draw->isHidden() && !m_draw->isEnabled()) {
         Platform::Get().Beep();
-        return true;
+        return false;
     }
 
     const QVector<MeldCheck::Book> row = SideBooks(0);
-    const QString refusal = MeldCheck::Refusal(move, row[book]);
+    QString refusal = MeldCheck::Refusal(move, row[book]);
+    // Naturals of two ranks, which a click cannot select, never match.
+    if (refusal.isEmpty()) {
+        QVector<int32_t> withTop = cards;
+        if (PlayDiscard)
+            withTop.append(top);
+        refusal = MeldCheck::Refusal(book, withTop, row[book]);
+    }
     if (!refusal.isEmpty()) {
         Refuse(refusal);
-        return true;
+        return false;
     }
     if (!CanPlay && TurnColor(0)->FillColor() != kMeldReachable) {
         Refuse(QStringLiteral("[ ") + QString::number(PtP) + QStringLiteral(" points needed for initial meld ]"));
-        return true;
+        return false;
     }
     // A pick-up is an initial meld of its own: the roll-back below never applies to it.
     const bool drawOffered = DrawOffered();
@@ -154,7 +198,7 @@ bool Game::Books_MouseDown(int book, int, int)
         RefreshRounds();
     } else if (drawOffered && move.rank > 0 && move.rank == RankIndex(top)) {
         Refuse(QStringLiteral("[ Play with Discard or Draw ]"));
-        return true;
+        return false;
     }
 
     // The last cards.
@@ -178,7 +222,7 @@ bool Game::Books_MouseDown(int book, int, int)
             TakeBackOwnRow();
             hand->Update();
             Refuse(QStringLiteral("[ ") + QString::number(PtP) + QStringLiteral(" Points needed to Play ]"));
-            return true;
+            return false;
         }
         CanPlay = true;
         RefreshRounds();
@@ -189,11 +233,11 @@ bool Game::Books_MouseDown(int book, int, int)
             if (HostMsg(1)->text().left(4) == QStringLiteral("Team") && Foot(1)->Enabled && required
                 && required->Checked()) {
                 Refuse(QStringLiteral("[ Partner Foot required to go out ]"));
-                return true;
+                return false;
             }
         } else if (!PlayDiscard && !drawOffered) {
             Refuse(QStringLiteral("[ Discard required until red && black Books ]"));
-            return true;
+            return false;
         }
     }
 
@@ -227,7 +271,7 @@ bool Game::Books_MouseDown(int book, int, int)
             HostMsg(0)->setText(QStringLiteral("[ Drawing Discards... ]"));
             m_draw->LockLeft = true;
             ClientSend(GameLine::Head::Deal + QStringLiteral("Discards|") + line);
-            return false;
+            return true;
         }
         ClientSend(GameLine::Head::Book + line);
         if (hand->Cards.size() <= 1 && drawOffered)
@@ -236,7 +280,7 @@ bool Game::Books_MouseDown(int book, int, int)
         SendBook(name, line);
         if (PlayDiscard) {
             CompleteHostPickUp();
-            return false;
+            return true;
         }
         if (drawOffered) {
             if (hand->Cards.size() <= 1)
@@ -247,7 +291,7 @@ bool Game::Books_MouseDown(int book, int, int)
     }
     if (!ownFoot->Enabled && hand->Cards.isEmpty() && m_draw->isHidden()) {
         GoOutNow();
-        return false;
+        return true;
     }
 
     if (CanPlay) {
@@ -263,7 +307,7 @@ bool Game::Books_MouseDown(int book, int, int)
     }
     if (m_blowHorn->isActive())
         m_blowHorn->start();
-    return false;
+    return true;
 }
 
 void Game::CompleteHostPickUp()

@@ -315,13 +315,9 @@ TEST_F(RelayTest, ARoundPlayedOverTheRelay)
     watchdog.start(60000);
     while (RoundOn && !late) {
         if (TurnIdx == 0 && SameText(WhoTurn, PlayerList[0])) {
-            HandCanvas* hand = game->Hand();
-            const int32_t card = hand->Cards.first().Value;
-            hand->SetSelected(0, true);
-            hand->Remove();
-            Discards.append(card);
-            SendDiscard(PlayerList[0], QString::number(card));
-            game->ChangeTurn();
+            if (game->DrawOffered())
+                game->DrawTwo();
+            ASSERT_TRUE(game->DiscardCard(game->Hand()->Cards.first().Value));
             ++hostTurns;
         } else {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

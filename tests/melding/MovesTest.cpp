@@ -499,6 +499,35 @@ TEST_F(Pile, TheHostCompletesAPickUpOnItsBook)
     EXPECT_EQ(Prompt(), "[ Your Turn ]");
 }
 
+TEST_F(Pile, TheTakePileActionLaysTheTopWithTheNamedCardsAndTakesThePile)
+{
+    Options.SetCell(4, 0, "3");   // "Draw 5": the top and four more
+    Discards = {1, 2, 3, 4, 5, 6, 30};
+    InHand({29, 31, 13});
+    Select({13});
+    EXPECT_TRUE(game->TakePile(7, {29, 31}));
+    EXPECT_EQ(Book(0, 7)->Cards, (QVector<int32_t>{29, 31, 30}));
+    EXPECT_EQ(Discards, (QVector<int32_t>{1, 2}));
+    EXPECT_EQ(HandValues(), (QVector<int32_t>{3, 4, 5, 6, 13}));
+    EXPECT_FALSE(PlayDiscard);
+    EXPECT_EQ(Prompt(), "[ Your Turn ]");
+}
+
+TEST_F(Pile, ATakePileRefusedOnItsBookLeavesThePileOffered)
+{
+    InHand({29, 31, 13});
+    EXPECT_FALSE(game->TakePile(7, {29, 13}));
+    EXPECT_EQ(Prompt(), "[ Select 2 matching cards in Hand to Play top Discard ]");
+    EXPECT_FALSE(game->TakePile(6, {29, 31}));
+    EXPECT_EQ(Prompt(), "[ Selected card(s) do not match Book ]");
+    EXPECT_FALSE(PlayDiscard);
+    EXPECT_TRUE(game->DrawOffered());
+    EXPECT_EQ(game->Discard()->Backdrop(), Assets::Card(30));
+    EXPECT_EQ(Discards, (QVector<int32_t>{5, 6, 7, 30}));
+    EXPECT_EQ(HandValues(), (QVector<int32_t>{13, 29, 31}));
+    EXPECT_TRUE(Book(0, 6)->Cards.isEmpty());
+}
+
 TEST_F(Pile, APickUpThatEmptiesThePileStopsThere)
 {
     Options.SetCell(4, 0, "6");   // "Draw 8", but the pile is short
@@ -598,6 +627,63 @@ TEST_F(Discarding, ClicksAfterADiscardAreIgnored)
     Select({13});
     game->Discard_MouseDown(1, 1);
     EXPECT_EQ(Discards.size(), 2);
+}
+
+TEST_F(Discarding, TheDiscardActionPlaysTheNamedCardWhateverIsSelected)
+{
+    InHand({13, 14, 30});
+    Select({13});
+    EXPECT_TRUE(game->DiscardCard(30));
+    EXPECT_EQ(Discards, (QVector<int32_t>{5, 30}));
+    EXPECT_EQ(HandValues(), (QVector<int32_t>{13, 14}));
+    EXPECT_EQ(game->Hand()->Count + game->Hand()->Wild, 0);
+    EXPECT_EQ(WhoTurn, "Ann");
+    EXPECT_EQ(Plays(Assets::Discardfx()), 1);
+}
+
+TEST_F(Discarding, TheDiscardActionMovesNothingOffTurnBeforeTheDrawOrWithoutTheCard)
+{
+    InHand({13, 14, 30});
+    EXPECT_FALSE(game->DiscardCard(31));
+    OfferDraw();
+    EXPECT_FALSE(game->DiscardCard(30));
+    game->Draw()->hide();
+    game->Draw()->setEnabled(false);
+    WhoTurn = "Ann";
+    EXPECT_FALSE(game->DiscardCard(30));
+    EXPECT_EQ(Discards.size(), 1);
+    EXPECT_EQ(HandValues(), (QVector<int32_t>{13, 14, 30}));
+    EXPECT_EQ(platform.beeps, 0);
+    EXPECT_EQ(Plays(Assets::Discardfx()), 0);
+}
+
+TEST_F(Discarding, TheDiscardActionGoesOutOnlyWithTheBooks)
+{
+    game->Foot(0)->Enabled = false;
+    InHand({30});
+    EXPECT_FALSE(game->DiscardCard(30));
+    EXPECT_EQ(Prompt(), "[ Play last card to go out! ]");
+    EXPECT_EQ(platform.beeps, 1);
+    Lay(0, 9, {37, 38, 39, 40, 37, 38, 39});
+    Lay(0, 10, {41, 42, 43, 44, 41, 49, 50});
+    EXPECT_TRUE(game->DiscardCard(30));
+    EXPECT_FALSE(RoundOn);
+    EXPECT_TRUE(game->Hand()->Cards.isEmpty());
+    EXPECT_TRUE(ChatLines().contains("*You went out!"));
+}
+
+TEST_F(Moves, TheMeldActionLaysTheNamedCardsAndRefusesTwoRanks)
+{
+    InHand({29, 31, 32, 33, 13});
+    Select({13});
+    EXPECT_FALSE(game->MeldOnto(7, {29, 31, 33}));
+    EXPECT_EQ(Prompt(), "[ Selected card(s) do not match Book ]");
+    EXPECT_TRUE(Book(0, 7)->Cards.isEmpty());
+    EXPECT_FALSE(game->MeldOnto(7, {29, 31, 45}));
+    EXPECT_TRUE(Book(0, 7)->Cards.isEmpty());
+    EXPECT_TRUE(game->MeldOnto(7, {29, 31, 32}));
+    EXPECT_EQ(Book(0, 7)->Cards, (QVector<int32_t>{29, 31, 32}));
+    EXPECT_EQ(HandValues(), (QVector<int32_t>{13, 33}));
 }
 
 TEST_F(Moves, ThePileShowsItsCountAndFramesAPickUpOnce)

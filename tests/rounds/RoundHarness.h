@@ -188,18 +188,14 @@ protected:
         return RoundOn && TurnIdx == 0 && SameText(WhoTurn, PlayerList[0]);
     }
 
-    // The host's own discard of its first card, as its table handler makes it.
+    // The host's own turn: the draw when it is still open, then its first card discarded.
     void HostDiscards()
     {
-        using namespace znkGlobals;
+        if (game->DrawOffered())
+            game->DrawTwo();
         HandCanvas* hand = game->Hand();
         ASSERT_FALSE(hand->Cards.isEmpty());
-        const int32_t card = hand->Cards.first().Value;
-        hand->SetSelected(0, true);
-        hand->Remove();
-        Discards.append(card);
-        SendDiscard(PlayerList[0], QString::number(card));
-        game->ChangeTurn();
+        ASSERT_TRUE(game->DiscardCard(hand->Cards.first().Value)) << game->HostMsg(0)->text().toStdString();
         const QString off = LedgerOff();
         if (!off.isEmpty())
             ledgerFaults << QStringLiteral("host discard: ") + off;
