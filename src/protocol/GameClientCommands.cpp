@@ -3,7 +3,6 @@
 #include "assets/Assets.h"
 #include "gamewindow/CanvasControl.h"
 #include "protocol/GameLine.h"
-#include "protocol/LineFields.h"
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
 #include "widgets/BookCanvas.h"
@@ -125,17 +124,17 @@ void OnOhFo(Game& game, const QString& data)
 
 void OnBook(Game& game, const QString& data)
 {
-    game.AddBook(data);
+    game.AddBook(GameLine::ReadBook(data));
 }
 
 void OnNoBo(Game& game, const QString& data)
 {
-    game.RemoveBook(data);
+    game.RemoveBook(GameLine::ReadNoBo(data));
 }
 
 void OnUndo(Game& game, const QString& data)
 {
-    game.UndoMark(data);
+    game.UndoMark(GameLine::ReadUndo(data));
 }
 
 void OnAddP(Game& game, const QString& data)

@@ -260,7 +260,13 @@ std::optional<GameLine::UndoData> GameLine::ReadUndo(const QString& data)
 GameLine::BookData GameLine::ReadBook(const QString& data)
 {
     const LineFields f(data);
-    return BookData{f.Text(1), f.Number(2), f.Numbers(3)};
+    return BookData{f.Text(1), f.Number(2), f.Numbers(3), f.Count() >= 3};
+}
+
+GameLine::NoBookData GameLine::ReadNoBo(const QString& data)
+{
+    const LineFields f(data);
+    return NoBookData{f.Text(1), f.Number(2), f.Count() == 2};
 }
 
 std::optional<GameLine::PileData> GameLine::ReadPile(const QString& data)

@@ -52,7 +52,7 @@ void Game::AutoPlayer_CmdReceived(int k, const QString& command, const QString& 
         if (robot->TurnLine(data) == V::Leave)
             return leave();
     } else if (SameText(command, H::Game)) {
-        if (SameText(data.section(u'|', 0, 0), QStringLiteral("On")))
+        if (GameLine::ReadGameKind(data) == GameLine::GameKind::On)
             return leave();
         timer->stop();
         if (robot->GameLine(data) == V::Leave)
