@@ -49,6 +49,15 @@ public:
         static inline const QString Draw = QStringLiteral("|Draw|");
     };
 
+    // Which command a head names, its letters in any case; Unknown for any other head.
+    enum class Kind
+    {
+        Unknown,
+        Turn, NoMo, Chat, Pref, RBWP, Scor, Wnrs, Host, Game, Deal, NoFo, SoFo, Foot, OhFo,
+        Book, NoBo, Undo, DisC, AddP, RemP, Usr2, Usr3, Prxy, Draw,
+    };
+    static Kind ReadKind(const QString& head);
+
     // Several lines for one Send (one write, each line scrambled on its own).
     static QString Lines(const QStringList& lines);
     // Card values in decimal, separated by "|".

@@ -261,6 +261,35 @@ TEST(GameLine, APickUpNeedsItsKeywordAndFiveFields)
     EXPECT_EQ(G::ReadOhFo(QStringLiteral("Cy|1|2"))->text, QStringLiteral("1|2"));
 }
 
+TEST(GameLine, AHeadNamesItsCommandInAnyCase)
+{
+    using K = G::Kind;
+    const struct
+    {
+        QString head;
+        K kind;
+    } cases[] = {
+        {G::Head::Turn, K::Turn}, {G::Head::NoMo, K::NoMo}, {G::Head::Chat, K::Chat},
+        {G::Head::Pref, K::Pref}, {G::Head::RBWP, K::RBWP}, {G::Head::Scor, K::Scor},
+        {G::Head::Wnrs, K::Wnrs}, {G::Head::Host, K::Host}, {G::Head::Game, K::Game},
+        {G::Head::Deal, K::Deal}, {G::Head::NoFo, K::NoFo}, {G::Head::SoFo, K::SoFo},
+        {G::Head::Foot, K::Foot}, {G::Head::OhFo, K::OhFo}, {G::Head::Book, K::Book},
+        {G::Head::NoBo, K::NoBo}, {G::Head::Undo, K::Undo}, {G::Head::DisC, K::DisC},
+        {G::Head::AddP, K::AddP}, {G::Head::RemP, K::RemP}, {G::Head::Usr2, K::Usr2},
+        {G::Head::Usr3, K::Usr3}, {G::Head::Prxy, K::Prxy}, {G::Head::Draw, K::Draw},
+        {QStringLiteral("|book|"), K::Book},
+        {QStringLiteral("|NOBO|"), K::NoBo},
+        {QStringLiteral("|rbwp|"), K::RBWP},
+        {QStringLiteral("|Xyzw|"), K::Unknown},
+        {QStringLiteral("Book"), K::Unknown},
+        {QStringLiteral("|Book"), K::Unknown},
+        {QStringLiteral("|Books|"), K::Unknown},
+        {QString(), K::Unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(G::ReadKind(c.head), c.kind) << c.head.toStdString();
+}
+
 TEST(GameLine, AMeldReadsOwnerSlotAndCardsAndNeedsACard)
 {
     // Owner and slot are read whatever the shape: the host judges the owner before the rest.
