@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "melding/MeldCheck.h"
+#include "protocol/GameLine.h"
 #include "shell/TableHooks.h"
 #include "shell/ZnkWindow.h"
 
@@ -197,14 +198,17 @@ public:
         bool refused = false;
     };
     Meld AddBook(const QString& data);
+    Meld AddBook(const GameLine::BookData& meld);
     bool CheckBook(int book, int slot, int32_t card) const;
     // The books of a seat's side, its row, as the meld rules read them.
     QVector<MeldCheck::Book> SideBooks(int seat) const;
     // A take-back line (owner|slot): the book's cards since its commit mark; false, with the
     // error line, for a line that names no book.
     bool RemoveBook(const QString& data);
+    bool RemoveBook(const GameLine::NoBookData& takeBack);
     // A commit-mark line (owner|slot|mark); false, with the error line, when it does not fit.
     bool UndoMark(const QString& data);
+    bool UndoMark(const std::optional<GameLine::UndoData>& undo);
     // The book requirements: n complete black (red) books are enough; a player's side has both.
     bool HasBlack(int32_t n) const;
     bool HasRed(int32_t n) const;

@@ -3,7 +3,6 @@
 #include "assets/Assets.h"
 #include "melding/BookRules.h"
 #include "protocol/GameLine.h"
-#include "protocol/LineFields.h"
 #include "protocol/cServer.h"
 #include "shell/znkGlobals.h"
 #include "widgets/BookCanvas.h"
@@ -47,12 +46,16 @@ QVector<MeldCheck::Book> Game::SideBooks(int seat) const
 
 Game::Meld Game::AddBook(const QString& data)
 {
+    return AddBook(GameLine::ReadBook(data));
+}
+
+Game::Meld Game::AddBook(const GameLine::BookData& line)
+{
     using namespace znkGlobals;
     Meld meld;
-    const LineFields fields(data);
-    const QString name = fields.Text(1);
+    const QString& name = line.owner;
     const int seat = SeatOf(name);
-    if (fields.Count() < 3 || seat < 0)
+    if (!line.valid || seat < 0)
         return meld;
 
     // The host's own seat never melds through here: its record is the hand itself.
@@ -62,7 +65,7 @@ Game::Meld Game::AddBook(const QString& data)
         if (isHost && HostSocket)
             HostSocket->Kill(name, false);
     };
-    const int32_t slot = fields.Number(2);
+    const int32_t slot = line.slot;
     if (!IsSlot(slot)) {
         ErrorProcessing(QStringLiteral("AddBook"));
         drop();
@@ -73,8 +76,7 @@ Game::Meld Game::AddBook(const QString& data)
     const bool wasComplete = book->Cards.size() >= BookRecord::Complete;
     PlaySnd(Assets::Discardfx());
 
-    for (int i = 3; i <= fields.Count(); ++i) {
-        const int32_t card = fields.Number(i);
+    for (const int32_t card : line.cards) {
         int held = -1;
         if (remote) {
             held = IsCard(card) ? int(record->Cards.indexOf(card)) : -1;
@@ -102,22 +104,29 @@ Game::Meld Game::AddBook(const QString& data)
 
 bool Game::RemoveBook(const QString& data)
 {
+    return RemoveBook(GameLine::ReadNoBo(data));
+}
+
+bool Game::RemoveBook(const GameLine::NoBookData& takeBack)
+{
     using namespace znkGlobals;
-    const LineFields fields(data);
-    const int seat = SeatOf(fields.Text(1));
-    const int32_t slot = fields.Number(2);
-    if (fields.Count() != 2 || seat < 0 || !IsSlot(slot)) {
+    const int seat = SeatOf(takeBack.owner);
+    if (!takeBack.valid || seat < 0 || !IsSlot(takeBack.slot)) {
         ErrorProcessing(QStringLiteral("RemoveBook"));
         return false;
     }
-    Books(BookRow(seat) * BookRules::Slots + slot)->Undo();
+    Books(BookRow(seat) * BookRules::Slots + takeBack.slot)->Undo();
     return true;
 }
 
 bool Game::UndoMark(const QString& data)
 {
+    return UndoMark(GameLine::ReadUndo(data));
+}
+
+bool Game::UndoMark(const std::optional<GameLine::UndoData>& undo)
+{
     using namespace znkGlobals;
-    const std::optional<GameLine::UndoData> undo = GameLine::ReadUndo(data);
     const int seat = undo ? SeatOf(undo->owner) : -1;
     BookCanvas* book = (seat >= 0 && IsSlot(undo->slot)) ? Books(BookRow(seat) * BookRules::Slots + undo->slot) : nullptr;
     if (!book || undo->mark < 0 || undo->mark > book->Cards.size()) {

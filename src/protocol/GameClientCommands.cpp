@@ -3,7 +3,6 @@
 #include "assets/Assets.h"
 #include "gamewindow/CanvasControl.h"
 #include "protocol/GameLine.h"
-#include "protocol/LineFields.h"
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
 #include "widgets/BookCanvas.h"
@@ -125,17 +124,17 @@ void OnOhFo(Game& game, const QString& data)
 
 void OnBook(Game& game, const QString& data)
 {
-    game.AddBook(data);
+    game.AddBook(GameLine::ReadBook(data));
 }
 
 void OnNoBo(Game& game, const QString& data)
 {
-    game.RemoveBook(data);
+    game.RemoveBook(GameLine::ReadNoBo(data));
 }
 
 void OnUndo(Game& game, const QString& data)
 {
-    game.UndoMark(data);
+    game.UndoMark(GameLine::ReadUndo(data));
 }
 
 void OnAddP(Game& game, const QString& data)
@@ -166,40 +165,41 @@ void OnRemP(Game& game, const QString& data)
 
 void Game::ClientSockCmd(const QString& cmd, const QString& data)
 {
-    using H = GameLine::Head;
+    using K = GameLine::Kind;
     if (data.isEmpty())
         return;
 
     // Some lines are methods of the table: they end the link or drive the own turn.
     struct Entry
     {
-        const QString& head;
+        K kind;
         Handler handler;
     };
     static const Entry table[] = {
-        {H::Turn, [](Game& g, const QString& d) { g.ClientTurn(d); }},
-        {H::Chat, OnChat},
-        {H::Pref, [](Game& g, const QString& d) { g.ClientPref(d); }},
-        {H::RBWP, OnRBWP},
-        {H::Scor, OnScor},
-        {H::Wnrs, OnWnrs},
-        {H::Host, OnHost},
-        {H::Game, [](Game& g, const QString& d) { g.ClientGame(d); }},
-        {H::Deal, [](Game& g, const QString& d) { g.ClientDeal(d); }},
-        {H::NoFo, OnNoFo},
-        {H::SoFo, OnSoFo},
-        {H::Foot, OnFoot},
-        {H::OhFo, OnOhFo},
-        {H::Book, OnBook},
-        {H::Undo, OnUndo},
-        {H::NoBo, OnNoBo},
-        {H::NoMo, [](Game& g, const QString& d) { g.ClientNoMo(d); }},
-        {H::DisC, [](Game& g, const QString& d) { g.ClientDisC(d); }},
-        {H::AddP, OnAddP},
-        {H::RemP, OnRemP},
+        {K::Turn, [](Game& g, const QString& d) { g.ClientTurn(d); }},
+        {K::Chat, OnChat},
+        {K::Pref, [](Game& g, const QString& d) { g.ClientPref(d); }},
+        {K::RBWP, OnRBWP},
+        {K::Scor, OnScor},
+        {K::Wnrs, OnWnrs},
+        {K::Host, OnHost},
+        {K::Game, [](Game& g, const QString& d) { g.ClientGame(d); }},
+        {K::Deal, [](Game& g, const QString& d) { g.ClientDeal(d); }},
+        {K::NoFo, OnNoFo},
+        {K::SoFo, OnSoFo},
+        {K::Foot, OnFoot},
+        {K::OhFo, OnOhFo},
+        {K::Book, OnBook},
+        {K::Undo, OnUndo},
+        {K::NoBo, OnNoBo},
+        {K::NoMo, [](Game& g, const QString& d) { g.ClientNoMo(d); }},
+        {K::DisC, [](Game& g, const QString& d) { g.ClientDisC(d); }},
+        {K::AddP, OnAddP},
+        {K::RemP, OnRemP},
     };
+    const K kind = GameLine::ReadKind(cmd);
     for (const Entry& entry : table) {
-        if (znkGlobals::SameText(cmd, entry.head)) {
+        if (entry.kind == kind) {
             entry.handler(*this, data);
             return;
         }

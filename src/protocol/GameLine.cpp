@@ -17,6 +17,28 @@ QString Bar(const QString& a, const QString& b)
 
 } // namespace
 
+GameLine::Kind GameLine::ReadKind(const QString& head)
+{
+    static const struct
+    {
+        const QString& head;
+        Kind kind;
+    } heads[] = {
+        {Head::Turn, Kind::Turn}, {Head::NoMo, Kind::NoMo}, {Head::Chat, Kind::Chat},
+        {Head::Pref, Kind::Pref}, {Head::RBWP, Kind::RBWP}, {Head::Scor, Kind::Scor},
+        {Head::Wnrs, Kind::Wnrs}, {Head::Host, Kind::Host}, {Head::Game, Kind::Game},
+        {Head::Deal, Kind::Deal}, {Head::NoFo, Kind::NoFo}, {Head::SoFo, Kind::SoFo},
+        {Head::Foot, Kind::Foot}, {Head::OhFo, Kind::OhFo}, {Head::Book, Kind::Book},
+        {Head::NoBo, Kind::NoBo}, {Head::Undo, Kind::Undo}, {Head::DisC, Kind::DisC},
+        {Head::AddP, Kind::AddP}, {Head::RemP, Kind::RemP}, {Head::Usr2, Kind::Usr2},
+        {Head::Usr3, Kind::Usr3}, {Head::Prxy, Kind::Prxy}, {Head::Draw, Kind::Draw},
+    };
+    for (const auto& h : heads)
+        if (znkGlobals::SameText(head, h.head))
+            return h.kind;
+    return Kind::Unknown;
+}
+
 QString GameLine::Lines(const QStringList& lines)
 {
     return lines.join(u'\r');
@@ -260,7 +282,13 @@ std::optional<GameLine::UndoData> GameLine::ReadUndo(const QString& data)
 GameLine::BookData GameLine::ReadBook(const QString& data)
 {
     const LineFields f(data);
-    return BookData{f.Text(1), f.Number(2), f.Numbers(3)};
+    return BookData{f.Text(1), f.Number(2), f.Numbers(3), f.Count() >= 3};
+}
+
+GameLine::NoBookData GameLine::ReadNoBo(const QString& data)
+{
+    const LineFields f(data);
+    return NoBookData{f.Text(1), f.Number(2), f.Count() == 2};
 }
 
 std::optional<GameLine::PileData> GameLine::ReadPile(const QString& data)

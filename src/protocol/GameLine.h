@@ -49,6 +49,15 @@ public:
         static inline const QString Draw = QStringLiteral("|Draw|");
     };
 
+    // Which command a head names, its letters in any case; Unknown for any other head.
+    enum class Kind
+    {
+        Unknown,
+        Turn, NoMo, Chat, Pref, RBWP, Scor, Wnrs, Host, Game, Deal, NoFo, SoFo, Foot, OhFo,
+        Book, NoBo, Undo, DisC, AddP, RemP, Usr2, Usr3, Prxy, Draw,
+    };
+    static Kind ReadKind(const QString& head);
+
     // Several lines for one Send (one write, each line scrambled on its own).
     static QString Lines(const QStringList& lines);
     // Card values in decimal, separated by "|".
@@ -166,14 +175,26 @@ public:
     };
     static std::optional<UndoData> ReadUndo(const QString& data);      // exactly 3 fields
 
+    // A meld: owner, slot, cards. The owner and slot are read whatever the shape, since the host
+    // judges the owner first; valid when at least one card field follows. Seat and slot range
+    // are the book table's to check.
     struct BookData
     {
         QString owner;
         int32_t slot = 0;
         Cards cards;
+        bool valid = false;
     };
-    // "|Book|" and "|NoBo|" (no cards); the book table checks what it gets.
     static BookData ReadBook(const QString& data);
+
+    // A take-back: owner and slot, valid with exactly those 2 fields.
+    struct NoBookData
+    {
+        QString owner;
+        int32_t slot = 0;
+        bool valid = false;
+    };
+    static NoBookData ReadNoBo(const QString& data);
 
     // The host's "|DisC|": exactly 2 fields.
     struct PileData

@@ -182,24 +182,33 @@ void cSocket::Refuse(const QString& line)
 
 void cSocket::Event_CmdReceived(const QString& cmd, const QString& data)
 {
+    using K = GameLine::Kind;
+    const K kind = GameLine::ReadKind(cmd);
     if (!UserName.isEmpty()) {
-        PlayerCommand(cmd, data);
+        PlayerCommand(kind, data);
         return;
     }
     const QString refusal = GameLine::ErrVersion(App::VersionMajor(), App::VersionMinor());
-    if (SameText(cmd, GameLine::Head::Prxy))
+    switch (kind) {
+    case K::Prxy:
         Announce(data);
-    else if (SameText(cmd, GameLine::Head::Usr2))
+        break;
+    case K::Usr2:
         FirstIdentification(data, refusal);
-    else if (SameText(cmd, GameLine::Head::Usr3))
+        break;
+    case K::Usr3:
         FullIdentification(data, refusal);
-    else
+        break;
+    default:
         Refuse(refusal);
+        break;
+    }
 }
 
-void cSocket::PlayerCommand(const QString& cmd, const QString& data)
+void cSocket::PlayerCommand(GameLine::Kind kind, const QString& data)
 {
-    if (SameText(cmd, GameLine::Head::Chat)) {
+    using K = GameLine::Kind;
+    if (kind == K::Chat) {
         if (!data.isEmpty())
             SendChat(UserName, data);
         return;
@@ -212,18 +221,26 @@ void cSocket::PlayerCommand(const QString& cmd, const QString& data)
             RuleBreak(QStringLiteral(" played out of turn!"));
         return;
     }
-    if (SameText(cmd, GameLine::Head::Draw))
+    switch (kind) {
+    case K::Draw:
         DrawMove();
-    else if (SameText(cmd, GameLine::Head::Deal))
+        break;
+    case K::Deal:
         PickUpMove(data);
-    else if (SameText(cmd, GameLine::Head::DisC))
+        break;
+    case K::DisC:
         DiscardMove(data);
-    else if (SameText(cmd, GameLine::Head::Book))
+        break;
+    case K::Book:
         BookMove(data);
-    else if (SameText(cmd, GameLine::Head::NoBo))
+        break;
+    case K::NoBo:
         NoBookMove(data);
-    else
+        break;
+    default:
         RuleBreak(QStringLiteral(" sent an invalid command!"));
+        break;
+    }
 }
 
 void cSocket::RuleBreak(const QString& ending)

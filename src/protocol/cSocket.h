@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "protocol/GameLine.h"
 #include "protocol/KillTimer.h"
 #include "protocol/PlixSocket.h"
 
@@ -56,7 +57,7 @@ private:
     void Join(const QString& name, bool oneStep);
     void Replay(int seat);
     // A joined player's line: chat at any time, a move only from the player on turn.
-    void PlayerCommand(const QString& cmd, const QString& data);
+    void PlayerCommand(GameLine::Kind kind, const QString& data);
     // The moves, each checked whole against the host's copy of the seat before it is applied.
     void DrawMove();
     void PickUpMove(const QString& data);

@@ -3,7 +3,6 @@
 #include "gamewindow/Game.h"
 #include "melding/BookRules.h"
 #include "protocol/GameLine.h"
-#include "protocol/LineFields.h"
 #include "protocol/MoveCheck.h"
 #include "shell/znkGlobals.h"
 #include "widgets/FootCanvas.h"
@@ -15,18 +14,18 @@
 void cSocket::BookMove(const QString& data)
 {
     using namespace znkGlobals;
-    const LineFields fields(data);
-    if (!SameText(fields.Text(1), UserName)) {
+    const GameLine::BookData line = GameLine::ReadBook(data);
+    if (!SameText(line.owner, UserName)) {
         RuleBreak(QStringLiteral(" tried to book another player!"));
         return;
     }
     Game* game = Game::Instance();
     FootCanvas* record = game->Foot(TurnIdx);
-    const int32_t slot = fields.Number(2);
+    const int32_t slot = line.slot;
     // A line without cards changes nothing, and one naming no slot is the book table's to report.
-    if (fields.Count() >= 3 && slot >= 0 && slot < BookRules::Slots) {
+    if (line.valid && slot >= 0 && slot < BookRules::Slots) {
         const QVector<MeldCheck::Book> books = game->SideBooks(TurnIdx);
-        switch (MoveCheck::Melding(slot, fields.Numbers(3), {record->Cards, record->NoDraw, record->Enabled},
+        switch (MoveCheck::Melding(slot, line.cards, {record->Cards, record->NoDraw, record->Enabled},
                                    {books, game->PtP})) {
         case MoveCheck::Meld::NotHeld:
             RuleBreak(QStringLiteral(" tried to meld a card they don't have!"));
@@ -38,10 +37,10 @@ void cSocket::BookMove(const QString& data)
             break;
         }
     }
-    const Game::Meld meld = game->AddBook(data);
+    const Game::Meld meld = game->AddBook(line);
     if (!meld.applied.isEmpty()) {
-        const QString line = GameLine::Book(UserName, fields.Number(2), meld.applied);
-        SendBook(UserName, line.mid(GameLine::Head::Book.size()));
+        const QString relay = GameLine::Book(UserName, slot, meld.applied);
+        SendBook(UserName, relay.mid(GameLine::Head::Book.size()));
     }
     if (meld.refused)
         return;
@@ -52,16 +51,17 @@ void cSocket::BookMove(const QString& data)
 void cSocket::NoBookMove(const QString& data)
 {
     using namespace znkGlobals;
-    if (!SameText(LineFields(data).Text(1), UserName)) {
+    const GameLine::NoBookData line = GameLine::ReadNoBo(data);
+    if (!SameText(line.owner, UserName)) {
         RuleBreak(QStringLiteral(" tried to unbook another player!"));
         return;
     }
     // A line that names no book is not passed on to make every copy complain.
-    if (!Game::Instance()->RemoveBook(data))
+    if (!Game::Instance()->RemoveBook(line))
         return;
     if (Partners)
         Game::Instance()->Foot(TurnIdx)->Penalty = true;
     // Relayed as the host read it, like a meld: the others get no text the host did not check.
-    const QString line = GameLine::NoBo(UserName, LineFields(data).Number(2));
-    SendNoBook(UserName, line.mid(GameLine::Head::NoBo.size()));
+    const QString relay = GameLine::NoBo(UserName, line.slot);
+    SendNoBook(UserName, relay.mid(GameLine::Head::NoBo.size()));
 }

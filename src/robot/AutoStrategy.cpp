@@ -4,6 +4,7 @@
 
 #include "melding/BookRules.h"
 #include "melding/MeldCheck.h"
+#include "protocol/GameLine.h"
 #include "robot/RobotTable.h"
 #include "shell/RuleCells.h"
 #include "shell/znkGlobals.h"
@@ -36,6 +37,9 @@ QString Num(int value)
 {
     return QString::number(value);
 }
+
+// The line catalogue; AutoStrategy's own GameLine() (the "|Game|" handler) hides its name.
+using Line = ::GameLine;
 
 // A field of a line read as a whole number, the way the host writes them.
 bool Numeric(const QString& field)
@@ -203,7 +207,7 @@ void AutoStrategy::MissingCard(const QString& play)
 
 void AutoStrategy::BookTo(int slot, int32_t card)
 {
-    Queue(QStringLiteral("|Book|") + uName + u'|' + Num(slot) + u'|' + Num(card));
+    Queue(Line::Book(uName, slot, {card}));
 }
 
 bool AutoStrategy::Takes(int slot, const QVector<int32_t>& cards) const
@@ -263,13 +267,11 @@ void AutoStrategy::PlayWildBook(QVector<int32_t>& wilds, bool stopAtSeven)
     }
     if (found.isEmpty() || !Takes(0, found))
         return;
-    QString text;
     for (const int32_t c : std::as_const(found)) {
         TakeFromHand(c);
-        text += u'|' + Num(c);
         ++AutoWildCount[0];
     }
-    Queue(QStringLiteral("|Book|") + uName + QStringLiteral("|0") + text);
+    Queue(Line::Book(uName, 0, found));
 }
 
 void AutoStrategy::PlayWildsOnDirty(QVector<int32_t>& wilds)
@@ -318,8 +320,7 @@ void AutoStrategy::MakeDirtyMelds(QVector<int32_t>& wilds, int lowest)
         TakeFromHand(pair[0]);
         TakeFromHand(pair[1]);
         TakeFromHand(w);
-        Queue(QStringLiteral("|Book|") + uName + u'|' + Num(r) + u'|' + Num(pair[0]) + u'|' +
-              Num(pair[1]) + u'|' + Num(w));
+        Queue(Line::Book(uName, r, {pair[0], pair[1], w}));
     }
 }
 
@@ -366,19 +367,18 @@ AutoStrategy::Verdict AutoStrategy::GameLine(const QString& data)
 
 void AutoStrategy::BookLine(const QString& data)
 {
-    if (SameText(data.section(u'|', 0, 0), uName))
+    if (SameText(Line::ReadBook(data).owner, uName))
         PartnerBooks.append(data);
 }
 
 void AutoStrategy::NoBoLine(const QString& data)
 {
-    const QStringList fields = data.split(u'|');
-    if (!SameText(fields.value(0), uName))
+    const Line::NoBookData takeBack = Line::ReadNoBo(data);
+    if (!SameText(takeBack.owner, uName))
         return;
     // Only that book's cards come back; the partner's other melds of the turn stand.
-    const int slot = LeadingNumber(fields.value(1));
     PartnerBooks.removeIf(
-        [slot](const QString& entry) { return LeadingNumber(entry.section(u'|', 1, 1)) == slot; });
+        [&takeBack](const QString& entry) { return Line::ReadBook(entry).slot == takeBack.slot; });
 }
 
 bool AutoStrategy::TallyPartner()
@@ -388,14 +388,13 @@ bool AutoStrategy::TallyPartner()
     HasMeld = true;
     const bool wildBook = Rule(WildRow, WildColumn) > 0;
     while (!PartnerBooks.isEmpty()) {
-        const QStringList fields = PartnerBooks.takeFirst().split(u'|');
-        if (fields.size() < 3)
+        const Line::BookData meld = Line::ReadBook(PartnerBooks.takeFirst());
+        if (!meld.valid)
             continue;
-        const int slot = LeadingNumber(fields[1]);
+        const int slot = meld.slot;
         if (slot < 0 || slot >= Slots)
             return false;
-        for (int i = 2; i < fields.size(); ++i) {
-            const int32_t c = LeadingNumber(fields[i]);
+        for (const int32_t c : meld.cards) {
             if (!znkGlobals::IsCard(c))
                 return false;
             if (znkGlobals::IsWild(c))
@@ -448,20 +447,16 @@ void AutoStrategy::OpenTurn()
         take = naturals.size() >= 2 && Takes(R - 1, naturals + QVector<int32_t>{top}) && Toss() == 0;
     }
     if (!take) {
-        Queue(QStringLiteral("|Draw|"));
+        Queue(Line::Draw());
         return;
     }
 
     const int slot = R - 1;
-    QString line = QStringLiteral("|Deal|Discards|") + uName + u'|' + Num(slot);
-    for (int32_t c : std::as_const(naturals)) {
+    for (int32_t c : std::as_const(naturals))
         TakeFromHand(c);
-        line += u'|' + Num(c);
-    }
-    line += u'|' + Num(top);
     AutoNaturalCount[slot] += int(naturals.size()) + 1;
     MarkIfComplete(slot);
-    Queue(line);
+    Queue(Line::PickUp(uName, slot, naturals, top));
 }
 
 void AutoStrategy::DealLine(const QString& data)
@@ -580,7 +575,7 @@ void AutoStrategy::LayMelds(Deal& d)
             MarkIfComplete(r);
             AutoHand.removeAt(k);
         }
-        Queue(QStringLiteral("|Book|") + uName + u'|' + entry);
+        Queue(Line::Book(uName, LeadingNumber(fields.value(0)), laid));
     }
 }
 
@@ -780,7 +775,7 @@ void AutoStrategy::Closing(Deal& d)
 
     if (AutoHand.isEmpty()) {
         if (HasFoot && RedB() && BlackB())
-            Queue(QStringLiteral("|DisC|Out"));
+            Queue(Line::GoOut());
         else if (HasFoot)
             Notices.append(QStringLiteral("*") + uName + QStringLiteral(" has no card to discard"));
         return;
@@ -792,11 +787,11 @@ void AutoStrategy::Closing(Deal& d)
     if (p < 0)
         p = 0;
     const int32_t card = AutoHand.takeAt(p);
-    QString line = QStringLiteral("|DisC|") + Num(card);
+    QString line = Line::Discard(card);
     if (AutoHand.isEmpty() && HasFoot) {
         // Going out needs the books; without them the last card still ends the turn.
         if (RedB() && BlackB())
-            line += QStringLiteral("Out");
+            line = Line::DiscardOut(card);
         else
             Notices.append(QStringLiteral("*") + uName +
                            QStringLiteral(" discards its last card without the books to go out"));
@@ -823,13 +818,13 @@ AutoStrategy::ChatAnswer AutoStrategy::ChatLine(const QString& data)
     const bool effects = PartIdx == 0 && m_table->SoundOn();
 
     if (has("Somebody set up us the bomb")) {
-        a.line = QStringLiteral("|Chat|All your Book are belong to us!");
+        a.line = Line::Chat(QStringLiteral("All your Book are belong to us!"));
         if (effects)
             a.speech = QStringLiteral("All your base are belong to us!");
         return a;
     }
     if (has("All your base are belong to us")) {
-        a.line = QStringLiteral("|Chat|Somebody set up us the Foot!");
+        a.line = Line::Chat(QStringLiteral("Somebody set up us the Foot!"));
         if (effects)
             a.speech = QStringLiteral("Somebody set up us the bomb!");
         return a;
@@ -839,28 +834,28 @@ AutoStrategy::ChatAnswer AutoStrategy::ChatLine(const QString& data)
     if (!addressed)
         return a;
     if (has("more") && has("cowbell")) {
-        a.line = QStringLiteral("|Chat|Ok, I'll really try to explore the board this time.");
+        a.line = Line::Chat(QStringLiteral("Ok, I'll really try to explore the board this time."));
         a.cowbell = effects;
     } else if (has("open the pod bay door")) {
-        a.line = QStringLiteral("|Chat|I'm sorry ") + sender + QStringLiteral(", I'm afraid I can't do that.");
+        a.line = Line::Chat(QStringLiteral("I'm sorry ") + sender + QStringLiteral(", I'm afraid I can't do that."));
     } else if (has("out") && m_table->RoundOn()) {
         if (has("not") || has("dont") || has("don't") || has("stop")) {
-            a.line = NoGo ? QStringLiteral("|Chat|Ok") : QStringLiteral("|Chat|Ok, I will not go out.");
+            a.line = NoGo ? Line::Chat(QStringLiteral("Ok")) : Line::Chat(QStringLiteral("Ok, I will not go out."));
             NoGo = true;
         } else if (has("go")) {
-            a.line = NoGo ? QStringLiteral("|Chat|Ok, I will try to go out.") : QStringLiteral("|Chat|Ok");
+            a.line = NoGo ? Line::Chat(QStringLiteral("Ok, I will try to go out.")) : Line::Chat(QStringLiteral("Ok"));
             NoGo = false;
         }
     } else if (has("stupid") || has("dumb") || has("idiot") || has("suck") || has("hate")) {
-        a.line = QStringLiteral("|Chat|Sorry.");
+        a.line = Line::Chat(QStringLiteral("Sorry."));
     } else if (has("great") || has("good") || has("wtg") || has("nice")) {
-        a.line = QStringLiteral("|Chat|Thanks!");
+        a.line = Line::Chat(QStringLiteral("Thanks!"));
     } else if (has("thank")) {
-        a.line = QStringLiteral("|Chat|You're welcome.");
+        a.line = Line::Chat(QStringLiteral("You're welcome."));
     } else if (has("crazy")) {
-        a.line = QStringLiteral("|Chat|You know it!");
+        a.line = Line::Chat(QStringLiteral("You know it!"));
     } else if (has("love")) {
-        a.line = QStringLiteral("|Chat|What is this 'Love' you speak of?");
+        a.line = Line::Chat(QStringLiteral("What is this 'Love' you speak of?"));
     }
     return a;
 }

@@ -13,8 +13,6 @@
 
 // The robots' connection events, their command dispatch and their pacing.
 
-using znkGlobals::SameText;
-
 void Game::AutoPlayer_ZNKConnected(int k)
 {
     AutoSocket* robot = AutoPlayer(k);
@@ -33,10 +31,11 @@ void Game::AutoPlayer_CmdReceived(int k, const QString& command, const QString& 
     if (data.isEmpty())
         return;
     using V = AutoStrategy::Verdict;
-    using H = GameLine::Head;
+    using K = GameLine::Kind;
     auto leave = [robot] { robot->Disconnect(); };
 
-    if (SameText(command, H::Chat)) {
+    switch (GameLine::ReadKind(command)) {
+    case K::Chat: {
         const AutoStrategy::ChatAnswer answer = robot->ChatLine(data);
         if (!answer.line.isEmpty())
             robot->Send(answer.line);
@@ -44,24 +43,34 @@ void Game::AutoPlayer_CmdReceived(int k, const QString& command, const QString& 
             Speech::Get().Say(answer.speech);
         if (answer.cowbell)
             znkGlobals::PlaySnd(Assets::Cowbell());
-    } else if (SameText(command, H::Book)) {
+        break;
+    }
+    case K::Book:
         robot->BookLine(data);
-    } else if (SameText(command, H::NoBo)) {
+        break;
+    case K::NoBo:
         robot->NoBoLine(data);
-    } else if (SameText(command, H::Turn)) {
+        break;
+    case K::Turn:
         if (robot->TurnLine(data) == V::Leave)
             return leave();
-    } else if (SameText(command, H::Game)) {
-        if (SameText(data.section(u'|', 0, 0), QStringLiteral("On")))
+        break;
+    case K::Game:
+        if (GameLine::ReadGameKind(data) == GameLine::GameKind::On)
             return leave();
         timer->stop();
         if (robot->GameLine(data) == V::Leave)
             return leave();
-    } else if (SameText(command, H::Deal)) {
+        break;
+    case K::Deal: {
         const bool onTurn = robot->AutoTurn;
         robot->DealLine(data);
         if (!onTurn)
             return;
+        break;
+    }
+    default:
+        break;
     }
 
     for (const QString& line : std::as_const(robot->Notices))

@@ -39,6 +39,8 @@ TEST(GameLine, EveryLineHasItsWireForm)
         {G::Foot({9, 54}), "|Foot|9|54"},
         {G::OhFo(QStringLiteral("Bo"), {9, 54}), "|OhFo|Bo|9|54"},
         {G::Book(QStringLiteral("Bo"), 11, {21, 22, 53}), "|Book|Bo|11|21|22|53"},
+        {G::Book(QStringLiteral("AutoPlayer1"), 10, {41}), "|Book|AutoPlayer1|10|41"},
+        {G::Book(QStringLiteral("AutoPlayer1"), 0, {54, 53, 52, 51, 50, 49, 54}), "|Book|AutoPlayer1|0|54|53|52|51|50|49|54"},
         {G::NoBo(QStringLiteral("Bo"), 0), "|NoBo|Bo|0"},
         {G::Undo(QStringLiteral("Bo"), 3, 4), "|Undo|Bo|3|4"},
         {G::DisC(G::PileTop(33), 7), "|DisC|33|7"},
@@ -257,6 +259,173 @@ TEST(GameLine, APickUpNeedsItsKeywordAndFiveFields)
     EXPECT_EQ(b.cards, (G::Cards{13, 14}));
     EXPECT_FALSE(G::ReadOhFo(QStringLiteral("Cy")));
     EXPECT_EQ(G::ReadOhFo(QStringLiteral("Cy|1|2"))->text, QStringLiteral("1|2"));
+}
+
+TEST(GameLine, AHeadNamesItsCommandInAnyCase)
+{
+    using K = G::Kind;
+    const struct
+    {
+        QString head;
+        K kind;
+    } cases[] = {
+        {G::Head::Turn, K::Turn}, {G::Head::NoMo, K::NoMo}, {G::Head::Chat, K::Chat},
+        {G::Head::Pref, K::Pref}, {G::Head::RBWP, K::RBWP}, {G::Head::Scor, K::Scor},
+        {G::Head::Wnrs, K::Wnrs}, {G::Head::Host, K::Host}, {G::Head::Game, K::Game},
+        {G::Head::Deal, K::Deal}, {G::Head::NoFo, K::NoFo}, {G::Head::SoFo, K::SoFo},
+        {G::Head::Foot, K::Foot}, {G::Head::OhFo, K::OhFo}, {G::Head::Book, K::Book},
+        {G::Head::NoBo, K::NoBo}, {G::Head::Undo, K::Undo}, {G::Head::DisC, K::DisC},
+        {G::Head::AddP, K::AddP}, {G::Head::RemP, K::RemP}, {G::Head::Usr2, K::Usr2},
+        {G::Head::Usr3, K::Usr3}, {G::Head::Prxy, K::Prxy}, {G::Head::Draw, K::Draw},
+        {QStringLiteral("|book|"), K::Book},
+        {QStringLiteral("|NOBO|"), K::NoBo},
+        {QStringLiteral("|rbwp|"), K::RBWP},
+        {QStringLiteral("|Xyzw|"), K::Unknown},
+        {QStringLiteral("Book"), K::Unknown},
+        {QStringLiteral("|Book"), K::Unknown},
+        {QStringLiteral("|Books|"), K::Unknown},
+        {QString(), K::Unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(G::ReadKind(c.head), c.kind) << c.head.toStdString();
+}
+
+TEST(GameLine, AMeldReadsOwnerSlotAndCardsAndNeedsACard)
+{
+    // Owner and slot are read whatever the shape: the host judges the owner before the rest.
+    const struct
+    {
+        const char* data;
+        bool valid;
+        const char* owner;
+        int slot;
+        G::Cards cards;
+    } cases[] = {
+        {"Cy|4|13|14", true, "Cy", 4, {13, 14}},
+        {"Cy|4|13", true, "Cy", 4, {13}},
+        {"Cy|0|54|53|49", true, "Cy", 0, {54, 53, 49}},
+        {"Cy|11|45|46|47|48|45|46|47", true, "Cy", 11, {45, 46, 47, 48, 45, 46, 47}},
+        {"Cy|4", false, "Cy", 4, {}},
+        {"Cy", false, "Cy", 0, {}},
+        {"", false, "", 0, {}},
+        {"|4|13", true, "", 4, {13}},
+        {"Cy|07|13", true, "Cy", 7, {13}},
+        {"Cy|-1|13", true, "Cy", -1, {13}},     // the slot's range is the book table's to judge
+        {"Cy|99|5", true, "Cy", 99, {5}},
+        {"Cy|x|13", true, "Cy", 0, {13}},
+        {"Cy|4|13|", true, "Cy", 4, {13, 0}},   // an empty field reads as no card
+        {"Cy|4|abc|99", true, "Cy", 4, {0, 99}},
+        {"cy|4|13", true, "cy", 4, {13}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        const G::BookData b = G::ReadBook(QString::fromLatin1(c.data));
+        EXPECT_EQ(b.valid, c.valid);
+        EXPECT_EQ(b.owner, QString::fromLatin1(c.owner));
+        EXPECT_EQ(b.slot, c.slot);
+        EXPECT_EQ(b.cards, c.cards);
+    }
+}
+
+TEST(GameLine, ATakeBackIsExactlyOwnerAndSlot)
+{
+    const struct
+    {
+        const char* data;
+        bool valid;
+        const char* owner;
+        int slot;
+    } cases[] = {
+        {"Cy|3", true, "Cy", 3},
+        {"Cy|0", true, "Cy", 0},
+        {"Cy|11", true, "Cy", 11},
+        {"Cy|07", true, "Cy", 7},
+        {"Cy|", true, "Cy", 0},
+        {"Cy|-2", true, "Cy", -2},
+        {"Cy|12", true, "Cy", 12},
+        {"Cy", false, "Cy", 0},
+        {"", false, "", 0},
+        {"Cy|3|4", false, "Cy", 3},
+        {"Cy|3|", false, "Cy", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        const G::NoBookData n = G::ReadNoBo(QString::fromLatin1(c.data));
+        EXPECT_EQ(n.valid, c.valid);
+        EXPECT_EQ(n.owner, QString::fromLatin1(c.owner));
+        EXPECT_EQ(n.slot, c.slot);
+    }
+}
+
+TEST(GameLine, BookLinesReadBackAsWritten)
+{
+    const struct
+    {
+        const char* owner;
+        int slot;
+        G::Cards cards;
+    } melds[] = {
+        {"AutoPlayer1", 0, {54, 53, 49}},
+        {"AutoPlayer1", 10, {41}},
+        {"Bo", 11, {45, 46, 47, 48, 45, 46, 47, 53}},
+        {"a b", 5, {21, 22, 23}},
+    };
+    for (const auto& m : melds) {
+        const QString owner = QString::fromLatin1(m.owner);
+        SCOPED_TRACE(m.owner);
+        const QString book = G::Book(owner, m.slot, m.cards);
+        ASSERT_TRUE(book.startsWith(G::Head::Book));
+        const G::BookData b = G::ReadBook(book.mid(G::Head::Book.size()));
+        EXPECT_TRUE(b.valid);
+        EXPECT_EQ(b.owner, owner);
+        EXPECT_EQ(b.slot, m.slot);
+        EXPECT_EQ(b.cards, m.cards);
+
+        const QString noBo = G::NoBo(owner, m.slot);
+        ASSERT_TRUE(noBo.startsWith(G::Head::NoBo));
+        const G::NoBookData n = G::ReadNoBo(noBo.mid(G::Head::NoBo.size()));
+        EXPECT_TRUE(n.valid);
+        EXPECT_EQ(n.owner, owner);
+        EXPECT_EQ(n.slot, m.slot);
+
+        const QString undo = G::Undo(owner, m.slot, int32_t(m.cards.size()));
+        const auto u = G::ReadUndo(undo.mid(G::Head::Undo.size()));
+        ASSERT_TRUE(u);
+        EXPECT_EQ(u->owner, owner);
+        EXPECT_EQ(u->slot, m.slot);
+        EXPECT_EQ(u->mark, m.cards.size());
+    }
+}
+
+TEST(GameLine, ThePlayersMoveLinesReadBackAsWritten)
+{
+    // A player's pick-up, discards and going out, read the way the host reads them.
+    const auto pick = G::ReadPickUp(G::PickUp(QStringLiteral("AutoPlayer2"), 4, {17, 18}, 19).mid(G::Head::Deal.size()));
+    ASSERT_TRUE(pick);
+    EXPECT_TRUE(pick->Complete());
+    EXPECT_EQ(pick->owner, QStringLiteral("AutoPlayer2"));
+    EXPECT_EQ(pick->slot, 4);
+    EXPECT_EQ(pick->top, QStringLiteral("19"));
+    EXPECT_EQ(G::ReadBook(pick->rest).cards, (G::Cards{17, 18, 19}));
+
+    const struct
+    {
+        QString line;
+        int card;
+        bool out;
+    } discards[] = {
+        {G::Discard(5), 5, false},
+        {G::Discard(54), 54, false},
+        {G::DiscardOut(5), 5, true},
+        {G::GoOut(), 0, true},
+    };
+    for (const auto& d : discards) {
+        SCOPED_TRACE(d.line.toStdString());
+        ASSERT_TRUE(d.line.startsWith(G::Head::DisC));
+        const G::DiscardData read = G::ReadDiscard(d.line.mid(G::Head::DisC.size()));
+        EXPECT_EQ(read.card, d.card);
+        EXPECT_EQ(read.out, d.out);
+    }
 }
 
 TEST(RelayLine, GameLinesTravelInsideGameOnLines)
