@@ -216,7 +216,10 @@ TEST_F(ScriptedHost, LineThatDoesNotUnscrambleIsReportedWithTheRobotsNumber)
     // The host's end keeps the wrong keys: the robot cannot read what it sends.
     Connect(false);
     const int beeps = platform.beeps;
-    host->Send(QStringLiteral("|Turn|AutoPlayer1"));
+    // Now and then one line under the wrong keys still reads as characters the link carries;
+    // three in a row do not.
+    for (int k = 0; k < 3; ++k)
+        host->Send(QStringLiteral("|Turn|AutoPlayer1"));
     ASSERT_TRUE(WaitUntil([&] { return Chat().contains(QStringLiteral("Cod - AutoPlayer1")); }));
     EXPECT_GT(platform.beeps, beeps);
     EXPECT_TRUE(Robot(0)->AutoSend.isEmpty());
