@@ -106,7 +106,7 @@ void Game::SetPref(int option, int choice)
 
     if (option == ThreesRule) {
         // The threes' slot is also the wild book's: open while either can be played.
-        const bool open = choice == 0 || cells.Number(2, 3) > 0;
+        const bool open = choice == 0 || cells.WildBook() > 0;
         for (int s = 0; s < Seats; ++s) {
             BookCanvas* book = m_books[12 * s];
             book->Enabled = open;

@@ -6,26 +6,11 @@
 #include "shell/znkGlobals.h"
 #include "widgets/BookCanvas.h"
 
-namespace {
-
-// Slot 0 takes the threes and is also the wild book: open while either can be played.
-bool FirstSlotOpen()
-{
-    return znkGlobals::Options.Number(3, 0) == 0 || znkGlobals::Options.Number(2, 3) > 0;
-}
-
-} // namespace
-
 void Game::SetRBWP(int black, int red, int wild, bool partners)
 {
-    using znkGlobals::Options;
-    Options.SetCell(5, 0, QString::number(black));
-    Options.SetCell(5, 3, QString::number(red));
-    Options.SetCell(5, 2, QString::number(black + 1) + u'/' + QString::number(red + 1));
-    // Every cell written repaints the list, the Books row with its wild value included.
-    Options.SetCell(2, 3, QString::number(wild));
+    znkGlobals::Options.SetBookRules(black, red, wild);
 
-    const bool open = FirstSlotOpen();
+    const bool open = znkGlobals::Options.FirstSlotOpen();
     for (int seat = 0; seat < Seats; ++seat) {
         BookCanvas* book = Books(12 * seat);
         book->LockLeft = wild > 0;
@@ -38,7 +23,7 @@ void Game::SetRBWP(int black, int red, int wild, bool partners)
 void Game::ShowPartners(bool on)
 {
     // A partnership keeps its books in the row of seat 0 or 2.
-    const bool firstOpen = FirstSlotOpen();
+    const bool firstOpen = znkGlobals::Options.FirstSlotOpen();
     for (int seat : {1, 3}) {
         for (int slot = 0; slot < 12; ++slot) {
             BookCanvas* book = Books(12 * seat + slot);
@@ -57,12 +42,12 @@ void Game::SetLocalRBWP()
 
 bool Game::HasBlack(int32_t n) const
 {
-    return BookRules::Meets(znkGlobals::Options.Number(5, 0), n);
+    return BookRules::Meets(znkGlobals::Options.BlackBooks(), n);
 }
 
 bool Game::HasRed(int32_t n) const
 {
-    return BookRules::Meets(znkGlobals::Options.Number(5, 3), n);
+    return BookRules::Meets(znkGlobals::Options.RedBooks(), n);
 }
 
 bool Game::HasRedBlack(const QString& name) const

@@ -31,7 +31,7 @@ bool IsSlot(int32_t slot)
 bool Game::CheckBook(int book, int slot, int32_t card) const
 {
     const BookCanvas* b = Books(book);
-    return b && BookRules::Takes(slot, card, b->Wild, znkGlobals::Options.Number(2, 3));
+    return b && BookRules::Takes(slot, card, b->Wild, znkGlobals::Options.WildBook());
 }
 
 QVector<MeldCheck::Book> Game::SideBooks(int seat) const
@@ -41,7 +41,7 @@ QVector<MeldCheck::Book> Game::SideBooks(int seat) const
     const int row = BookRow(seat);
     for (int slot = 0; slot < BookRules::Slots; ++slot)
         records.append(Books(row * BookRules::Slots + slot));
-    return MeldCheck::Row(records, Options.Number(znkGlobals::ThreesRule, 0), Options.Number(2, 3));
+    return MeldCheck::Row(records, Options.Threes(), Options.WildBook());
 }
 
 Game::Meld Game::AddBook(const QString& data)

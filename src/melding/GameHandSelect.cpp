@@ -39,7 +39,7 @@ bool Game::Hand_MouseDown(int x, int)
     for (int slot = 0; slot < 12; ++slot)
         t.rowPoints += Books(slot)->Points;
     t.top = Discards.isEmpty() ? 0 : Discards.last();
-    t.threesPlay = znkGlobals::Options.Number(3, 0) == 0;
+    t.threesPlay = znkGlobals::Options.ThreesPlay();
     const int index = std::min(x / HandRecord::Strip + first, n - 1);
     if (HandSelection::Press(*hand, index, t) == HandSelection::Outcome::PickUpWithdrawn) {
         m_discard->SetBackdrop(t.top > 0 && t.top < TheDeck.size() ? TheDeck[t.top] : nullptr);

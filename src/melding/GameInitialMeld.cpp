@@ -18,9 +18,9 @@ bool Game::CanMeld(bool withDiscard)
     for (const CardID& card : m_hand->Cards)
         t.hand.append(card.Value);
     t.ptp = PtP;
-    t.threesChoice = znkGlobals::Options.Number(3, 0);
-    t.discardsChoice = znkGlobals::Options.Number(4, 0);
-    t.wildChoice = znkGlobals::Options.Number(2, 3);
+    t.threesChoice = znkGlobals::Options.Threes();
+    t.discardsChoice = znkGlobals::Options.Discards();
+    t.wildChoice = znkGlobals::Options.WildBook();
     t.withDiscard = withDiscard;
     t.pile = isHost ? int32_t(Discards.size()) : DisCount;
     t.top = Discards.isEmpty() ? 0 : Discards.last();
@@ -43,7 +43,7 @@ void Game::CheckMeld()
             continue;
         CanPlay = true;
         // The Rounds row shows the minimum in the colour of a side that has melded.
-        Options.SetCell(1, 2, Options.Cell(1, 2));
+        Options.RefreshRounds();
     }
 }
 

@@ -40,8 +40,7 @@ void Game::Refuse(const QString& text)
 
 void Game::RefreshRounds()
 {
-    using znkGlobals::Options;
-    Options.SetCell(1, 2, Options.Cell(1, 2));
+    znkGlobals::Options.RefreshRounds();
 }
 
 bool Game::DrawOffered() const
@@ -318,7 +317,7 @@ void Game::CompleteHostPickUp()
     m_draw->hide();
     m_draw->setEnabled(false);
     Discards.removeLast();
-    int k = PileRule::Extra(znkGlobals::Options.Number(DiscardsRule, 0), int(Discards.size()));
+    int k = PileRule::Extra(znkGlobals::Options.Discards(), int(Discards.size()));
     PlaySnd(Assets::Dealfx());
     // An empty pile ends the taking, whatever the count.
     for (; k > 0 && !Discards.isEmpty(); --k)

@@ -75,8 +75,8 @@ void Game::OwnTurnDraw()
     bool lacking = false;
     // A host may report a count with no top card: an empty pile is never offered.
     if (!Discards.isEmpty()
-        && PileRule::Open(DisCount, Discards.last(), znkGlobals::Options.Number(ThreesRule, 0),
-                          znkGlobals::Options.Number(DiscardsRule, 0))) {
+        && PileRule::Open(DisCount, Discards.last(), znkGlobals::Options.Threes(),
+                          znkGlobals::Options.Discards())) {
         const int32_t rank = RankIndex(Discards.last());
         int pair = 0;
         for (const CardID& card : m_hand->Cards)
@@ -167,7 +167,7 @@ void Game::ClientGame(const QString& data)
     WhoTurn.clear();
     CanPlay = false;
     // The Rounds row highlights the new round.
-    znkGlobals::Options.SetCell(RoundsRule, 2, znkGlobals::Options.Cell(RoundsRule, 2));
+    znkGlobals::Options.RefreshRounds();
     m_draw->LockLeft = false;
     m_showFireworks->Stop();
     for (int i = 0; i < Seats; ++i) {

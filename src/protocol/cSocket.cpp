@@ -280,7 +280,7 @@ void cSocket::PickUpMove(const QString& data)
     const int slot = std::clamp(pick->slot, 0, BookRules::Slots - 1);
     const MoveCheck::Seat mirror{record->Cards, record->NoDraw, record->Enabled};
     const QVector<MeldCheck::Book> books = game->SideBooks(seat);
-    const MoveCheck::Rules rules{Options.Number(ThreesRule, 0), Options.Number(DiscardsRule, 0)};
+    const MoveCheck::Rules rules{Options.Threes(), Options.Discards()};
     if (!MoveCheck::PickUp(pick->rest, UserName, Discards, mirror, {books, game->PtP}, rules)) {
         RuleBreak(QStringLiteral(" tried to play an invalid discard!"));
         return;

@@ -16,12 +16,6 @@ using znkGlobals::SameText;
 
 namespace {
 
-// Cells of the rules grid the robot reads.
-constexpr int WildRow = 2, WildColumn = 3;
-constexpr int ThreesRow = 3;
-constexpr int DiscardsRow = 4;
-constexpr int BooksRow = 5, BlackColumn = 0, RedColumn = 3;
-
 // BookSlot of a card: 0..11 for naturals, 12 for twos, 13 for jokers.
 int SlotOf(int32_t card)
 {
@@ -56,9 +50,18 @@ AutoStrategy::AutoStrategy()
     Coin = [] { return znkGlobals::RndVal ? znkGlobals::RndVal->InRange(0, 1) : 0; };
 }
 
-int AutoStrategy::Rule(int row, int column) const
+const RuleCells& AutoStrategy::Rules() const
 {
-    return m_table ? m_table->Rules().Number(row, column) : 0;
+    // Without a table every rule reads as 0.
+    static const RuleCells none = [] {
+        RuleCells cells;
+        for (int row = 0; row < RuleCells::Rows; ++row) {
+            for (int column = 0; column < RuleCells::Columns; ++column)
+                cells.SetCell(row, column, QString());
+        }
+        return cells;
+    }();
+    return m_table ? m_table->Rules() : none;
 }
 
 int AutoStrategy::Points(int32_t card) const
@@ -121,13 +124,13 @@ int AutoStrategy::CleanCount() const
 
 bool AutoStrategy::RedB() const
 {
-    return BookRules::Meets(Rule(BooksRow, RedColumn),
+    return BookRules::Meets(Rules().RedBooks(),
                             int32_t(std::count(AutoRed.begin(), AutoRed.end(), true)));
 }
 
 bool AutoStrategy::BlackB() const
 {
-    return BookRules::Meets(Rule(BooksRow, BlackColumn),
+    return BookRules::Meets(Rules().BlackBooks(),
                             int32_t(std::count(AutoBlack.begin(), AutoBlack.end(), true)));
 }
 
@@ -142,7 +145,7 @@ int AutoStrategy::DirtyCount(int start) const
 
 bool AutoStrategy::OtherTeamGreen() const
 {
-    if (!m_table || !m_table->Partners() || Rule(WildRow, WildColumn) <= 0)
+    if (!m_table || !m_table->Partners() || Rules().WildBook() <= 0)
         return false;
     if (PartIdx == 0 || PartIdx == 1)
         return m_table->Booked(24) == 3;
@@ -214,7 +217,7 @@ bool AutoStrategy::Takes(int slot, const QVector<int32_t>& cards) const
 {
     if (slot < 0 || slot >= Slots)
         return false;
-    MeldCheck::Book pile = MeldCheck::Empty(slot, Rule(ThreesRow, 0), Rule(WildRow, WildColumn));
+    MeldCheck::Book pile = MeldCheck::Empty(slot, Rules().Threes(), Rules().WildBook());
     pile.naturals = AutoNaturalCount[slot];
     pile.wild = AutoWildCount[slot];
     return MeldCheck::Refusal(slot, cards, pile).isEmpty();
@@ -386,7 +389,7 @@ bool AutoStrategy::TallyPartner()
     if (PartnerBooks.isEmpty())
         return true;
     HasMeld = true;
-    const bool wildBook = Rule(WildRow, WildColumn) > 0;
+    const bool wildBook = Rules().WildBook() > 0;
     while (!PartnerBooks.isEmpty()) {
         const Line::BookData meld = Line::ReadBook(PartnerBooks.takeFirst());
         if (!meld.valid)
@@ -425,7 +428,7 @@ AutoStrategy::Verdict AutoStrategy::TurnLine(const QString& data)
 
 void AutoStrategy::OpenTurn()
 {
-    int n = Rule(DiscardsRow, 0) + 2;
+    int n = Rules().Discards() + 2;
     if (n > 8)
         n = 3;
     const QVector<int32_t> empty;
@@ -438,7 +441,7 @@ void AutoStrategy::OpenTurn()
     if (take) {
         top = pile.last();
         R = RankIndex(top);
-        take = R >= 1 && R <= 12 && (R != 1 || Rule(ThreesRow, 0) == 0);
+        take = R >= 1 && R <= 12 && (R != 1 || Rules().Threes() == 0);
     }
     if (take) {
         for (int32_t c : std::as_const(AutoHand))
@@ -477,8 +480,8 @@ void AutoStrategy::DealLine(const QString& data)
 void AutoStrategy::Plan()
 {
     Deal d;
-    d.LowRank = Rule(ThreesRow, 0) == 0 ? 1 : 2;
-    d.WildBooksOn = Rule(WildRow, WildColumn) > 0;
+    d.LowRank = Rules().Threes() == 0 ? 1 : 2;
+    d.WildBooksOn = Rules().WildBook() > 0;
     Candidates(d);
     if (!HasMeld)
         InitialMeld(d);
@@ -522,7 +525,7 @@ void AutoStrategy::Candidates(Deal& d)
 void AutoStrategy::InitialMeld(Deal& d)
 {
     const int ptp = m_table ? m_table->PtP() : 0;
-    if (!MeldCheck::Reaches(d.MeldPoints, ptp) && Rule(BooksRow, RedColumn) < d.MeldList.size() - 1) {
+    if (!MeldCheck::Reaches(d.MeldPoints, ptp) && Rules().RedBooks() < d.MeldList.size() - 1) {
         for (int i = 12; i >= d.LowRank; --i) {
             if (d.WildList.isEmpty())
                 break;
@@ -597,7 +600,7 @@ void AutoStrategy::LayOffs()
 
 void AutoStrategy::WildStage(Deal& d)
 {
-    const int black = Rule(BooksRow, BlackColumn) + 1;
+    const int black = Rules().BlackBooks() + 1;
     if (!d.WildList.isEmpty() && d.WildBooksOn) {
         const int w0 = AutoWildCount[0];
         const int n = int(d.WildList.size());
@@ -725,7 +728,7 @@ void AutoStrategy::RemainingWilds(Deal& d)
     const int count = int(AutoHand.size());
     if ((count != 1 && count != 2) || d.WildList.isEmpty())
         return;
-    const bool spareClean = !HasFoot && CleanCount() > Rule(BooksRow, RedColumn) + 1;
+    const bool spareClean = !HasFoot && CleanCount() > Rules().RedBooks() + 1;
     if (!(RedB() && BlackB()) && !spareClean)
         return;
     for (int p = count - 1; p >= 0; --p) {
@@ -771,7 +774,7 @@ int AutoStrategy::ChooseDiscard(const Deal& d) const
 void AutoStrategy::Closing(Deal& d)
 {
     if (d.WildBooksOn && !d.InitialNow)
-        PlayWildBook(d.WildList, DirtyCount(d.LowRank) < Rule(BooksRow, BlackColumn) + 1);
+        PlayWildBook(d.WildList, DirtyCount(d.LowRank) < Rules().BlackBooks() + 1);
 
     if (AutoHand.isEmpty()) {
         if (HasFoot && RedB() && BlackB())

@@ -8,6 +8,7 @@
 #include <functional>
 
 class RobotTable;
+class RuleCells;
 
 // A robot player's model of its team's side of the table and the plan of its turn, free of
 // sockets and widgets: each host line it handles may append game lines to AutoSend. The
@@ -92,7 +93,7 @@ private:
         bool WildsToDirty = false;
     };
 
-    int Rule(int row, int column) const;
+    const RuleCells& Rules() const;
     int Points(int32_t card) const;
     int PartnerCards() const;
     bool PartnerMayGoOut() const;

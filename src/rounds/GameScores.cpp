@@ -42,7 +42,7 @@ int32_t Game::BoardPoints(int row) const
     for (int slot = 0; slot < BookRules::Slots; ++slot)
         books.append(Books(row * BookRules::Slots + slot));
     using znkGlobals::Options;
-    return RoundScore::Board(books, Options.Number(2, 0), Options.Number(2, 3));
+    return RoundScore::Board(books, Options.Books(), Options.WildBook());
 }
 
 int32_t Game::HeldPoints(int seat) const

@@ -57,7 +57,7 @@ void Game::StartGame()
     CanPlay = false;
     // The Rounds row marks the round in play.
     m_options->Redraw();
-    PtP = InitialMinimum(znkGlobals::Options.Number(RoundsRule, 0), RoundIdx);
+    PtP = InitialMinimum(znkGlobals::Options.Rounds(), RoundIdx);
     const QString starting = GameLine::Starting(RoundIdx, PtP);
     RoundOn = true;
     if (GameOn) {

@@ -140,8 +140,8 @@ void Game::OwnTurnStart()
     // at once, whatever AutoDraw says.
     enum { Offer, ByHand, AtOnce } outcome = AtOnce;
     if (!Discards.isEmpty() && m_hand->Cards.size() >= 2
-        && PileRule::Open(int(Discards.size()), Discards.last(), znkGlobals::Options.Number(ThreesRule, 0),
-                          znkGlobals::Options.Number(DiscardsRule, 0))) {
+        && PileRule::Open(int(Discards.size()), Discards.last(), znkGlobals::Options.Threes(),
+                          znkGlobals::Options.Discards())) {
         const int rank = RankIndex(Discards.last());
         int pair = 0;
         for (const CardID& card : m_hand->Cards)

@@ -39,6 +39,20 @@ int RuleCells::Number(int row, int column) const
     return znkGlobals::LeadingNumber(Cell(row, column));
 }
 
+void RuleCells::SetBookRules(int black, int red, int wild)
+{
+    SetCell(BlackRedRow, 0, QString::number(black));
+    SetCell(BlackRedRow, 3, QString::number(red));
+    SetCell(BlackRedRow, TextColumn, QString::number(black + 1) + u'/' + QString::number(red + 1));
+    // Every cell written repaints the list, the Books row with its wild value included.
+    SetCell(BooksRow, 3, QString::number(wild));
+}
+
+void RuleCells::RefreshRounds()
+{
+    Notify();
+}
+
 QString RuleCells::Heading(int column) const
 {
     return (column >= 0 && column < Columns) ? m_headings[column] : QString();

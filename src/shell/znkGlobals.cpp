@@ -181,7 +181,7 @@ int32_t CardPoints(const RuleCells& rules, int32_t value)
         return 0;
     const int r = RankIndex(value);
     if (r == 1) {
-        const int k = rules.Number(ThreesRule, 0);
+        const int k = rules.Threes();
         if (k == 0)
             return 5;
         const QStringList parts = RuleItemText(ThreesRule, k).split(u'/');
@@ -201,7 +201,7 @@ void ShuffleDeck()
 {
     Discards.clear();
     RndDeck.clear();
-    const int k = Options.Number(DecksRule, 0);
+    const int k = Options.Decks();
     const int seated = PlayerCount();
     const int decks = k > 1 ? 2 * seated : seated + k;
     Announce(GameLine::ShufflingDecks(decks));
