@@ -9,6 +9,7 @@
 #include "shell/Platform.h"
 #include "shell/RuleCells.h"
 #include "shell/znkGlobals.h"
+#include "widgets/HeadingView.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ const QColor Black(0x00, 0x00, 0x00);
 class CellsModel : public QAbstractTableModel
 {
 public:
-    CellsModel(RuleCells& cells, const int& headingIndex, QObject* parent)
-        : QAbstractTableModel(parent), m_cells(cells), m_headingIndex(headingIndex)
+    CellsModel(RuleCells& cells, QObject* parent) : QAbstractTableModel(parent), m_cells(cells)
     {
     }
 
@@ -43,8 +43,6 @@ public:
             return {};
         if (role == Qt::DisplayRole)
             return m_cells.Heading(section);
-        if (role == Qt::BackgroundRole && section == m_headingIndex)
-            return QColor(0xD8, 0xDC, 0xEC);
         return {};
     }
     Qt::ItemFlags flags(const QModelIndex&) const override { return Qt::ItemIsEnabled; }
@@ -57,7 +55,6 @@ public:
 
 private:
     RuleCells& m_cells;
-    const int& m_headingIndex;
 };
 
 // Paints each cell's text at the list's offset, through the list's own colouring.
@@ -110,7 +107,7 @@ RulesList::RulesList(RuleCells& cells, QWidget* parent) : QTableView(parent), m_
     p.setColor(QPalette::Text, Black);
     setPalette(p);
 
-    auto* model = new CellsModel(cells, HeadingIndex, this);
+    auto* model = new CellsModel(cells, this);
     setModel(model);
     setItemDelegate(new CellPainter(this));
     m_watch = cells.Watch([model] { model->CellsChanged(); });
@@ -130,7 +127,9 @@ RulesList::RulesList(RuleCells& cells, QWidget* parent) : QTableView(parent), m_
     verticalHeader()->setMinimumSectionSize(RowHeight);
     verticalHeader()->setDefaultSectionSize(RowHeight);
 
-    QHeaderView* heading = horizontalHeader();
+    auto* heading = new HeadingView(QColor(0xD8, 0xDC, 0xEC), this);
+    heading->Marked = [this] { return HeadingIndex; };
+    setHorizontalHeader(heading);
     heading->setFont(f);
     heading->setSectionResizeMode(QHeaderView::Fixed);
     heading->setSectionsClickable(true);
