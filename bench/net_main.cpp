@@ -30,6 +30,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchHost.h"
 #include "gamewindow/Game.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineFields.h"
@@ -152,14 +153,7 @@ int Host(int players, const QString& logPath)
     using namespace znkGlobals;
     Game* game = Game::Instance();
     LoggedServer server;
-    HostSocket = &server;
-    isHost = true;
-    MaxPlayers = 3;
-    MaxUsers = 4;
-    PlayerList[0] = QStringLiteral("Hosty");
-    game->PlayerName(0)->setText(PlayerList[0]);
-    for (int row = 0; row < 5; ++row)
-        Options.SetCell(row, 0, QStringLiteral("0"));
+    SeatBenchHost(game, server);
     if (!logPath.isEmpty())
         discards = std::make_unique<DiscardLog>(logPath);
     game->show();

@@ -13,6 +13,7 @@
 #include <QHostAddress>
 
 #include "LobbyServer.h"
+#include "BenchHost.h"
 #include "gamewindow/Game.h"
 #include "loginwindow/AppMenus.h"
 #include "loginwindow/Login.h"
@@ -187,14 +188,7 @@ int main(int argc, char** argv)
     using namespace znkGlobals;
     Game* game = Game::Instance();
     TimedServer server;
-    HostSocket = &server;
-    isHost = true;
-    MaxPlayers = 3;
-    MaxUsers = 4;
-    PlayerList[0] = QStringLiteral("Hosty");
-    game->PlayerName(0)->setText(PlayerList[0]);
-    for (int row = 0; row < 5; ++row)
-        Options.SetCell(row, 0, QStringLiteral("0"));
+    SeatBenchHost(game, server);
     server.Start(0);
     if (!server.IsListening()) {
         std::fprintf(stderr, "no listener\n");

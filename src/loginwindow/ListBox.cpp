@@ -60,6 +60,23 @@ private:
     ListBox* m_list;
 };
 
+// The first row of a column kept in order at which `before` stops holding (a row without an
+// item counts as past it), found by halving.
+template <class Before> int FirstRowNot(const QTableWidget& table, int column, Before before)
+{
+    int low = 0;
+    int high = table.rowCount();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        const QTableWidgetItem* it = table.item(mid, column);
+        if (it && before(*it))
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
 } // namespace
 
 ListBox::ListBox(int columns, QWidget* parent) : QTableWidget(0, columns, parent)
@@ -153,17 +170,7 @@ int ListBox::SortedRow(const QString& text) const
 {
     // After the rows that sort level with it, as a stable sort of the list would place it.
     const QTableWidgetItem probe(text);
-    int low = 0;
-    int high = rowCount();
-    while (low < high) {
-        const int mid = low + (high - low) / 2;
-        const QTableWidgetItem* it = item(mid, m_headingIndex);
-        if (it && !(probe < *it))
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return low;
+    return FirstRowNot(*this, m_headingIndex, [&](const QTableWidgetItem& it) { return !(probe < it); });
 }
 
 int ListBox::FindRow(int column, const QString& text) const
@@ -175,16 +182,7 @@ int ListBox::FindRow(int column, const QString& text) const
         return -1;
     }
     const QTableWidgetItem probe(text);
-    int low = 0;
-    int high = rowCount();
-    while (low < high) {
-        const int mid = low + (high - low) / 2;
-        const QTableWidgetItem* it = item(mid, column);
-        if (it && *it < probe)
-            low = mid + 1;
-        else
-            high = mid;
-    }
+    const int low = FirstRowNot(*this, column, [&](const QTableWidgetItem& it) { return it < probe; });
     for (int row = low; row < rowCount(); ++row) {
         const QTableWidgetItem* it = item(row, column);
         if (!it || probe < *it)
