@@ -5,11 +5,11 @@
 #include <QTimer>
 
 #include "assets/Assets.h"
-#include "gamewindow/BevelButton.h"
-#include "gamewindow/CanvasControl.h"
+#include "widgets/BevelButton.h"
+#include "widgets/CanvasControl.h"
 #include "gamewindow/GameMenubar.h"
-#include "gamewindow/LineControl.h"
-#include "gamewindow/RectangleControl.h"
+#include "widgets/LineControl.h"
+#include "widgets/RectangleControl.h"
 #include "protocol/PlixSocket.h"
 #include "robot/AutoSocket.h"
 #include "shell/AnchorPane.h"

@@ -2,10 +2,10 @@
 
 #include <QScrollBar>
 
-#include "gamewindow/BevelButton.h"
-#include "gamewindow/CanvasControl.h"
-#include "gamewindow/LineControl.h"
-#include "gamewindow/RectangleControl.h"
+#include "widgets/BevelButton.h"
+#include "widgets/CanvasControl.h"
+#include "widgets/LineControl.h"
+#include "widgets/RectangleControl.h"
 #include "shell/AnchorPane.h"
 #include "shell/EdgeLocks.h"
 #include "shell/MenuItem.h"

@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 #include "gamewindow/Game.h"
-#include "gamewindow/LineControl.h"
+#include "widgets/LineControl.h"
 #include "protocol/PlixSocket.h"
 #include "robot/AutoSocket.h"
 #include "protocol/cServer.h"

@@ -4,8 +4,8 @@
 #include <QTimer>
 
 #include "assets/Assets.h"
-#include "gamewindow/BevelButton.h"
-#include "gamewindow/CanvasControl.h"
+#include "widgets/BevelButton.h"
+#include "widgets/CanvasControl.h"
 #include "melding/MeldCheck.h"
 #include "protocol/GameLine.h"
 #include "shell/Platform.h"

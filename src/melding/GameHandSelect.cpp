@@ -2,8 +2,8 @@
 
 #include <QScrollBar>
 
-#include "gamewindow/BevelButton.h"
-#include "gamewindow/CanvasControl.h"
+#include "widgets/BevelButton.h"
+#include "widgets/CanvasControl.h"
 #include "melding/HandSelection.h"
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"

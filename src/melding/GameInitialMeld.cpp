@@ -1,6 +1,6 @@
 #include "gamewindow/Game.h"
 
-#include "gamewindow/RectangleControl.h"
+#include "widgets/RectangleControl.h"
 #include "melding/MeldEstimate.h"
 #include "shell/znkGlobals.h"
 #include "widgets/BookCanvas.h"

@@ -3,9 +3,9 @@
 #include <QTimer>
 
 #include "assets/Assets.h"
-#include "gamewindow/BevelButton.h"
-#include "gamewindow/CanvasControl.h"
-#include "gamewindow/RectangleControl.h"
+#include "widgets/BevelButton.h"
+#include "widgets/CanvasControl.h"
+#include "widgets/RectangleControl.h"
 #include "melding/MeldCheck.h"
 #include "protocol/GameLine.h"
 #include "rounds/PileRule.h"

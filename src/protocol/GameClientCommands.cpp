@@ -1,7 +1,7 @@
 #include "gamewindow/Game.h"
 
 #include "assets/Assets.h"
-#include "gamewindow/CanvasControl.h"
+#include "widgets/CanvasControl.h"
 #include "protocol/GameLine.h"
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"

@@ -3,10 +3,10 @@
 #include <QTimer>
 
 #include "assets/Assets.h"
-#include "gamewindow/BevelButton.h"
-#include "gamewindow/CanvasControl.h"
-#include "gamewindow/LineControl.h"
-#include "gamewindow/RectangleControl.h"
+#include "widgets/BevelButton.h"
+#include "widgets/CanvasControl.h"
+#include "widgets/LineControl.h"
+#include "widgets/RectangleControl.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineFields.h"
 #include "rounds/PileRule.h"

@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "assets/Assets.h"
-#include "gamewindow/CanvasControl.h"
+#include "widgets/CanvasControl.h"
 #include "gamewindow/Game.h"
 #include "loginwindow/Login.h"
 #include "protocol/GameLine.h"

@@ -5,10 +5,10 @@
 #include <QTcpSocket>
 
 #include "gamewindow/Game.h"
-#include "gamewindow/LineControl.h"
+#include "widgets/LineControl.h"
 #include "loginwindow/AppMenus.h"
 #include "assets/Assets.h"
-#include "gamewindow/CanvasControl.h"
+#include "widgets/CanvasControl.h"
 #include "melding/BookRules.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineCodec.h"

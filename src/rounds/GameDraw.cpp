@@ -1,8 +1,8 @@
 #include "gamewindow/Game.h"
 
 #include "assets/Assets.h"
-#include "gamewindow/BevelButton.h"
-#include "gamewindow/RectangleControl.h"
+#include "widgets/BevelButton.h"
+#include "widgets/RectangleControl.h"
 #include "protocol/GameLine.h"
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"

@@ -1,7 +1,7 @@
 #include "gamewindow/Game.h"
 
 #include "assets/Assets.h"
-#include "gamewindow/LineControl.h"
+#include "widgets/LineControl.h"
 #include "melding/BookRules.h"
 #include "protocol/GameLine.h"
 #include "protocol/cServer.h"

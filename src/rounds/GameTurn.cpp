@@ -4,9 +4,9 @@
 #include <QTimer>
 
 #include "assets/Assets.h"
-#include "gamewindow/BevelButton.h"
-#include "gamewindow/LineControl.h"
-#include "gamewindow/RectangleControl.h"
+#include "widgets/BevelButton.h"
+#include "widgets/LineControl.h"
+#include "widgets/RectangleControl.h"
 #include "protocol/GameLine.h"
 #include "protocol/cServer.h"
 #include "rounds/PileRule.h"

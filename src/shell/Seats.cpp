@@ -2,7 +2,7 @@
 
 #include "assets/Assets.h"
 #include "gamewindow/Game.h"
-#include "gamewindow/LineControl.h"
+#include "widgets/LineControl.h"
 #include "loginwindow/Login.h"
 #include "protocol/GameLine.h"
 #include "protocol/cServer.h"

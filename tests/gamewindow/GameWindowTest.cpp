@@ -7,11 +7,11 @@
 
 #include "support/QtPrint.h"
 
-#include "gamewindow/BevelButton.h"
-#include "gamewindow/CanvasControl.h"
+#include "widgets/BevelButton.h"
+#include "widgets/CanvasControl.h"
 #include "gamewindow/Game.h"
-#include "gamewindow/LineControl.h"
-#include "gamewindow/RectangleControl.h"
+#include "widgets/LineControl.h"
+#include "widgets/RectangleControl.h"
 #include "protocol/PlixSocket.h"
 #include "robot/AutoSocket.h"
 #include "assets/Assets.h"

@@ -7,7 +7,7 @@
 
 #include "support/QtPrint.h"
 #include "gamewindow/Game.h"
-#include "gamewindow/LineControl.h"
+#include "widgets/LineControl.h"
 #include "loginwindow/ListBox.h"
 #include "loginwindow/Login.h"
 #include "loginwindow/TabPanel.h"

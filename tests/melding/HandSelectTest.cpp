@@ -2,8 +2,8 @@
 
 #include <QScrollBar>
 
-#include "gamewindow/BevelButton.h"
-#include "gamewindow/CanvasControl.h"
+#include "widgets/BevelButton.h"
+#include "widgets/CanvasControl.h"
 
 using namespace znkGlobals;
 using namespace rank;

@@ -1,6 +1,6 @@
 #include "TableFixture.h"
 
-#include "gamewindow/RectangleControl.h"
+#include "widgets/RectangleControl.h"
 #include "melding/MeldEstimate.h"
 
 using namespace znkGlobals;

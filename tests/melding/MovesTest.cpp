@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "gamewindow/BevelButton.h"
-#include "gamewindow/CanvasControl.h"
-#include "gamewindow/RectangleControl.h"
+#include "widgets/BevelButton.h"
+#include "widgets/CanvasControl.h"
+#include "widgets/RectangleControl.h"
 #include "melding/MeldCheck.h"
 #include "shell/MenuItem.h"
 

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "gamewindow/Game.h"
-#include "gamewindow/LineControl.h"
-#include "gamewindow/RectangleControl.h"
+#include "widgets/LineControl.h"
+#include "widgets/RectangleControl.h"
 #include "loginwindow/AppMenus.h"
 #include "protocol/GameLine.h"
 #include "protocol/PlixSocket.h"

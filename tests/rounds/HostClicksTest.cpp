@@ -2,7 +2,7 @@
 
 #include <QScrollBar>
 
-#include "gamewindow/RectangleControl.h"
+#include "widgets/RectangleControl.h"
 #include "shell/StaticText.h"
 
 using namespace roundharness;

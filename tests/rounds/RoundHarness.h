@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "gamewindow/BevelButton.h"
-#include "gamewindow/CanvasControl.h"
+#include "widgets/BevelButton.h"
+#include "widgets/CanvasControl.h"
 #include "protocol/HostHarness.h"
 #include "protocol/LineFields.h"
 #include "rounds/CardLedger.h"

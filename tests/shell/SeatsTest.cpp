@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gamewindow/Game.h"
-#include "gamewindow/LineControl.h"
+#include "widgets/LineControl.h"
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
 #include "support/FakePlatform.h"

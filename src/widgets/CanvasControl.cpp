@@ -1,4 +1,4 @@
-#include "gamewindow/CanvasControl.h"
+#include "widgets/CanvasControl.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "gamewindow/RectangleControl.h"
+#include "widgets/RectangleControl.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "gamewindow/LineControl.h"
+#include "widgets/LineControl.h"
 
 #include <QPainter>
 
