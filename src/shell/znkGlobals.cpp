@@ -246,6 +246,11 @@ void SeedShuffle(uint64_t seed)
     ShuffleRandom().Seed(seed);
 }
 
+void NewTable()
+{
+    CurrentTable = TableState{};
+}
+
 void ResetGameState()
 {
     GameOn = false;

@@ -36,33 +36,66 @@ enum OptionIndex : int {
 extern const std::array<RuleInfo, RuleCount> RuleTable;
 QString RuleItemText(int option, int choice);   // "" outside the table
 
+// The table's state, one object: a fresh table is a new one (NewTable). The names below are
+// the ways in, so every reader and writer keeps its name.
+struct TableState
+{
+    // Turn and round.
+    bool GameOn = false;
+    bool RoundOn = false;
+    int32_t RoundIdx = 0;
+    int32_t StartIdx = 0;
+    int32_t TurnIdx = 0;
+    QString WhoTurn;
+    bool PlayDiscard = false;
+    // Cards.
+    QVector<int32_t> RndDeck;
+    QVector<int32_t> Discards;
+    int32_t DisCount = 0;
+    // Seats and scores.
+    std::array<QString, 4> PlayerList;
+    bool Partners = false;
+    QMap<QString, int32_t> Scores;
+    // Host.
+    bool isHost = false;
+    int32_t MaxPlayers = 0;
+    int32_t MaxUsers = 0;
+    QString HostPassword;
+    QMap<QString, QString> BanList;
+    // The rules in force at the table (the Game window's rules list shows them).
+    RuleCells Options;
+};
+inline TableState CurrentTable;
+// Every field of the table back to its start, as a program run begins.
+void NewTable();
+
 // Turn and round.
-inline bool GameOn = false;
-inline bool RoundOn = false;
-inline int32_t RoundIdx = 0;
-inline int32_t StartIdx = 0;
-inline int32_t TurnIdx = 0;
-inline QString WhoTurn;
-inline bool PlayDiscard = false;
+inline bool& GameOn = CurrentTable.GameOn;
+inline bool& RoundOn = CurrentTable.RoundOn;
+inline int32_t& RoundIdx = CurrentTable.RoundIdx;
+inline int32_t& StartIdx = CurrentTable.StartIdx;
+inline int32_t& TurnIdx = CurrentTable.TurnIdx;
+inline QString& WhoTurn = CurrentTable.WhoTurn;
+inline bool& PlayDiscard = CurrentTable.PlayDiscard;
 
 // Cards.
-inline QVector<int32_t> RndDeck;
-inline QVector<int32_t> Discards;
-inline int32_t DisCount = 0;
+inline QVector<int32_t>& RndDeck = CurrentTable.RndDeck;
+inline QVector<int32_t>& Discards = CurrentTable.Discards;
+inline int32_t& DisCount = CurrentTable.DisCount;
 inline QVector<const QPixmap*> TheDeck{nullptr};
 
 // Seats and scores.
-inline std::array<QString, 4> PlayerList;
-inline bool Partners = false;
-inline QMap<QString, int32_t> Scores;
+inline std::array<QString, 4>& PlayerList = CurrentTable.PlayerList;
+inline bool& Partners = CurrentTable.Partners;
+inline QMap<QString, int32_t>& Scores = CurrentTable.Scores;
 
 // Host.
-inline bool isHost = false;
+inline bool& isHost = CurrentTable.isHost;
 inline cServer* HostSocket = nullptr;
-inline int32_t MaxPlayers = 0;
-inline int32_t MaxUsers = 0;
-inline QString HostPassword;
-inline QMap<QString, QString> BanList;
+inline int32_t& MaxPlayers = CurrentTable.MaxPlayers;
+inline int32_t& MaxUsers = CurrentTable.MaxUsers;
+inline QString& HostPassword = CurrentTable.HostPassword;
+inline QMap<QString, QString>& BanList = CurrentTable.BanList;
 inline QRegularExpression NameCheck;
 inline RandomGen* RndVal = nullptr;
 
@@ -81,8 +114,7 @@ inline QVector<const QPixmap*> Fireworks{nullptr};
 inline int32_t FireIdx = 0;
 inline int32_t FirePoint = 0;
 
-// The rules in force at the table (the Game window's rules list shows them).
-inline RuleCells Options;
+inline RuleCells& Options = CurrentTable.Options;
 // What the shell's helpers tell the table; set by the Game window.
 inline TableHooks* Table = nullptr;
 

@@ -3,7 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "shell/App.h"
+#include "shell/znkGlobals.h"
 #include "support/TempFolder.h"
+
+namespace {
+// Every test starts on a fresh table, whatever the one before it left.
+class FreshTable : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo&) override { znkGlobals::NewTable(); }
+};
+}
 
 int main(int argc, char** argv)
 {
@@ -15,6 +24,7 @@ int main(int argc, char** argv)
     QApplication qapp(argc, argv);
     App::SetUpFonts();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshTable);
     // The Login window opens its preferences store once per run: a temporary folder for the
     // whole program (tests of the store itself point it elsewhere for a while).
     const TempPrefsFolder prefs;
