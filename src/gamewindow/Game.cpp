@@ -10,6 +10,7 @@
 #include "gamewindow/GameMenubar.h"
 #include "widgets/LineControl.h"
 #include "widgets/RectangleControl.h"
+#include "protocol/JoinedLink.h"
 #include "protocol/PlixSocket.h"
 #include "robot/AutoSocket.h"
 #include "shell/AnchorPane.h"
@@ -83,7 +84,7 @@ bool Game::Exists()
     return g_game != nullptr;
 }
 
-Game::Game() : ZnkWindow(QSize(628, 517))
+Game::Game() : ZnkWindow(QSize(628, 517)), m_joined(std::make_unique<JoinedLink>(*this))
 {
     Layout();
     CreateControls();

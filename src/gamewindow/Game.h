@@ -6,9 +6,11 @@
 #include <QVector>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "melding/MeldCheck.h"
 #include "protocol/GameLine.h"
+#include "protocol/JoinedTable.h"
 #include "shell/TableHooks.h"
 #include "shell/ZnkWindow.h"
 
@@ -19,6 +21,7 @@ class CanvasControl;
 class FireworkTimer;
 class FootCanvas;
 class HandCanvas;
+class JoinedLink;
 class LineControl;
 class MenuItem;
 class PlayerText;
@@ -35,7 +38,7 @@ class StaticText;
 
 // The table window. One instance for the whole run, made on first use; its controls sit at
 // the small table's coordinates until a table size is applied.
-class Game : public ZnkWindow, public TableHooks
+class Game : public ZnkWindow, public TableHooks, public JoinedTable
 {
     Q_OBJECT
 public:
@@ -82,6 +85,23 @@ public:
     // TableHooks
     void ChatAdd(const QString& line) override;
     void ShowNoDiscard() override;
+
+    // JoinedTable, besides the controls and the calls of the same name.
+    bool RulesReceived() const override;
+    void SetRulesReceived(bool on) override;
+    bool InitialMeldMade() const override;
+    void SetInitialMeldMade(bool on) override;
+    void SetMeldMinimum(int32_t points) override;
+    void ApplyMeld(const GameLine::BookData& meld) override;
+    bool PileOpen(int pileSize, int32_t top, int threesChoice, int discardsChoice) const override;
+    bool LobbyOpen() const override;
+    void HideLobby() override;
+    RegExField* LobbyJoinName() const override;
+    RegExField* LobbyEntry() const override;
+    QPushButton* LobbyJoinButton() const override;
+    std::optional<QString> TakeLobbyJoinPassword() override;
+    PlixSocket* LobbyLink() const override;
+    QString LobbyLastJoin() const override;
 
     // Control event handlers; array handlers get the member's index first.
     bool Hand_MouseDown(int x, int y);
@@ -253,15 +273,6 @@ public:
 
 private:
     Game();
-    // The host's lines that carry the turn, the round, the deal and the pile.
-    void ClientTurn(const QString& data);
-    void ClientPref(const QString& data);
-    void ClientGame(const QString& data);
-    void ClientDeal(const QString& data);
-    void ClientDisC(const QString& data);
-    void ClientNoMo(const QString& data);
-    // At the start of the own turn: offer the pile or draw two at once.
-    void OwnTurnDraw();
     // Connected to a host, or in a join through the lobby's relay.
     bool Joined() const;
     // This copy ends a link whose host sent what the table cannot take.
@@ -322,4 +333,5 @@ private:
     std::array<QTimer*, Robots> m_autoTimer{};
     ScrollField* m_chat = nullptr;
     QTimer* m_blowHorn = nullptr;
+    std::unique_ptr<JoinedLink> m_joined;
 };

@@ -1,0 +1,53 @@
+#include "gamewindow/Game.h"
+
+#include "loginwindow/Login.h"
+#include "protocol/JoinedLink.h"
+#include "rounds/PileRule.h"
+
+// The joined player's link lives in JoinedLink; the table keeps its public names.
+
+bool Game::Joined() const { return m_joined->Joined(); }
+void Game::EndHostLink() { m_joined->EndHostLink(); }
+void Game::SetHashType(const QString& letter) { m_joined->SetHashType(letter); }
+void Game::ClientSend(const QString& line) { m_joined->ClientSend(line); }
+void Game::ClientSock(const QString& text) { m_joined->ClientSock(text); }
+void Game::ClientSockCmd(const QString& cmd, const QString& data) { m_joined->ClientSockCmd(cmd, data); }
+void Game::LogError(int32_t code) { m_joined->LogError(code); }
+void Game::LinkLost(int32_t code) { m_joined->LinkLost(code); }
+
+void Game::Client_HashReceived(const QString& letter) { m_joined->Client_HashReceived(letter); }
+void Game::Client_ErrReceived(const QString& text) { m_joined->Client_ErrReceived(text); }
+void Game::Client_CmdReceived(const QString& command, const QString& data) { m_joined->Client_CmdReceived(command, data); }
+void Game::Client_Disconnected() { m_joined->Client_Disconnected(); }
+void Game::Client_ZNKConnected() { m_joined->Client_ZNKConnected(); }
+void Game::Client_ErrFlood() { m_joined->Client_ErrFlood(); }
+
+// --- JoinedTable
+
+bool Game::RulesReceived() const { return HasPref; }
+void Game::SetRulesReceived(bool on) { HasPref = on; }
+bool Game::InitialMeldMade() const { return CanPlay; }
+void Game::SetInitialMeldMade(bool on) { CanPlay = on; }
+void Game::SetMeldMinimum(int32_t points) { PtP = points; }
+void Game::ApplyMeld(const GameLine::BookData& meld) { AddBook(meld); }
+
+bool Game::PileOpen(int pileSize, int32_t top, int threesChoice, int discardsChoice) const
+{
+    return PileRule::Open(pileSize, top, threesChoice, discardsChoice);
+}
+
+bool Game::LobbyOpen() const { return Login::Exists(); }
+void Game::HideLobby() { Login::Instance()->hide(); }
+RegExField* Game::LobbyJoinName() const { return Login::Instance()->JoinName(); }
+RegExField* Game::LobbyEntry() const { return Login::Instance()->PlixSend(); }
+QPushButton* Game::LobbyJoinButton() const { return Login::Instance()->JoinButton(); }
+PlixSocket* Game::LobbyLink() const { return Login::Instance()->PlixSock(); }
+QString Game::LobbyLastJoin() const { return Login::Instance()->LastJoin; }
+
+std::optional<QString> Game::TakeLobbyJoinPassword()
+{
+    Login* login = Login::Instance();
+    std::optional<QString> password = login->JoinPassword;
+    login->JoinPassword.reset();
+    return password;
+}
