@@ -11,6 +11,7 @@
 #include "widgets/LineControl.h"
 #include "widgets/RectangleControl.h"
 #include "protocol/PlixSocket.h"
+#include "protocol/cServer.h"
 #include "robot/AutoSocket.h"
 #include "shell/AnchorPane.h"
 #include "shell/EdgeLocks.h"
@@ -89,6 +90,7 @@ Game::Game() : ZnkWindow(QSize(628, 517))
     CreateControls();
     AddMenuHandlers();
     znkGlobals::Table = this;
+    cServer::SetWindow(this);
     // The controls' own opening: the rules list sets itself up; the chat pane and the entry
     // line ask their owner for settings and pattern.
     m_chat->Open();
@@ -101,6 +103,8 @@ Game::~Game()
 {
     if (znkGlobals::Table == this)
         znkGlobals::Table = nullptr;
+    if (cServer::Window() == this)
+        cServer::SetWindow(nullptr);
     if (g_game == this)
         g_game = nullptr;
 }

@@ -9,7 +9,7 @@
 #include "widgets/RectangleControl.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineFields.h"
-#include "rounds/PileRule.h"
+#include "melding/PileRule.h"
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
 #include "widgets/BookCanvas.h"
