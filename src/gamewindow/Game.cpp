@@ -12,6 +12,7 @@
 #include "widgets/RectangleControl.h"
 #include "protocol/JoinedLink.h"
 #include "protocol/PlixSocket.h"
+#include "protocol/cServer.h"
 #include "robot/AutoSocket.h"
 #include "shell/AnchorPane.h"
 #include "shell/EdgeLocks.h"
@@ -90,6 +91,7 @@ Game::Game() : ZnkWindow(QSize(628, 517)), m_joined(std::make_unique<JoinedLink>
     CreateControls();
     AddMenuHandlers();
     znkGlobals::Table = this;
+    cServer::SetWindow(this);
     // The controls' own opening: the rules list sets itself up; the chat pane and the entry
     // line ask their owner for settings and pattern.
     m_chat->Open();
@@ -102,6 +104,8 @@ Game::~Game()
 {
     if (znkGlobals::Table == this)
         znkGlobals::Table = nullptr;
+    if (cServer::Window() == this)
+        cServer::SetWindow(nullptr);
     if (g_game == this)
         g_game = nullptr;
 }

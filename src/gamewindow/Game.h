@@ -11,6 +11,7 @@
 #include "melding/MeldCheck.h"
 #include "protocol/GameLine.h"
 #include "protocol/JoinedTable.h"
+#include "protocol/ServerTable.h"
 #include "shell/TableHooks.h"
 #include "shell/ZnkWindow.h"
 
@@ -38,7 +39,7 @@ class StaticText;
 
 // The table window. One instance for the whole run, made on first use; its controls sit at
 // the small table's coordinates until a table size is applied.
-class Game : public ZnkWindow, public TableHooks, public JoinedTable
+class Game : public ZnkWindow, public TableHooks, public JoinedTable, public ServerTable
 {
     Q_OBJECT
 public:
@@ -92,7 +93,7 @@ public:
     bool InitialMeldMade() const override;
     void SetInitialMeldMade(bool on) override;
     void SetMeldMinimum(int32_t points) override;
-    void ApplyMeld(const GameLine::BookData& meld) override;
+    void LayMeld(const GameLine::BookData& meld) override;
     bool PileOpen(int pileSize, int32_t top, int threesChoice, int discardsChoice) const override;
     bool LobbyOpen() const override;
     void HideLobby() override;
@@ -102,6 +103,19 @@ public:
     std::optional<QString> TakeLobbyJoinPassword() override;
     PlixSocket* LobbyLink() const override;
     QString LobbyLastJoin() const override;
+
+    // ServerTable, besides the controls and round calls above of the same name.
+    int32_t RoundMinimum() const override;
+    MeldResult ApplyMeld(const QString& data) override;
+    MeldResult ApplyMeld(const GameLine::BookData& meld) override;
+    bool JudgePickUp(int seat, const QString& rest, const QString& sender) const override;
+    MoveVerdict::Meld JudgeMeld(int seat, int slot, const QVector<int32_t>& cards) const override;
+    MoveVerdict::Discard JudgeDiscard(int seat, const QString& data) const override;
+    int PickUpExtra(int below) const override;
+    int BlackBooksChoice() const override;
+    int RedBooksChoice() const override;
+    int WildBookChoice() const override;
+    int JoinsChoice() const override;
 
     // Control event handlers; array handlers get the member's index first.
     bool Hand_MouseDown(int x, int y);

@@ -2,7 +2,7 @@
 
 #include "loginwindow/Login.h"
 #include "protocol/JoinedLink.h"
-#include "rounds/PileRule.h"
+#include "melding/PileRule.h"
 
 // The joined player's link lives in JoinedLink; the table keeps its public names.
 
@@ -29,7 +29,7 @@ void Game::SetRulesReceived(bool on) { HasPref = on; }
 bool Game::InitialMeldMade() const { return CanPlay; }
 void Game::SetInitialMeldMade(bool on) { CanPlay = on; }
 void Game::SetMeldMinimum(int32_t points) { PtP = points; }
-void Game::ApplyMeld(const GameLine::BookData& meld) { AddBook(meld); }
+void Game::LayMeld(const GameLine::BookData& meld) { AddBook(meld); }
 
 bool Game::PileOpen(int pileSize, int32_t top, int threesChoice, int discardsChoice) const
 {
@@ -41,7 +41,6 @@ void Game::HideLobby() { Login::Instance()->hide(); }
 RegExField* Game::LobbyJoinName() const { return Login::Instance()->JoinName(); }
 RegExField* Game::LobbyEntry() const { return Login::Instance()->PlixSend(); }
 QPushButton* Game::LobbyJoinButton() const { return Login::Instance()->JoinButton(); }
-PlixSocket* Game::LobbyLink() const { return Login::Instance()->PlixSock(); }
 QString Game::LobbyLastJoin() const { return Login::Instance()->LastJoin; }
 
 std::optional<QString> Game::TakeLobbyJoinPassword()

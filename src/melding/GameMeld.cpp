@@ -8,7 +8,7 @@
 #include "widgets/RectangleControl.h"
 #include "melding/MeldCheck.h"
 #include "protocol/GameLine.h"
-#include "rounds/PileRule.h"
+#include "melding/PileRule.h"
 #include "rounds/RoundScore.h"
 #include "shell/MenuItem.h"
 #include "shell/Platform.h"

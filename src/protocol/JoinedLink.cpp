@@ -37,7 +37,7 @@ const QColor kOlderHost(0xFF, 0x00, 0x00);
 const QColor kCurrentHost(0x00, 0xAA, 0x00);
 
 // A seat for every name of the player list.
-constexpr int kSeats = int(std::tuple_size_v<decltype(znkGlobals::PlayerList)>);
+constexpr int kSeats = int(std::tuple_size_v<std::remove_reference_t<decltype(znkGlobals::PlayerList)>>);
 
 // A join password typed into the lobby's entry line as "#" + password, still standing there or
 // kept by Enter; used once.
@@ -332,7 +332,7 @@ void OnOhFo(JoinedLink& link, const QString& data)
 
 void OnBook(JoinedLink& link, const QString& data)
 {
-    link.Table().ApplyMeld(GameLine::ReadBook(data));
+    link.Table().LayMeld(GameLine::ReadBook(data));
 }
 
 void OnNoBo(JoinedLink& link, const QString& data)

@@ -57,7 +57,7 @@ public:
     virtual void SetRBWP(int black, int red, int wild, bool partners) = 0; // book rules, partners
 
     // The book table and the initial meld.
-    virtual void ApplyMeld(const GameLine::BookData& meld) = 0;              // a meld line laid down
+    virtual void LayMeld(const GameLine::BookData& meld) = 0;                 // a meld line laid down
     virtual bool RemoveBook(const GameLine::NoBookData& takeBack) = 0;       // a take-back line
     virtual bool UndoMark(const std::optional<GameLine::UndoData>& undo) = 0; // a commit mark
     virtual void UndoBooks(int seat) = 0;                   // a seat's uncommitted cards back

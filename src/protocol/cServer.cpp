@@ -8,10 +8,9 @@
 
 #include "assets/Assets.h"
 #include "widgets/CanvasControl.h"
-#include "gamewindow/Game.h"
-#include "loginwindow/Login.h"
 #include "protocol/GameLine.h"
 #include "protocol/PlixSocket.h"
+#include "protocol/ServerTable.h"
 #include "protocol/cSocket.h"
 #include "protocol/pSocket.h"
 #include "shell/Platform.h"
@@ -22,6 +21,20 @@
 #include "widgets/PlayerText.h"
 
 using namespace znkGlobals;
+
+namespace {
+ServerTable* g_window = nullptr;
+}
+
+ServerTable* cServer::Window()
+{
+    return g_window;
+}
+
+void cServer::SetWindow(ServerTable* window)
+{
+    g_window = window;
+}
 
 cServer::cServer(QObject* parent) : QTcpServer(parent)
 {
@@ -91,11 +104,11 @@ QString cServer::StatusLine() const
     const int t = TurnIdx;
     if (t < 0 || t > 3)
         return {};
-    Game* game = Game::Instance();
-    const QString count = game->HandCount(t);
+    ServerTable* table = Window();
+    const QString count = table->HandCount(t);
     if (t > 0)
-        game->HostMsg(t)->setText(count);
-    return GameLine::Host(game->PlayerName(t)->text(), count);
+        table->HostMsg(t)->setText(count);
+    return GameLine::Host(table->PlayerName(t)->text(), count);
 }
 
 void cServer::SendButNot(const QString& name, const QString& message)
@@ -135,7 +148,8 @@ void cServer::Kill(const QString& name, bool ban)
                     break;
                 }
             }
-            const QString lobby = Login::Exists() ? Login::Instance()->PlixSock()->RemoteAddress() : QString();
+            const PlixSocket* link = Window()->LobbyLink();
+            const QString lobby = link ? link->RemoteAddress() : QString();
             address = (!reported.isEmpty() && reported != lobby) ? reported : QString();
         }
         if (!address.isEmpty())
@@ -166,14 +180,14 @@ void cServer::Remove(const QString& name)
 
 void cServer::FinishTurn(const QString& name, int seat)
 {
-    Game* game = Game::Instance();
-    FootCanvas* foot = game->Foot(seat);
+    ServerTable* table = Window();
+    FootCanvas* foot = table->Foot(seat);
     int32_t card = 0;
     if (foot->NoDraw) {
         // The turn ends as an ordinary one would: a card kept, a card discarded.
         foot->Add(DealCard());
         foot->NoDraw = false;
-        game->SendHandCount(seat);
+        table->SendHandCount(seat);
         card = DealCard();
     } else if (!foot->Cards.isEmpty()) {
         const int k = RndVal ? RndVal->InRange(0, int(foot->Cards.size()) - 1) : 0;
@@ -184,10 +198,10 @@ void cServer::FinishTurn(const QString& name, int seat)
     if (IsCard(card)) {
         Discards.append(card);
         if (card < TheDeck.size())
-            game->Discard()->SetBackdrop(TheDeck[card]);
+            table->Discard()->SetBackdrop(TheDeck[card]);
         SendDiscard(name, QString::number(card));
     }
-    game->ChangeTurn();
+    table->ChangeTurn();
 }
 
 int cServer::Port() const

@@ -8,6 +8,7 @@
 
 #include "protocol/UnsentBound.h"
 
+class ServerTable;
 class cSocket;
 class pSocket;
 
@@ -27,6 +28,10 @@ public:
 
     explicit cServer(QObject* parent = nullptr);
     ~cServer() override;
+
+    // The table window the connections play at; set as the window is made.
+    static ServerTable* Window();
+    static void SetWindow(ServerTable* window);
 
     QList<pSocket*> pSocks;
     bool wasOnline = false;

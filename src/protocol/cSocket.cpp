@@ -4,28 +4,22 @@
 #include <QPointer>
 #include <QTcpSocket>
 
-#include "gamewindow/Game.h"
 #include "widgets/LineControl.h"
-#include "loginwindow/AppMenus.h"
 #include "assets/Assets.h"
 #include "widgets/CanvasControl.h"
-#include "melding/BookRules.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineCodec.h"
 #include "protocol/LineFields.h"
-#include "protocol/MoveCheck.h"
+#include "protocol/ServerTable.h"
 #include "protocol/cServer.h"
 #include "protocol/pSocket.h"
-#include "rounds/PileRule.h"
-#include "shell/App.h"
-#include "shell/MenuItem.h"
+#include "shell/AppVersion.h"
 #include "shell/StaticText.h"
 #include "shell/TableHooks.h"
 #include "shell/znkGlobals.h"
 #include "widgets/BookCanvas.h"
 #include "widgets/FootCanvas.h"
 #include "widgets/PlayerText.h"
-#include "widgets/RulesList.h"
 
 using namespace znkGlobals;
 
@@ -35,11 +29,6 @@ namespace {
 bool Current(const QString& letter)
 {
     return !letter.isEmpty() && letter[0].unicode() >= 66;
-}
-
-int Choice(MenuItem* rule)
-{
-    return rule ? rule->TagNumber() : 0;
 }
 
 void ChatLine(const QString& text)
@@ -58,9 +47,9 @@ bool ReachesOlderPeer(const QString& name)
     return true;
 }
 
-bool StrikeShown(Game* game, int seat)
+bool StrikeShown(ServerTable* table, int seat)
 {
-    const LineControl* line = game->Strike(seat);
+    const LineControl* line = table->Strike(seat);
     return line && !line->isHidden();
 }
 
@@ -188,7 +177,7 @@ void cSocket::Event_CmdReceived(const QString& cmd, const QString& data)
         PlayerCommand(kind, data);
         return;
     }
-    const QString refusal = GameLine::ErrVersion(App::VersionMajor(), App::VersionMinor());
+    const QString refusal = GameLine::ErrVersion(AppVersion::Major(), AppVersion::Minor());
     switch (kind) {
     case K::Prxy:
         Announce(data);
@@ -251,8 +240,8 @@ void cSocket::RuleBreak(const QString& ending)
 
 void cSocket::DrawMove()
 {
-    Game* game = Game::Instance();
-    FootCanvas* record = game->Foot(TurnIdx);
+    ServerTable* table = cServer::Window();
+    FootCanvas* record = table->Foot(TurnIdx);
     if (!record->NoDraw) {
         RuleBreak(QStringLiteral(" sent an invalid command!"));
         return;
@@ -266,7 +255,7 @@ void cSocket::DrawMove()
     record->Add(c2);
     record->NoDraw = false;
     Send(GameLine::Deal({c1, c2}));
-    game->SendHandCount(TurnIdx);
+    table->SendHandCount(TurnIdx);
 }
 
 void cSocket::PickUpMove(const QString& data)
@@ -274,14 +263,11 @@ void cSocket::PickUpMove(const QString& data)
     const std::optional<GameLine::PickUpData> pick = GameLine::ReadPickUp(data);
     if (!pick)
         return;
-    Game* game = Game::Instance();
+    ServerTable* table = cServer::Window();
     const int seat = TurnIdx;
-    FootCanvas* record = game->Foot(seat);
-    const int slot = std::clamp(pick->slot, 0, BookRules::Slots - 1);
-    const MoveCheck::Seat mirror{record->Cards, record->NoDraw, record->Enabled};
-    const QVector<MeldCheck::Book> books = game->SideBooks(seat);
-    const MoveCheck::Rules rules{Options.Threes(), Options.Discards()};
-    if (!MoveCheck::PickUp(pick->rest, UserName, Discards, mirror, {books, game->PtP}, rules)) {
+    FootCanvas* record = table->Foot(seat);
+    const int slot = std::clamp(pick->slot, 0, ServerTable::RowBooks - 1);
+    if (!table->JudgePickUp(seat, pick->rest, UserName)) {
         RuleBreak(QStringLiteral(" tried to play an invalid discard!"));
         return;
     }
@@ -290,17 +276,17 @@ void cSocket::PickUpMove(const QString& data)
     const QString meld = GameLine::Book(UserName, slot, LineFields(pick->rest).Numbers(3)).mid(GameLine::Head::Book.size());
     record->Add(Discards.takeLast());
     // Checked whole above, so the book table takes every card.
-    if (game->AddBook(meld).refused)
+    if (table->ApplyMeld(meld).refused)
         return;
     SendBook(UserName, meld);
     GameLine::Cards taken;
-    for (int n = PileRule::Extra(rules.discards, int(Discards.size())); n > 0 && !Discards.isEmpty(); --n) {
+    for (int n = table->PickUpExtra(int(Discards.size())); n > 0 && !Discards.isEmpty(); --n) {
         taken << Discards.takeLast();
         record->Add(taken.last());
     }
     record->NoDraw = false;
     Send(GameLine::Deal(taken));
-    CanvasControl* pile = game->Discard();
+    CanvasControl* pile = table->Discard();
     pile->LockLeft = true;
     if (Discards.isEmpty()) {
         pile->SetBackdrop(Assets::NoDiscard());
@@ -312,63 +298,61 @@ void cSocket::PickUpMove(const QString& data)
         Send(GameLine::DisC(GameLine::PileTaken(top), int32_t(Discards.size())));
         SendDiscard(UserName, GameLine::PileTaken(top));
     }
-    game->NoUndo(seat);
+    table->NoUndo(seat);
 }
 
 void cSocket::DiscardMove(const QString& data)
 {
-    Game* game = Game::Instance();
-    FootCanvas* record = game->Foot(TurnIdx);
+    ServerTable* table = cServer::Window();
+    FootCanvas* record = table->Foot(TurnIdx);
     const GameLine::DiscardData line = GameLine::ReadDiscard(data);
-    if (line.out && !game->HasRedBlack(UserName)) {
-        SendKill(GameLine::ErrBooksToGoOut(Choice(AppMenus::BlackOption()), Choice(AppMenus::RedOption())));
+    if (line.out && !table->HasRedBlack(UserName)) {
+        SendKill(GameLine::ErrBooksToGoOut(table->BlackBooksChoice(), table->RedBooksChoice()));
         return;
     }
-    const QVector<MeldCheck::Book> books = game->SideBooks(TurnIdx);
-    const MoveCheck::Discard verdict =
-        MoveCheck::Discarding(data, {record->Cards, record->NoDraw, record->Enabled}, {books, game->PtP});
+    const MoveVerdict::Discard verdict = table->JudgeDiscard(TurnIdx, data);
     switch (verdict.verdict) {
-    case MoveCheck::Verdict::ShortMeld:
+    case MoveVerdict::Verdict::ShortMeld:
         RuleBreak(QStringLiteral(" tried to meld a card that doesn't play!"));
         return;
-    case MoveCheck::Verdict::BeforeDraw:
+    case MoveVerdict::Verdict::BeforeDraw:
         RuleBreak(QStringLiteral(" tried to discard before draw!"));
         return;
-    case MoveCheck::Verdict::Invalid:
+    case MoveVerdict::Verdict::Invalid:
         RuleBreak(QStringLiteral(" sent an invalid discard!"));
         return;
-    case MoveCheck::Verdict::TooEarly:
+    case MoveVerdict::Verdict::TooEarly:
         RuleBreak(QStringLiteral(" tried to go out too early!"));
         return;
-    case MoveCheck::Verdict::Discard:
-    case MoveCheck::Verdict::DiscardOut: {
+    case MoveVerdict::Verdict::Discard:
+    case MoveVerdict::Verdict::DiscardOut: {
         const int32_t card = record->Cards[verdict.index];
         record->Remove(verdict.index);
         Discards.append(card);
         PlaySnd(Assets::Discardfx());
-        game->Discard()->SetBackdrop(Assets::Card(card));
+        table->Discard()->SetBackdrop(Assets::Card(card));
         SendDiscard(UserName, QString::number(card));
         break;
     }
-    case MoveCheck::Verdict::Out:
+    case MoveVerdict::Verdict::Out:
         break;
     }
-    if (verdict.verdict == MoveCheck::Verdict::Discard) {
+    if (verdict.verdict == MoveVerdict::Verdict::Discard) {
         HandOverFoot();
-        game->ChangeTurn();
+        table->ChangeTurn();
         return;
     }
     SendDiscard(UserName, GameLine::PileOut());
-    game->SendScores(UserName);
+    table->SendScores(UserName);
 }
 
 void cSocket::HandOverFoot()
 {
-    Game* game = Game::Instance();
-    FootCanvas* record = game->Foot(TurnIdx);
+    ServerTable* table = cServer::Window();
+    FootCanvas* record = table->Foot(TurnIdx);
     if (!record->Enabled || !record->Cards.isEmpty())
         return;
-    game->DealFoot();
+    table->DealFoot();
     SendNoFoot(UserName);
 }
 
@@ -384,7 +368,7 @@ void cSocket::Announce(const QString& data)
 
 void cSocket::FirstIdentification(const QString& data, const QString& versionRefusal)
 {
-    if (!Current(HashType()) && Choice(AppMenus::WildOption()) > 0) {
+    if (!Current(HashType()) && cServer::Window()->WildBookChoice() > 0) {
         Refuse(versionRefusal);
         return;
     }
@@ -441,7 +425,7 @@ bool cSocket::NameAccepted(const QString& name)
     const int k = SeatOf(name);
     if (k >= 0) {
         // A kept seat, and the cards on it, go back only to where its player was.
-        if (k == 0 || !Game::Instance()->Foot(k)->uName.isEmpty() || m_server->HeldFor[size_t(k)].isEmpty()
+        if (k == 0 || !cServer::Window()->Foot(k)->uName.isEmpty() || m_server->HeldFor[size_t(k)].isEmpty()
             || m_server->HeldFor[size_t(k)] != PlayerIP) {
             Refuse(GameLine::ErrExists());
             return false;
@@ -449,7 +433,7 @@ bool cSocket::NameAccepted(const QString& name)
         // A seat kept for this player, who comes back.
         return true;
     }
-    if (PlayerCount() >= MaxPlayers + 1 || (Choice(AppMenus::JoinOption()) == 0 && GameOn)) {
+    if (PlayerCount() >= MaxPlayers + 1 || (cServer::Window()->JoinsChoice() == 0 && GameOn)) {
         Refuse(GameLine::ErrGameFull());
         return false;
     }
@@ -458,7 +442,7 @@ bool cSocket::NameAccepted(const QString& name)
 
 void cSocket::Join(const QString& typed, bool oneStep)
 {
-    Game* game = Game::Instance();
+    ServerTable* table = cServer::Window();
     m_timeOut.reset();
     // A returning player keeps the spelling its seat was taken under.
     const int kept = SeatOf(typed);
@@ -472,9 +456,8 @@ void cSocket::Join(const QString& typed, bool oneStep)
     std::array<QString, 5> choices;
     for (int row = 0; row < 5; ++row)
         choices[size_t(row)] = Options.Cell(row, 0);
-    Send(GameLine::Pref(choices, RoundIdx, game->PtP));
-    Send(GameLine::RBWP(Choice(AppMenus::BlackOption()), Choice(AppMenus::RedOption()),
-                        Choice(AppMenus::WildOption()), Partners));
+    Send(GameLine::Pref(choices, RoundIdx, table->RoundMinimum()));
+    Send(GameLine::RBWP(table->BlackBooksChoice(), table->RedBooksChoice(), table->WildBookChoice(), Partners));
 
     AddPlayer(name);
     const int seat = SeatOf(name);
@@ -486,17 +469,17 @@ void cSocket::Join(const QString& typed, bool oneStep)
 
     if (Scores.contains(name)) {
         const QString score = GameLine::ScoreText(Scores.value(name));
-        game->ScoreMsg(seat)->setText(score);
+        table->ScoreMsg(seat)->setText(score);
         m_server->SendButNot(name, GameLine::Scor(name, score));
     }
     // A round in play that nobody holds the turn of goes on with this player.
     if (RoundOn && TurnIdx == 0 && WhoTurn.isEmpty() && (!Partners || seat >= 2))
-        game->ChangeTurn();
+        table->ChangeTurn();
 }
 
 void cSocket::Replay(int s)
 {
-    Game* game = Game::Instance();
+    ServerTable* table = cServer::Window();
     if (Partners) {
         // The joiner meets itself, its partner, then the other partnership in host order.
         AddPlayers(s, s, s);
@@ -545,17 +528,17 @@ void cSocket::Replay(int s)
         const QString name = PlayerList[size_t(i)];
         if (name.isEmpty())
             continue;
-        if (game->PlayerName(i)->Disabled()) {
+        if (table->PlayerName(i)->Disabled()) {
             // A waiting player goes last, onto the first seat then free on the joiner.
             QStringList lines{GameLine::AddP(name)};
             if (Scores.contains(name))
                 lines << GameLine::Scor(name, GameLine::ScoreText(Scores.value(name)));
             Send(GameLine::Lines(lines));
             if (SameText(name, UserName)) {
-                Send(GameLine::Chat(Choice(AppMenus::JoinOption()) == 2 ? GameLine::JoinNextGame()
+                Send(GameLine::Chat(table->JoinsChoice() == 2 ? GameLine::JoinNextGame()
                                                                          : GameLine::JoinNextRound()));
             }
-        } else if (StrikeShown(game, i)) {
+        } else if (StrikeShown(table, i)) {
             Send(GameLine::RemP(name));
         }
     }
@@ -563,7 +546,7 @@ void cSocket::Replay(int s)
 
 void cSocket::AddPlayers(int from, int to, int joinerSeat)
 {
-    Game* game = Game::Instance();
+    ServerTable* table = cServer::Window();
     for (int i = std::max(from, 0); i <= std::min(to, 3); ++i) {
         const QString name = PlayerList[size_t(i)];
         if (name.isEmpty()) {
@@ -574,14 +557,14 @@ void cSocket::AddPlayers(int from, int to, int joinerSeat)
             }
             continue;
         }
-        FootCanvas* foot = game->Foot(i);
+        FootCanvas* foot = table->Foot(i);
         const bool own = SameText(name, UserName);
         if (own) {
             foot->uName = UserName;
             if (RoundOn && !Discards.isEmpty())
                 Send(GameLine::DisC(QString::number(Discards.last()), int32_t(Discards.size())));
         }
-        PlayerText* label = game->PlayerName(i);
+        PlayerText* label = table->PlayerName(i);
         if (label->Disabled())
             continue;
 
@@ -590,7 +573,7 @@ void cSocket::AddPlayers(int from, int to, int joinerSeat)
             block << GameLine::Scor(name, GameLine::ScoreText(Scores.value(name)));
         if (RoundOn) {
             if (!own)
-                block << GameLine::Host(label->text(), game->HandCount(i));
+                block << GameLine::Host(label->text(), table->HandCount(i));
             else if (!foot->Cards.isEmpty())
                 block << GameLine::Deal(foot->Cards);
             if (foot->Enabled)
@@ -599,7 +582,7 @@ void cSocket::AddPlayers(int from, int to, int joinerSeat)
             const bool mine = Partners && ((joinerSeat == 1 && i == 0) || (joinerSeat == 3 && i == 2));
             const QString owner = mine ? UserName : name;
             for (int slot = 0; slot < 12; ++slot) {
-                const BookCanvas* book = game->Books(12 * i + slot);
+                const BookCanvas* book = table->Books(12 * i + slot);
                 if (book->Cards.isEmpty())
                     continue;
                 block << GameLine::Book(owner, slot, book->Cards);

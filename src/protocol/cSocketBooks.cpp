@@ -1,15 +1,14 @@
 #include "protocol/cSocket.h"
 
-#include "gamewindow/Game.h"
-#include "melding/BookRules.h"
 #include "protocol/GameLine.h"
-#include "protocol/MoveCheck.h"
+#include "protocol/ServerTable.h"
+#include "protocol/cServer.h"
 #include "shell/znkGlobals.h"
 #include "widgets/FootCanvas.h"
 
-// The host's checks of a remote player's melds and take-backs. A meld is judged whole, by the
-// seat's record and the meld rules the table itself plays by, before any card moves; only
-// what the book table then applied is relayed.
+// The host's receiving side of a remote player's melds and take-backs. A meld is judged whole
+// (MoveCheck, by the seat's record and the meld rules the table itself plays by) before any
+// card moves; only what the book table then applied is relayed.
 
 void cSocket::BookMove(const QString& data)
 {
@@ -19,25 +18,23 @@ void cSocket::BookMove(const QString& data)
         RuleBreak(QStringLiteral(" tried to book another player!"));
         return;
     }
-    Game* game = Game::Instance();
-    FootCanvas* record = game->Foot(TurnIdx);
+    ServerTable* table = cServer::Window();
+    FootCanvas* record = table->Foot(TurnIdx);
     const int32_t slot = line.slot;
     // A line without cards changes nothing, and one naming no slot is the book table's to report.
-    if (line.valid && slot >= 0 && slot < BookRules::Slots) {
-        const QVector<MeldCheck::Book> books = game->SideBooks(TurnIdx);
-        switch (MoveCheck::Melding(slot, line.cards, {record->Cards, record->NoDraw, record->Enabled},
-                                   {books, game->PtP})) {
-        case MoveCheck::Meld::NotHeld:
+    if (line.valid && slot >= 0 && slot < ServerTable::RowBooks) {
+        switch (table->JudgeMeld(TurnIdx, slot, line.cards)) {
+        case MoveVerdict::Meld::NotHeld:
             RuleBreak(QStringLiteral(" tried to meld a card they don't have!"));
             return;
-        case MoveCheck::Meld::DoesNotPlay:
+        case MoveVerdict::Meld::DoesNotPlay:
             RuleBreak(QStringLiteral(" tried to meld a card that doesn't play!"));
             return;
-        case MoveCheck::Meld::Plays:
+        case MoveVerdict::Meld::Plays:
             break;
         }
     }
-    const Game::Meld meld = game->AddBook(line);
+    const ServerTable::MeldResult meld = table->ApplyMeld(line);
     if (!meld.applied.isEmpty()) {
         const QString relay = GameLine::Book(UserName, slot, meld.applied);
         SendBook(UserName, relay.mid(GameLine::Head::Book.size()));
@@ -57,10 +54,10 @@ void cSocket::NoBookMove(const QString& data)
         return;
     }
     // A line that names no book is not passed on to make every copy complain.
-    if (!Game::Instance()->RemoveBook(line))
+    if (!cServer::Window()->RemoveBook(line))
         return;
     if (Partners)
-        Game::Instance()->Foot(TurnIdx)->Penalty = true;
+        cServer::Window()->Foot(TurnIdx)->Penalty = true;
     // Relayed as the host read it, like a meld: the others get no text the host did not check.
     const QString relay = GameLine::NoBo(UserName, line.slot);
     SendNoBook(UserName, relay.mid(GameLine::Head::NoBo.size()));

@@ -1,9 +1,9 @@
 #include "protocol/pSocket.h"
 
-#include "loginwindow/Login.h"
 #include "protocol/GameLine.h"
 #include "protocol/RelayLine.h"
 #include "protocol/SeedStamp.h"
+#include "protocol/ServerTable.h"
 #include "protocol/cServer.h"
 #include "shell/znkGlobals.h"
 
@@ -17,7 +17,8 @@ pSocket::pSocket(const QString& name, QObject* parent) : PlixSocket(parent), Una
 
 PlixSocket* pSocket::Lobby()
 {
-    return znkGlobals::isOnline && Login::Exists() ? Login::Instance()->PlixSock() : nullptr;
+    ServerTable* window = cServer::Window();
+    return znkGlobals::isOnline && window ? window->LobbyLink() : nullptr;
 }
 
 void pSocket::Event_ZNKConnected()

@@ -9,7 +9,7 @@
 #include "widgets/RectangleControl.h"
 #include "protocol/GameLine.h"
 #include "protocol/cServer.h"
-#include "rounds/PileRule.h"
+#include "melding/PileRule.h"
 #include "shell/Platform.h"
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"

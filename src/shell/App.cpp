@@ -9,6 +9,7 @@
 #include "loginwindow/Login.h"
 #include "loginwindow/LoginMenubar.h"
 #include "protocol/cServer.h"
+#include "shell/AppVersion.h"
 #include "shell/Platform.h"
 #include "shell/znkGlobals.h"
 
@@ -18,9 +19,9 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationVersion(QStringLiteral("%1.%2.%3").arg(VersionMajor()).arg(VersionMinor()).arg(VersionFix()));
 }
 
-int App::VersionMajor() { return ZNK_VERSION_MAJOR; }
-int App::VersionMinor() { return ZNK_VERSION_MINOR; }
-int App::VersionFix() { return ZNK_VERSION_FIX; }
+int App::VersionMajor() { return AppVersion::Major(); }
+int App::VersionMinor() { return AppVersion::Minor(); }
+int App::VersionFix() { return AppVersion::Fix(); }
 
 const QList<FileType>& App::FileTypes()
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "rounds/PileRule.h"
+#include "melding/PileRule.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rounds/PileRule.h"
+#include "melding/PileRule.h"
 
 #include <algorithm>
 

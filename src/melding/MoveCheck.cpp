@@ -1,11 +1,12 @@
-#include "protocol/MoveCheck.h"
+#include "melding/MoveCheck.h"
 
 #include <array>
 
+#include "melding/PileRule.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineFields.h"
-#include "rounds/PileRule.h"
 #include "shell/znkGlobals.h"
+#include "widgets/SeatRecord.h"
 
 using namespace znkGlobals;
 
@@ -118,4 +119,29 @@ MoveCheck::Discard MoveCheck::SeatDiscard(const QString& data, const Seat& seat)
     if (left != 0)
         return {Verdict::TooEarly, -1};
     return {index >= 0 ? Verdict::DiscardOut : Verdict::Out, index};
+}
+
+bool MoveCheck::JudgePickUp(const SeatRecord& record, const QVector<MeldCheck::Book>& books, int32_t minimum,
+                            const QString& rest, const QString& sender)
+{
+    const Seat mirror{record.Cards, record.NoDraw, record.Enabled};
+    const Rules rules{Options.Threes(), Options.Discards()};
+    return PickUp(rest, sender, Discards, mirror, {books, minimum}, rules);
+}
+
+MoveCheck::Meld MoveCheck::JudgeMeld(const SeatRecord& record, const QVector<MeldCheck::Book>& books, int32_t minimum,
+                                     int slot, const QVector<int32_t>& cards)
+{
+    return Melding(slot, cards, {record.Cards, record.NoDraw, record.Enabled}, {books, minimum});
+}
+
+MoveCheck::Discard MoveCheck::JudgeDiscard(const SeatRecord& record, const QVector<MeldCheck::Book>& books,
+                                           int32_t minimum, const QString& data)
+{
+    return Discarding(data, {record.Cards, record.NoDraw, record.Enabled}, {books, minimum});
+}
+
+int MoveCheck::PickUpExtra(int below)
+{
+    return PileRule::Extra(Options.Discards(), below);
 }

@@ -5,11 +5,14 @@
 #include <cstdint>
 
 #include "melding/MeldCheck.h"
+#include "protocol/MoveVerdict.h"
+
+class SeatRecord;
 
 // The host's checks of a joined player's meld, pile pick-up and discard against the host's
 // copy of that seat and its side's books, made whole before anything moves, so a refused line
 // leaves every table as it was.
-class MoveCheck
+class MoveCheck : public MoveVerdict
 {
 public:
     // What the host knows of the seat on turn.
@@ -41,29 +44,9 @@ public:
     static bool PickUp(const QString& rest, const QString& sender, const QVector<int32_t>& pile,
                        const Seat& seat, const Side& side, const Rules& rules);
 
-    enum class Meld {
-        Plays,
-        NotHeld,       // a card the seat does not hold
-        DoesNotPlay    // the meld rules refuse it on that book, or it would empty the hand
-                       // before the side's first meld reaches the minimum
-    };
     // A "|Book|" line's cards onto slot 0..11 of the sender's row, judged whole.
     static Meld Melding(int slot, const QVector<int32_t>& cards, const Seat& seat, const Side& side);
 
-    enum class Verdict {
-        BeforeDraw,   // nothing drawn yet this turn
-        Invalid,      // no card of the seat named, without going out
-        TooEarly,     // going out with cards left or the foot still down
-        Discard,      // discard the card at `index`, the turn passes
-        DiscardOut,   // discard the card at `index`, the last one, and go out
-        Out,          // go out without a discard
-        ShortMeld     // a discard or going out while the side's first meld is short
-    };
-    struct Discard
-    {
-        Verdict verdict = Verdict::Invalid;
-        int index = -1;   // in the seat's cards
-    };
     // A "|DisC|" line's data: a card, a card followed by "Out", or "Out". The turn ends with
     // it, so books laid towards a first meld must have reached the minimum or been taken back.
     static Discard Discarding(const QString& data, const Seat& seat, const Side& side);
@@ -71,6 +54,17 @@ public:
     // The card a field names when it is written exactly as a card value (1..54, decimal, no
     // sign or leading zero); 0 otherwise.
     static int32_t ExactCard(const QString& field);
+
+    // The host's judgements of the seat on turn, read from its record and its side's books
+    // (minimum: the round's initial-meld minimum) under the rules in force.
+    static bool JudgePickUp(const SeatRecord& record, const QVector<MeldCheck::Book>& books, int32_t minimum,
+                            const QString& rest, const QString& sender);
+    static Meld JudgeMeld(const SeatRecord& record, const QVector<MeldCheck::Book>& books, int32_t minimum,
+                          int slot, const QVector<int32_t>& cards);
+    static Discard JudgeDiscard(const SeatRecord& record, const QVector<MeldCheck::Book>& books, int32_t minimum,
+                                const QString& data);
+    // Cards a pick-up takes besides the top, from a pile of `below` cards.
+    static int PickUpExtra(int below);
 
 private:
     // The discard against the seat alone.
