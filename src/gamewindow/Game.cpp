@@ -8,10 +8,12 @@
 #include "widgets/BevelButton.h"
 #include "widgets/CanvasControl.h"
 #include "gamewindow/GameMenubar.h"
+#include "gamewindow/HostTable.h"
 #include "widgets/LineControl.h"
 #include "widgets/RectangleControl.h"
 #include "protocol/PlixSocket.h"
 #include "robot/AutoSocket.h"
+#include "robot/RobotSeats.h"
 #include "shell/AnchorPane.h"
 #include "shell/EdgeLocks.h"
 #include "shell/MenuItem.h"
@@ -83,7 +85,7 @@ bool Game::Exists()
     return g_game != nullptr;
 }
 
-Game::Game() : ZnkWindow(QSize(628, 517))
+Game::Game() : ZnkWindow(QSize(628, 517)), m_robotSeats(std::make_unique<RobotSeats>(*this))
 {
     Layout();
     CreateControls();
@@ -296,6 +298,7 @@ void Game::CreateControls()
 
     for (int k = 0; k < Robots; ++k) {
         auto* robot = new AutoSocket(this);
+        robot->SetTable(&HostTable::Get());
         connect(robot, &PlixSocket::ErrReceived, this, [this, k](const QString& t) { AutoPlayer_ErrReceived(k, t); });
         connect(robot, &PlixSocket::Disconnected, this, [this, k] { AutoPlayer_Disconnected(k); });
         connect(robot, &PlixSocket::CmdReceived, this,

@@ -6,9 +6,11 @@
 #include <QVector>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "melding/MeldCheck.h"
 #include "protocol/GameLine.h"
+#include "robot/RobotHost.h"
 #include "shell/TableHooks.h"
 #include "shell/ZnkWindow.h"
 
@@ -29,13 +31,14 @@ class QScrollBar;
 class QTimer;
 class RectangleControl;
 class RegExField;
+class RobotSeats;
 class RulesList;
 class ScrollField;
 class StaticText;
 
 // The table window. One instance for the whole run, made on first use; its controls sit at
 // the small table's coordinates until a table size is applied.
-class Game : public ZnkWindow, public TableHooks
+class Game : public ZnkWindow, public TableHooks, public RobotHost
 {
     Q_OBJECT
 public:
@@ -82,6 +85,16 @@ public:
     // TableHooks
     void ChatAdd(const QString& line) override;
     void ShowNoDiscard() override;
+    QString SeatName(int seat) const override;
+    void SetSeatName(int seat, const QString& text) override;
+    bool SeatGreyed(int seat) const override;
+    void SetSeatNote(int seat, const QString& text) override;
+    void ShowStrike(int seat, bool shown) override;
+    void ClearSeat(int seat) override;
+    void ForgetFootOwner(int seat) override;
+    void ShowScore(int seat, const QString& text) override;
+    int32_t RoundMinimum() const override;
+    void SendStatus() override;
 
     // Control event handlers; array handlers get the member's index first.
     bool Hand_MouseDown(int x, int y);
@@ -320,6 +333,7 @@ private:
     RulesList* m_options = nullptr;
     std::array<AutoSocket*, Robots> m_autoPlayer{};
     std::array<QTimer*, Robots> m_autoTimer{};
+    std::unique_ptr<RobotSeats> m_robotSeats;
     ScrollField* m_chat = nullptr;
     QTimer* m_blowHorn = nullptr;
 };

@@ -139,10 +139,13 @@ Login::Login() : ZnkWindow(QSize(468, 437))
     OnlineHosts_Open();
     m_plixChat->Open();
     show();
+    LoginHooks::SetCurrent(this);
 }
 
 Login::~Login()
 {
+    if (LoginHooks::Current() == this)
+        LoginHooks::SetCurrent(nullptr);
     if (g_login == this)
         g_login = nullptr;
 }
