@@ -15,7 +15,7 @@
 #include "LobbyServer.h"
 #include "BenchHost.h"
 #include "gamewindow/Game.h"
-#include "loginwindow/AppMenus.h"
+#include "shell/AppMenus.h"
 #include "loginwindow/Login.h"
 #include "protocol/RelayLine.h"
 #include "protocol/GameLine.h"

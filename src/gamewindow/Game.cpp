@@ -8,12 +8,14 @@
 #include "widgets/BevelButton.h"
 #include "widgets/CanvasControl.h"
 #include "gamewindow/GameMenubar.h"
+#include "gamewindow/HostTable.h"
 #include "widgets/LineControl.h"
 #include "widgets/RectangleControl.h"
 #include "protocol/JoinedLink.h"
 #include "protocol/PlixSocket.h"
 #include "protocol/cServer.h"
 #include "robot/AutoSocket.h"
+#include "robot/RobotSeats.h"
 #include "shell/AnchorPane.h"
 #include "shell/EdgeLocks.h"
 #include "shell/MenuItem.h"
@@ -85,7 +87,9 @@ bool Game::Exists()
     return g_game != nullptr;
 }
 
-Game::Game() : ZnkWindow(QSize(628, 517)), m_joined(std::make_unique<JoinedLink>(*this))
+Game::Game()
+    : ZnkWindow(QSize(628, 517)), m_robotSeats(std::make_unique<RobotSeats>(*this)),
+      m_joined(std::make_unique<JoinedLink>(*this))
 {
     Layout();
     CreateControls();
@@ -301,6 +305,7 @@ void Game::CreateControls()
 
     for (int k = 0; k < Robots; ++k) {
         auto* robot = new AutoSocket(this);
+        robot->SetTable(&HostTable::Get());
         connect(robot, &PlixSocket::ErrReceived, this, [this, k](const QString& t) { AutoPlayer_ErrReceived(k, t); });
         connect(robot, &PlixSocket::Disconnected, this, [this, k] { AutoPlayer_Disconnected(k); });
         connect(robot, &PlixSocket::CmdReceived, this,

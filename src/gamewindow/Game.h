@@ -12,6 +12,7 @@
 #include "protocol/GameLine.h"
 #include "protocol/JoinedTable.h"
 #include "protocol/ServerTable.h"
+#include "robot/RobotHost.h"
 #include "shell/TableHooks.h"
 #include "shell/ZnkWindow.h"
 
@@ -33,13 +34,15 @@ class QScrollBar;
 class QTimer;
 class RectangleControl;
 class RegExField;
+class RobotSeats;
 class RulesList;
 class ScrollField;
 class StaticText;
 
 // The table window. One instance for the whole run, made on first use; its controls sit at
 // the small table's coordinates until a table size is applied.
-class Game : public ZnkWindow, public TableHooks, public JoinedTable, public ServerTable
+class Game : public ZnkWindow, public TableHooks, public JoinedTable, public ServerTable,
+             public RobotHost
 {
     Q_OBJECT
 public:
@@ -86,6 +89,16 @@ public:
     // TableHooks
     void ChatAdd(const QString& line) override;
     void ShowNoDiscard() override;
+    QString SeatName(int seat) const override;
+    void SetSeatName(int seat, const QString& text) override;
+    bool SeatGreyed(int seat) const override;
+    void SetSeatNote(int seat, const QString& text) override;
+    void ShowStrike(int seat, bool shown) override;
+    void ClearSeat(int seat) override;
+    void ForgetFootOwner(int seat) override;
+    void ShowScore(int seat, const QString& text) override;
+    int32_t RoundMinimum() const override;
+    void SendStatus() override;
 
     // JoinedTable, besides the controls and the calls of the same name.
     bool RulesReceived() const override;
@@ -105,7 +118,6 @@ public:
     QString LobbyLastJoin() const override;
 
     // ServerTable, besides the controls and round calls above of the same name.
-    int32_t RoundMinimum() const override;
     MeldResult ApplyMeld(const QString& data) override;
     MeldResult ApplyMeld(const GameLine::BookData& meld) override;
     bool JudgePickUp(int seat, const QString& rest, const QString& sender) const override;
@@ -345,6 +357,7 @@ private:
     RulesList* m_options = nullptr;
     std::array<AutoSocket*, Robots> m_autoPlayer{};
     std::array<QTimer*, Robots> m_autoTimer{};
+    std::unique_ptr<RobotSeats> m_robotSeats;
     ScrollField* m_chat = nullptr;
     QTimer* m_blowHorn = nullptr;
     std::unique_ptr<JoinedLink> m_joined;

@@ -1,6 +1,6 @@
 #include "gamewindow/Game.h"
 
-#include "loginwindow/AppMenus.h"
+#include "shell/AppMenus.h"
 #include "loginwindow/Login.h"
 #include "melding/BookRules.h"
 #include "melding/MoveCheck.h"
@@ -25,7 +25,6 @@ ServerTable::MeldResult Result(const Game::Meld& meld)
 
 } // namespace
 
-int32_t Game::RoundMinimum() const { return PtP; }
 
 ServerTable::MeldResult Game::ApplyMeld(const QString& data) { return Result(AddBook(data)); }
 

@@ -3,10 +3,10 @@
 #include <QAbstractSocket>
 #include <QTcpSocket>
 
-#include "loginwindow/AppMenus.h"
-#include "loginwindow/Login.h"
+#include "gamewindow/LoginHooks.h"
 #include "protocol/PlixSocket.h"
 #include "robot/AutoSocket.h"
+#include "shell/AppMenus.h"
 #include "shell/MenuItem.h"
 #include "shell/Platform.h"
 #include "shell/znkGlobals.h"
@@ -28,16 +28,17 @@ bool Game::NextRound_Action()
 bool Game::GameStop_Action()
 {
     StopGame(false);
-    Login::Instance()->SendStatus();
+    if (LoginHooks* login = LoginHooks::Current())
+        login->SendStatus();
     return true;
 }
 
 bool Game::FileConnect_Action()
 {
-    Login* login = Login::Instance();
-    login->show();
-    login->raise();
-    login->activateWindow();
+    LoginHooks* login = LoginHooks::Current();
+    if (!login)
+        return true;
+    login->BringForward();
     // Hiding the window told the lobby the player had left its chat.
     const MenuItem* chat = AppMenus::ChatMenu();
     if (znkGlobals::isOnline && chat && chat->TagNumber() == 0)
@@ -47,8 +48,11 @@ bool Game::FileConnect_Action()
 
 bool Game::FileAboutZNK_Action()
 {
-    Login::Instance()->hide();
-    Platform::Get().OpenUrl(Login::AboutUrl());
+    LoginHooks* login = LoginHooks::Current();
+    if (!login)
+        return true;
+    login->HideWindow();
+    Platform::Get().OpenUrl(login->AboutPage());
     return true;
 }
 

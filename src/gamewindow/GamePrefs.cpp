@@ -2,9 +2,9 @@
 
 #include <QTimer>
 
-#include "loginwindow/AppMenus.h"
-#include "loginwindow/Login.h"
+#include "gamewindow/LoginHooks.h"
 #include "protocol/PlixSocket.h"
+#include "shell/AppMenus.h"
 #include "shell/MenuItem.h"
 #include "shell/Platform.h"
 #include "shell/PrefClass.h"
@@ -19,7 +19,8 @@ namespace {
 // The Login window keeps the one store; the table is built inside its start-up.
 PrefClass* Prefs()
 {
-    return Login::Exists() ? Login::Instance()->Prefs() : nullptr;
+    LoginHooks* login = LoginHooks::Current();
+    return login ? login->Prefs() : nullptr;
 }
 
 int32_t StoredNumber(const char* key)
@@ -60,12 +61,8 @@ void Game::Event_Open()
     SetSndPref(StoredNumber("SoundOption"));
     SetFootPref(StoredNumber("FootOption"));
 
-    if (Login::Exists()) {
-        Login* login = Login::Instance();
-        login->show();
-        login->raise();
-        login->activateWindow();
-    }
+    if (LoginHooks* login = LoginHooks::Current())
+        login->BringForward();
 }
 
 bool Game::Event_CancelClose(bool)

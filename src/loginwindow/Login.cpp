@@ -12,7 +12,7 @@
 #include "assets/Assets.h"
 #include "gamewindow/Game.h"
 #include "loginwindow/ListBox.h"
-#include "loginwindow/LoginMenubar.h"
+#include "shell/LoginMenubar.h"
 #include "loginwindow/TabPanel.h"
 #include "protocol/PlixSocket.h"
 #include "shell/AnchorPane.h"
@@ -139,10 +139,13 @@ Login::Login() : ZnkWindow(QSize(468, 437))
     OnlineHosts_Open();
     m_plixChat->Open();
     show();
+    LoginHooks::SetCurrent(this);
 }
 
 Login::~Login()
 {
+    if (LoginHooks::Current() == this)
+        LoginHooks::SetCurrent(nullptr);
     if (g_login == this)
         g_login = nullptr;
 }

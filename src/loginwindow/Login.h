@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "gamewindow/LoginHooks.h"
 #include "shell/ZnkWindow.h"
 
 class ListBox;
@@ -21,7 +22,7 @@ class TabPanel;
 
 // The first window: name, hosting and joining, lobby, and the rule menus. One instance for
 // the whole run; its close box only hides it.
-class Login : public ZnkWindow
+class Login : public ZnkWindow, public LoginHooks
 {
     Q_OBJECT
 public:
@@ -192,6 +193,11 @@ public:
     static QString LobbyHost();
     static QString AboutUrl();
     static QString HelpUrl();
+
+    // LoginHooks: what the table window asks of this one.
+    void BringForward() override;
+    void HideWindow() override;
+    QString AboutPage() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,6 @@
 #include "gamewindow/Game.h"
 
-#include "loginwindow/AppMenus.h"
+#include "shell/AppMenus.h"
 #include "melding/BookRules.h"
 #include "shell/MenuItem.h"
 #include "shell/znkGlobals.h"

@@ -1,10 +1,7 @@
 #include "robot/AutoSocket.h"
 
-#include "robot/HostTable.h"
-
 AutoSocket::AutoSocket(QObject* parent) : PlixSocket(parent)
 {
     SetAddress(QStringLiteral("127.0.0.1"));
     SetPort(6900);
-    SetTable(&HostTable::Get());
 }

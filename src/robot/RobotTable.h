@@ -7,7 +7,7 @@
 class RuleCells;
 
 // What a robot reads of the hosting copy's table, and nothing it may change. The host's live
-// state implements it (HostTable); tests stage positions with their own.
+// state implements it (the window's HostTable); tests stage positions with their own.
 class RobotTable
 {
 public:

@@ -7,7 +7,7 @@
 #include "widgets/CanvasControl.h"
 #include "widgets/LineControl.h"
 #include "widgets/RectangleControl.h"
-#include "loginwindow/AppMenus.h"
+#include "shell/AppMenus.h"
 #include "loginwindow/Login.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineFields.h"

@@ -7,7 +7,7 @@
 
 #include "assets/Assets.h"
 #include "loginwindow/Login.h"
-#include "loginwindow/LoginMenubar.h"
+#include "shell/LoginMenubar.h"
 #include "protocol/cServer.h"
 #include "shell/AppVersion.h"
 #include "shell/Platform.h"

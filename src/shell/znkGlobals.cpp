@@ -4,11 +4,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "assets/Assets.h"
-#include "protocol/GameLine.h"
-#include "protocol/cServer.h"
-#include "shell/App.h"
-#include "shell/Platform.h"
 #include "shell/TableHooks.h"
 
 namespace znkGlobals {
@@ -35,18 +30,6 @@ RandomGen& ShuffleRandom()
     return gen;
 }
 
-void Announce(const QString& text)
-{
-    if (HostSocket)
-        HostSocket->Send(GameLine::Chat(text));
-    if (Table)
-        Table->ChatAdd(text);
-}
-
-void ShuffleStock()
-{
-    std::shuffle(RndDeck.begin(), RndDeck.end(), ShuffleRandom().Engine());
-}
 } // namespace
 
 QString RuleItemText(int option, int choice)
@@ -103,15 +86,6 @@ void ErrorProcessing(const QString& operation)
         Table->ChatAdd(QStringLiteral("*Error processing '") + operation + QStringLiteral("' command"));
 }
 
-void PlaySnd(const Sound* sound)
-{
-    if (!SndOn || !sound)
-        return;
-    if (!SndFX && (sound == Assets::Discardfx() || sound == Assets::Glassfx()))
-        return;
-    Platform::Get().PlaySound(sound);
-}
-
 bool PrivateIP(const QString& address)
 {
     const QStringList fields = address.split(u'.');
@@ -136,7 +110,7 @@ QString GetVersion(int major, int minor, int fix)
 
 QString GetVersion()
 {
-    return GetVersion(App::VersionMajor(), App::VersionMinor(), App::VersionFix());
+    return GetVersion(ZNK_VERSION_MAJOR, ZNK_VERSION_MINOR, ZNK_VERSION_FIX);
 }
 
 int32_t PlayerCount()
@@ -197,20 +171,9 @@ int32_t CardPoints(const RuleCells& rules, int32_t value)
     return 50;
 }
 
-void ShuffleDeck()
+void ShuffleStock()
 {
-    Discards.clear();
-    RndDeck.clear();
-    const int k = Options.Decks();
-    const int seated = PlayerCount();
-    const int decks = k > 1 ? 2 * seated : seated + k;
-    Announce(GameLine::ShufflingDecks(decks));
-    PlaySnd(Assets::Shufflefx());
-    RndDeck.reserve(54 * std::max(decks, 0));
-    for (int d = 0; d < decks; ++d)
-        for (int v = 1; v <= 54; ++v)
-            RndDeck.append(v);
-    ShuffleStock();
+    std::shuffle(RndDeck.begin(), RndDeck.end(), ShuffleRandom().Engine());
 }
 
 int32_t DealCard()
@@ -219,26 +182,6 @@ int32_t DealCard()
     if (RndDeck.isEmpty())
         return 0;
     return RndDeck.takeLast();
-}
-
-bool CheckDeck()
-{
-    const int n = int(RndDeck.size());
-    if (n >= 2)
-        return true;
-    const int d = int(Discards.size());
-    if (n + d < 3)
-        return false;
-    Announce(GameLine::ShufflingDiscards(d));
-    PlaySnd(Assets::Shufflefx());
-    while (!Discards.isEmpty())
-        RndDeck.append(Discards.takeLast());
-    ShuffleStock();
-    if (Table)
-        Table->ShowNoDiscard();
-    if (HostSocket)
-        HostSocket->Send(GameLine::DisC(GameLine::PileToStock(), 0));
-    return true;
 }
 
 void SeedShuffle(uint64_t seed)

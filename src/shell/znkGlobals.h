@@ -128,6 +128,7 @@ int32_t LeadingNumber(const QString& field);
 // the interpreter could not apply, and so left alone.
 void ErrorProcessing(const QString& operation);
 
+// Played by the platform, so it lives above the plain state.
 void PlaySnd(const Sound* sound);
 bool PrivateIP(const QString& address);
 QString GetVersion();
@@ -136,6 +137,7 @@ QString GetVersion(int major, int minor, int fix);
 // Seats.
 int32_t PlayerCount();
 QString GetTeam(int seat);
+// AddPlayer and RemovePlayer live with the host's server; the table shows them through Table.
 // Seats a name on the first free seat of 1..3, or takes a returning player back into its
 // kept seat; on the host the other players are told.
 void AddPlayer(const QString& name);
@@ -150,7 +152,7 @@ QString GetTeamNames(const QString& team);
 // Seat of a name in PlayerList, -1 when it holds none.
 int SeatOf(const QString& name);
 
-// The host's relays of one player's action to the others.
+// The host's relays of one player's action to the others (defined with the host's server).
 void SendChat(const QString& name, const QString& text);
 void SendNoFoot(const QString& name);
 // data: owner|slot|cards as applied; partnership games rewrite the owner per receiver.
@@ -168,9 +170,12 @@ bool IsCard(int32_t value);
 int32_t CardPoints(int32_t value);
 // The same under a given rules grid (the Threes cell decides the threes).
 int32_t CardPoints(const RuleCells& rules, int32_t value);
+// ShuffleDeck and CheckDeck tell the players, so they live with the host's server.
 void ShuffleDeck();
 int32_t DealCard();
 bool CheckDeck();
+// RndDeck in a new order, from the shuffle's own generator.
+void ShuffleStock();
 // Tests make shuffles repeatable; the game seeds from the system's entropy.
 void SeedShuffle(uint64_t seed);
 

@@ -10,7 +10,7 @@
 #include "gamewindow/Game.h"
 #include "gamewindow/GameMenubar.h"
 #include "loginwindow/Login.h"
-#include "loginwindow/LoginMenubar.h"
+#include "shell/LoginMenubar.h"
 #include "shell/PrefClass.h"
 #include "shell/znkGlobals.h"
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "support/QtPrint.h"
-#include "loginwindow/AppMenus.h"
+#include "shell/AppMenus.h"
 #include "loginwindow/Login.h"
-#include "loginwindow/LoginMenubar.h"
+#include "shell/LoginMenubar.h"
 #include "shell/EditMenuItem.h"
 #include "shell/MenuItem.h"
 #include "shell/QuitMenuItem.h"

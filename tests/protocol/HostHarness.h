@@ -11,7 +11,7 @@
 #include "gamewindow/Game.h"
 #include "widgets/LineControl.h"
 #include "widgets/RectangleControl.h"
-#include "loginwindow/AppMenus.h"
+#include "shell/AppMenus.h"
 #include "protocol/GameLine.h"
 #include "protocol/PlixSocket.h"
 #include "protocol/SeedStamp.h"

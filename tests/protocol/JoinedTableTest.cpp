@@ -7,7 +7,7 @@
 #include "widgets/CanvasControl.h"
 #include "widgets/LineControl.h"
 #include "widgets/RectangleControl.h"
-#include "loginwindow/AppMenus.h"
+#include "shell/AppMenus.h"
 #include "shell/MenuItem.h"
 #include "shell/StaticText.h"
 #include "widgets/BookCanvas.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "loginwindow/LoginMenubar.h"
+#include "shell/LoginMenubar.h"
 #include "shell/PrefClass.h"
 #include "support/FakePlatform.h"
 #include "support/TempFolder.h"

@@ -4,7 +4,7 @@
 
 #include "assets/Assets.h"
 #include "loginwindow/Login.h"
-#include "loginwindow/LoginMenubar.h"
+#include "shell/LoginMenubar.h"
 #include "shell/App.h"
 #include "shell/znkGlobals.h"
 #include "support/FakePlatform.h"

@@ -22,6 +22,19 @@ class ChatCatcher : public TableHooks
 public:
     void ChatAdd(const QString& line) override { lines.append(line); }
     void ShowNoDiscard() override {}
+    // The widgets never reach the seat row through the hooks.
+    QString SeatName(int) const override { return {}; }
+    void SetSeatName(int, const QString&) override {}
+    bool SeatGreyed(int) const override { return false; }
+    void SetSeatNote(int, const QString&) override {}
+    void ShowStrike(int, bool) override {}
+    void ClearSeat(int) override {}
+    void ForgetFootOwner(int) override {}
+    void UndoBooks(int) override {}
+    void ShowScore(int, const QString&) override {}
+    void SendHandCount(int) override {}
+    int32_t RoundMinimum() const override { return 0; }
+    void SendStatus() override {}
     QStringList lines;
 };
 

@@ -1,4 +1,4 @@
-#include "loginwindow/LoginMenubar.h"
+#include "shell/LoginMenubar.h"
 
 #include "shell/EditMenuItem.h"
 #include "shell/QuitMenuItem.h"

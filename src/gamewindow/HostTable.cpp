@@ -1,4 +1,4 @@
-#include "robot/HostTable.h"
+#include "gamewindow/HostTable.h"
 
 #include "gamewindow/Game.h"
 #include "shell/znkGlobals.h"

@@ -1,12 +1,10 @@
 #include "shell/znkGlobals.h"
 
-#include "gamewindow/Game.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineFields.h"
 #include "protocol/cServer.h"
 #include "protocol/cSocket.h"
-#include "shell/StaticText.h"
-#include "widgets/ScrollField.h"
+#include "shell/TableHooks.h"
 
 // The host's relays of an action it has already applied to its own table. None of them
 // checks the action.
@@ -29,8 +27,8 @@ void SendChat(const QString& name, const QString& text)
     // The players first: laying the line out in the host's own pane takes longer than sending it.
     if (HostSocket)
         HostSocket->Send(GameLine::Chat(line));
-    if (Game::Exists())
-        Game::Instance()->Chat()->Add(line);
+    if (Table)
+        Table->ChatAdd(line);
 }
 
 void SendNoFoot(const QString& name)
@@ -52,31 +50,30 @@ void SendBook(const QString& name, const QString& data)
         return;
     if (TurnIdx >= 0 && TurnIdx <= 3)
         SendPartner(GameLine::Head::Book, name, PlayerList[size_t(PartnerSeat(TurnIdx))], fields.From(2));
-    if (Game::Exists())
-        Game::Instance()->SendHandCount(TurnIdx);
+    if (Table)
+        Table->SendHandCount(TurnIdx);
 }
 
 void SendPenalty()
 {
-    if (!Partners || !Game::Exists())
+    if (!Partners || !Table)
         return;
-    Game* game = Game::Instance();
     const QString team = GetTeam(TurnIdx);
     if (team.isEmpty())
         return;
-    const int32_t total = Scores.value(team, 0) - game->PtP;
+    const int32_t total = Scores.value(team, 0) - Table->RoundMinimum();
     Scores.insert(team, total);
     const int first = team == QStringLiteral("TeamA") ? 0 : 2;
     const QString score = GameLine::ScoreText(total);
-    game->ScoreMsg(first)->setText(score);
+    Table->ShowScore(first, score);
     const QString second = PlayerList[size_t(first + 1)];
     if (HostSocket) {
         HostSocket->SendButNot(second, GameLine::Scor(PlayerList[size_t(first)], score));
         if (cSocket* sock = HostSocket->Get(second))
             sock->Send(GameLine::Scor(sock->UserName, score));
     }
-    const QString notice = GameLine::Penalty(team, game->PtP);
-    game->Chat()->Add(notice);
+    const QString notice = GameLine::Penalty(team, Table->RoundMinimum());
+    Table->ChatAdd(notice);
     if (HostSocket)
         HostSocket->Send(GameLine::Chat(notice));
 }

@@ -1,6 +1,6 @@
-#include "loginwindow/AppMenus.h"
+#include "shell/AppMenus.h"
 
-#include "loginwindow/LoginMenubar.h"
+#include "shell/LoginMenubar.h"
 
 MenuItem* AppMenus::Bar()
 {

@@ -1,4 +1,4 @@
-#include "gamewindow/Game.h"
+#include "robot/RobotSeats.h"
 
 #include <QTimer>
 
@@ -6,6 +6,7 @@
 #include "protocol/GameLine.h"
 #include "protocol/SeedStamp.h"
 #include "robot/AutoSocket.h"
+#include "robot/RobotHost.h"
 #include "robot/Speech.h"
 #include "shell/Platform.h"
 #include "shell/znkGlobals.h"
@@ -13,9 +14,13 @@
 
 // The robots' connection events, their command dispatch and their pacing.
 
-void Game::AutoPlayer_ZNKConnected(int k)
+RobotSeats::RobotSeats(RobotHost& host) : m_host(host)
 {
-    AutoSocket* robot = AutoPlayer(k);
+}
+
+void RobotSeats::ZNKConnected(int k)
+{
+    AutoSocket* robot = m_host.AutoPlayer(k);
     robot->AutoSend.clear();
     robot->uName = QStringLiteral("AutoPlayer") + QString::number(k + 1);
     const QString stamp = SeedStamp::Now();
@@ -24,10 +29,10 @@ void Game::AutoPlayer_ZNKConnected(int k)
     robot->SeedLink(stamp);
 }
 
-void Game::AutoPlayer_CmdReceived(int k, const QString& command, const QString& data)
+void RobotSeats::CmdReceived(int k, const QString& command, const QString& data)
 {
-    AutoSocket* robot = AutoPlayer(k);
-    QTimer* timer = AutoTimer(k);
+    AutoSocket* robot = m_host.AutoPlayer(k);
+    QTimer* timer = m_host.AutoTimer(k);
     if (data.isEmpty())
         return;
     using V = AutoStrategy::Verdict;
@@ -74,30 +79,30 @@ void Game::AutoPlayer_CmdReceived(int k, const QString& command, const QString& 
     }
 
     for (const QString& line : std::as_const(robot->Notices))
-        Chat()->Add(line);
+        m_host.Chat()->Add(line);
     robot->Notices.clear();
     // Started only when idle: restarting on every host line would hold the robot's moves back.
     if (!robot->AutoSend.isEmpty() && !timer->isActive())
         timer->start();
 }
 
-void Game::AutoPlayer_ErrReceived(int k, const QString& text)
+void RobotSeats::ErrReceived(int k, const QString& text)
 {
     Platform::Get().Beep();
-    Chat()->Add(text + QStringLiteral(" - AutoPlayer") + QString::number(k + 1));
+    m_host.Chat()->Add(text + QStringLiteral(" - AutoPlayer") + QString::number(k + 1));
 }
 
-void Game::AutoPlayer_Disconnected(int k)
+void RobotSeats::Disconnected(int k)
 {
-    AutoTimer(k)->stop();
-    AutoPlayer(k)->AutoSend.clear();
+    m_host.AutoTimer(k)->stop();
+    m_host.AutoPlayer(k)->AutoSend.clear();
 }
 
-void Game::AutoTimer_Action(int k)
+void RobotSeats::TimerAction(int k)
 {
-    AutoSocket* robot = AutoPlayer(k);
+    AutoSocket* robot = m_host.AutoPlayer(k);
     if (!robot->AutoSend.isEmpty())
         robot->Send(robot->AutoSend.takeFirst());
     if (robot->AutoSend.isEmpty())
-        AutoTimer(k)->stop();
+        m_host.AutoTimer(k)->stop();
 }
