@@ -200,6 +200,7 @@ void LobbyClient::PlixSock_CmdReceived(const QString& command, const QString& da
 void LobbyClient::LobbyHostMe(const QString& d)
 {
     using namespace znkGlobals;
+    ListBox* const hosts = m_window.OnlineHosts();
     const LineFields f(d);
     if (f.Count() != 10 || d.size() >= kHostMeLimit)
         return;
@@ -221,21 +222,21 @@ void LobbyClient::LobbyHostMe(const QString& d)
             m_window.TableChat()->Add(QStringLiteral("*Online Host Started on [") + where + u']');
         }
         const bool locked = listed.startsWith(u'#');
-        m_window.OnlineHosts()->AddRow({locked ? listed.mid(1) : listed});
+        hosts->AddRow({locked ? listed.mid(1) : listed});
         row = GetHostIdx(listed);
         if (locked) {
             const QPixmap lock = SmallLock();
-            m_window.OnlineHosts()->SetRowPicture(row, &lock);
+            hosts->SetRowPicture(row, &lock);
         }
     }
-    m_window.OnlineHosts()->SetCell(row, PlayersCol, LobbyText::Number(f.Text(3)) + QStringLiteral(" of ")
-                                                + LobbyText::Number(f.Text(10)));
-    m_window.OnlineHosts()->SetCell(row, RoundCol, RoundText(f.Text(4)));
-    m_window.OnlineHosts()->SetCell(row, AddressCol, f.Text(2));
+    hosts->SetCell(row, PlayersCol, LobbyText::Number(f.Text(3)) + QStringLiteral(" of ")
+                                        + LobbyText::Number(f.Text(10)));
+    hosts->SetCell(row, RoundCol, RoundText(f.Text(4)));
+    hosts->SetCell(row, AddressCol, f.Text(2));
     for (int k = 0; k < 5; ++k)
-        m_window.OnlineHosts()->SetCell(row, FirstOptionCol + k, LobbyText::Number(f.Text(5 + k)));
+        hosts->SetCell(row, FirstOptionCol + k, LobbyText::Number(f.Text(5 + k)));
     if (own) {
-        m_window.OnlineHosts()->SetListIndex(GetHostIdx(listed));
+        hosts->SetListIndex(GetHostIdx(listed));
         if (PlayerCount() > 1)
             SendStatus();
     }

@@ -24,12 +24,13 @@ void LobbyClient::SendHostMe(bool star)
         HostSocket->wasOnline = true;
     }
     m_window.PlixSock()->Send(QStringLiteral("RdBkWi|%1|%2|%3")
-                         .arg(m_window.BlackOption()->TagNumber())
-                         .arg(m_window.RedOption()->TagNumber())
-                         .arg(m_window.WildOption()->TagNumber()));
+                                  .arg(m_window.BlackOption()->TagNumber())
+                                  .arg(m_window.RedOption()->TagNumber())
+                                  .arg(m_window.WildOption()->TagNumber()));
 
     QStringList f{QStringLiteral("HostMe"), port, QString::number(PlayerCount()), QString::number(RoundIdx)};
-    for (MenuItem* rule : {m_window.DecksOption(), m_window.rPointsOption(), m_window.bPointsOption(), m_window.ThreesOption(), m_window.DiscardOption()})
+    for (MenuItem* rule : {m_window.DecksOption(), m_window.rPointsOption(), m_window.bPointsOption(),
+                           m_window.ThreesOption(), m_window.DiscardOption()})
         f << QString::number(rule->TagNumber());
     const bool closedWhenRunning = m_window.JoinOption()->TagNumber() == 0 && GameOn;
     f << QString::number(closedWhenRunning ? PlayerCount() : MaxPlayers + 1);

@@ -177,7 +177,8 @@ void LobbyClient::Offline_Pushed()
     m_window.OnlineHosts()->DeleteAllRows();
     m_window.OnlinePlayers()->DeleteAllRows();
     m_window.OnlinePlayers()->SetHeading(0, QStringLiteral(" "));
-    if (m_window.JoinButton()->text() == QLatin1String("Join") && m_window.HostButton()->text() == QLatin1String("Host")) {
+    if (m_window.JoinButton()->text() == QLatin1String("Join")
+        && m_window.HostButton()->text() == QLatin1String("Host")) {
         m_window.JoinName()->setEnabled(true);
         m_window.HostName()->setEnabled(true);
     }

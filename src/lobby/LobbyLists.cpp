@@ -67,12 +67,13 @@ void LobbyClient::HostOptions_Open()
 
 void LobbyClient::OnlinePlayers_Change()
 {
-    const int row = m_window.OnlinePlayers()->ListIndex();
+    ListBox* const players = m_window.OnlinePlayers();
+    const int row = players->ListIndex();
     if (row < 0) {
         m_window.PlixChat()->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const QString name = m_window.OnlinePlayers()->Cell(row, 1);
+    const QString name = players->Cell(row, 1);
     int host = GetHostIdx(name);
     if (host < 0)
         host = GetHostIdx(u'*' + name);
@@ -81,34 +82,36 @@ void LobbyClient::OnlinePlayers_Change()
         return;
     }
     m_window.OnlineHosts()->SetListIndex(host);
-    m_window.OnlinePlayers()->SetListIndex(-1);
+    players->SetListIndex(-1);
     m_window.PlixChat()->setFocus(Qt::OtherFocusReason);
 }
 
 void LobbyClient::OnlineHosts_Change()
 {
     using znkGlobals::LeadingNumber;
-    const int row = m_window.OnlineHosts()->ListIndex();
+    ListBox* const hosts = m_window.OnlineHosts();
+    ListBox* const options = m_window.HostOptions();
+    const int row = hosts->ListIndex();
     const bool selected = row >= 0;
     if (m_window.ConnectPanel()->Value() == kJoinTab && m_window.JoinButton()->text() == QLatin1String("Join")) {
         if (selected) {
             m_window.JoinIP()->setEchoMode(QLineEdit::Password);
-            m_window.JoinIP()->setText(LobbyText::JoinAddress(m_window.OnlineHosts()->Cell(row, 3)));
+            m_window.JoinIP()->setText(LobbyText::JoinAddress(hosts->Cell(row, 3)));
         } else {
             m_window.JoinIP()->clear();
             m_window.JoinIP()->setEchoMode(QLineEdit::Normal);
         }
     }
     for (int r = 0; r <= znkGlobals::DiscardsRule; ++r) {
-        m_window.HostOptions()->SetCell(r, 0, QString());
-        m_window.HostOptions()->SetCell(
-            r, 2, selected ? znkGlobals::RuleItemText(r, LeadingNumber(m_window.OnlineHosts()->Cell(row, 4 + r))) : QString());
+        options->SetCell(r, 0, QString());
+        options->SetCell(
+            r, 2, selected ? znkGlobals::RuleItemText(r, LeadingNumber(hosts->Cell(row, 4 + r))) : QString());
     }
-    m_window.HostOptions()->SetCell(kBlackRedRow, 2,
-                           selected ? QString::number(qint64(LeadingNumber(m_window.OnlineHosts()->Cell(row, 9))) + 1) + u'/'
-                                          + QString::number(qint64(LeadingNumber(m_window.OnlineHosts()->Cell(row, 10))) + 1)
-                                    : QString());
-    if (selected && LeadingNumber(m_window.OnlineHosts()->Cell(row, 1)) > 1)
+    options->SetCell(kBlackRedRow, 2,
+                     selected ? QString::number(qint64(LeadingNumber(hosts->Cell(row, 9))) + 1) + u'/'
+                                    + QString::number(qint64(LeadingNumber(hosts->Cell(row, 10))) + 1)
+                              : QString());
+    if (selected && LeadingNumber(hosts->Cell(row, 1)) > 1)
         m_window.PlixSock()->Send(QStringLiteral("Playrs|") + ListedName(row));
 }
 
@@ -121,18 +124,20 @@ bool LobbyClient::HostOptions_MouseDown(int x, int)
 bool LobbyClient::HostOptions_CellTextPaint(QPainter& g, int row, int column, int x, int y)
 {
     using znkGlobals::LeadingNumber;
-    const int host = m_window.OnlineHosts()->ListIndex();
+    ListBox* const hosts = m_window.OnlineHosts();
+    ListBox* const options = m_window.HostOptions();
+    const int host = hosts->ListIndex();
     if (column != 2 || host < 0)
         return false;
-    const QString text = m_window.HostOptions()->Cell(row, 2);
-    const QColor textColour = m_window.HostOptions()->palette().color(QPalette::Text);
+    const QString text = options->Cell(row, 2);
+    const QColor textColour = options->palette().color(QPalette::Text);
     Run run(g, x, y);
 
     if ((row == kBooksRow || row == kThreesRow || row == kBlackRedRow) && text.contains(u'/')) {
         const QStringList parts = text.split(u'/');
         run.Draw(parts[0] + u'/', textColour);
         run.Draw(parts[1], kRed);
-        const int wild = LeadingNumber(m_window.OnlineHosts()->Cell(host, 11));
+        const int wild = LeadingNumber(hosts->Cell(host, 11));
         if (row == kBooksRow && wild > 0) {
             run.Draw(QStringLiteral("/"), kBlack);
             run.Draw(znkGlobals::RuleItemText(znkGlobals::WildBookRule, wild), kGreen);
@@ -140,7 +145,7 @@ bool LobbyClient::HostOptions_CellTextPaint(QPainter& g, int row, int column, in
         return true;
     }
     if (row == kRoundsRow) {
-        const int round = LeadingNumber(m_window.OnlineHosts()->Cell(host, 2));
+        const int round = LeadingNumber(hosts->Cell(host, 2));
         const QStringList parts = text.split(u'/');
         // A round the rule does not list is drawn plainly.
         if (round <= 0 || round > parts.size() || parts[round - 1].isEmpty())
