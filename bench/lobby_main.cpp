@@ -16,11 +16,11 @@
 #include <time.h>
 
 #include "LobbyPeer.h"
-#include "loginwindow/ListBox.h"
 #include "loginwindow/Login.h"
 #include "protocol/PlixSocket.h"
 #include "protocol/SeedStamp.h"
 #include "shell/App.h"
+#include "widgets/ListBox.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/RegExField.h"
 

@@ -1,4 +1,4 @@
-#include "loginwindow/Login.h"
+#include "lobby/LobbyClient.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -6,11 +6,12 @@
 #include <chrono>
 
 #include "assets/Assets.h"
-#include "loginwindow/ListBox.h"
 #include "lobby/LobbyText.h"
+#include "lobby/LobbyWindow.h"
 #include "protocol/PlixSocket.h"
 #include "shell/Platform.h"
 #include "shell/znkGlobals.h"
+#include "widgets/ListBox.h"
 #include "widgets/RegExField.h"
 #include "widgets/ScrollField.h"
 
@@ -27,79 +28,79 @@ double Now()
 
 } // namespace
 
-void Login::DockChatLobby(int choice)
+void LobbyClient::DockChatLobby(int choice)
 {
     using znkGlobals::isOnline;
     if (choice == 0) {
         ClearChat();
         if (isOnline) {
-            m_plixChat->Add(QStringLiteral("*Chat ON"));
-            m_plixSock->Send(QStringLiteral("ChatMe"));
+            m_window.PlixChat()->Add(QStringLiteral("*Chat ON"));
+            m_window.PlixSock()->Send(QStringLiteral("ChatMe"));
         }
-        m_plixSend->setEnabled(true);
-        m_plixSend->setFocus(Qt::OtherFocusReason);
+        m_window.PlixSend()->setEnabled(true);
+        m_window.PlixSend()->setFocus(Qt::OtherFocusReason);
         return;
     }
-    m_plixSend->setEnabled(false);
-    m_plixSend->clear();
+    m_window.PlixSend()->setEnabled(false);
+    m_window.PlixSend()->clear();
     if (isOnline)
-        m_plixSock->Send(QStringLiteral("NoChat"));
+        m_window.PlixSock()->Send(QStringLiteral("NoChat"));
     ClearChat();
     if (isOnline)
-        m_plixChat->Add(QStringLiteral("*Chat OFF"));
+        m_window.PlixChat()->Add(QStringLiteral("*Chat OFF"));
 }
 
-void Login::ClearChat()
+void LobbyClient::ClearChat()
 {
-    m_plixChat->Clear();
-    m_plixChat->TimeStamp = false;
-    m_plixChat->Add(QStringLiteral("ZNK v") + znkGlobals::GetVersion());
-    m_plixChat->TimeStamp = true;
+    m_window.PlixChat()->Clear();
+    m_window.PlixChat()->TimeStamp = false;
+    m_window.PlixChat()->Add(QStringLiteral("ZNK v") + znkGlobals::GetVersion());
+    m_window.PlixChat()->TimeStamp = true;
 }
 
-void Login::PlixSend_EnterKey()
+void LobbyClient::PlixSend_EnterKey()
 {
-    const QString text = LobbyText::Chat(m_plixSend->text()).trimmed();
-    m_plixSend->clear();
+    const QString text = LobbyText::Chat(m_window.PlixSend()->text()).trimmed();
+    m_window.PlixSend()->clear();
     if (text.startsWith(u'#')) {
         // A join password: everyone online would read a chat line, so it stays here.
-        JoinPassword = text.mid(1, 5);
-        m_plixChat->Add(QStringLiteral("*Password kept for the next join"));
+        m_window.KeepJoinPassword(text.mid(1, 5));
+        m_window.PlixChat()->Add(QStringLiteral("*Password kept for the next join"));
         return;
     }
     if (!text.isEmpty() && znkGlobals::isOnline)
-        m_plixSock->Send(QStringLiteral("ChatMe|") + text);
+        m_window.PlixSock()->Send(QStringLiteral("ChatMe|") + text);
 }
 
-void Login::PlixChat_Opened()
+void LobbyClient::PlixChat_Opened()
 {
-    m_plixChat->LineLimit = 75;
-    m_plixChat->LineSave = 25;
+    m_window.PlixChat()->LineLimit = 75;
+    m_window.PlixChat()->LineSave = 25;
 }
 
-bool Login::PlixChat_KeyDown(const QString&)
+bool LobbyClient::PlixChat_KeyDown(const QString&)
 {
-    m_plixSend->setFocus(Qt::OtherFocusReason);
+    m_window.PlixSend()->setFocus(Qt::OtherFocusReason);
     return true;
 }
 
-bool Login::OnlinePlayers_CellClick(int row, int column, int, int)
+bool LobbyClient::OnlinePlayers_CellClick(int row, int column, int, int)
 {
     if (column != 0)
         return false;
-    if (!m_plixSend->isEnabled() || !(QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
+    if (!m_window.PlixSend()->isEnabled() || !(QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
         return true;
     const double now = Now();
-    if (m_onlinePlayers->HasRowPicture(row) && now > LastPage) {
-        LastPage = now + 10;
-        m_plixSock->Send(QStringLiteral("Pageer|") + m_onlinePlayers->Cell(row, 1));
+    if (m_window.OnlinePlayers()->HasRowPicture(row) && now > m_window.PageDue()) {
+        m_window.SetPageDue(now + 10);
+        m_window.PlixSock()->Send(QStringLiteral("Pageer|") + m_window.OnlinePlayers()->Cell(row, 1));
     } else {
         Platform::Get().Beep();
     }
     return true;
 }
 
-void Login::MakeSmileyGray()
+void LobbyClient::MakeSmileyGray()
 {
     const QPixmap* smiley = Assets::Smiley();
     if (!smiley || smiley->isNull()) {

@@ -1,16 +1,17 @@
-#include "loginwindow/Login.h"
+#include "lobby/LobbyClient.h"
 
 #include <QPainter>
 #include <QPixmap>
 
 #include "assets/Assets.h"
-#include "gamewindow/Game.h"
-#include "loginwindow/ListBox.h"
+#include "lobby/LobbyLine.h"
 #include "lobby/LobbyText.h"
+#include "lobby/LobbyWindow.h"
 #include "protocol/LineFields.h"
 #include "protocol/PlixSocket.h"
 #include "shell/MenuItem.h"
 #include "shell/znkGlobals.h"
+#include "widgets/ListBox.h"
 #include "widgets/RegExField.h"
 #include "widgets/ScrollField.h"
 
@@ -35,25 +36,25 @@ QString RoundText(const QString& field)
 
 } // namespace
 
-int Login::GetHostIdx(const QString& name) const
+int LobbyClient::GetHostIdx(const QString& name) const
 {
-    const int shown = m_onlineHosts->FindRow(ShownName, name);
-    const int locked = name.startsWith(u'#') ? m_onlineHosts->FindRow(ShownName, name.mid(1)) : -1;
+    const int shown = m_window.OnlineHosts()->FindRow(ShownName, name);
+    const int locked = name.startsWith(u'#') ? m_window.OnlineHosts()->FindRow(ShownName, name.mid(1)) : -1;
     return (shown < 0 || (locked >= 0 && locked < shown)) ? locked : shown;
 }
 
-int Login::GetOnlineIdx(const QString& name) const
+int LobbyClient::GetOnlineIdx(const QString& name) const
 {
-    return m_onlinePlayers->FindRow(1, name);
+    return m_window.OnlinePlayers()->FindRow(1, name);
 }
 
-QString Login::ListedName(int row) const
+QString LobbyClient::ListedName(int row) const
 {
-    const QString shown = m_onlineHosts->Cell(row, ShownName);
-    return m_onlineHosts->HasRowPicture(row) ? u'#' + shown : shown;
+    const QString shown = m_window.OnlineHosts()->Cell(row, ShownName);
+    return m_window.OnlineHosts()->HasRowPicture(row) ? u'#' + shown : shown;
 }
 
-QPixmap Login::SmallLock() const
+QPixmap LobbyClient::SmallLock() const
 {
     const int side = 17;
     QPixmap lock(side, side);
@@ -66,35 +67,47 @@ QPixmap Login::SmallLock() const
     return lock;
 }
 
-void Login::PlixSock_CmdReceived(const QString& command, const QString& data)
+void LobbyClient::PlixSock_CmdReceived(const QString& command, const QString& data)
 {
     using namespace znkGlobals;
+    using Kind = LobbyLine::Kind;
     const QString d = data.mid(1);
+    ListBox* const players = m_window.OnlinePlayers();
+    ListBox* const hosts = m_window.OnlineHosts();
 
-    if (command == QLatin1String("Online")) {
+    const Kind kind = LobbyLine::KindOf(command);
+    switch (kind) {
+    case Kind::Online:
         LobbyOnline();
-    } else if (command == QLatin1String("LineMe")) {
+        break;
+    case Kind::LineMe:
         if (d.isEmpty() || d.size() >= kNameLimit || GetOnlineIdx(d) >= 0)
             return;
-        m_onlinePlayers->AddRow({QString(), d});
-    } else if (command == QLatin1String("NoLine")) {
+        players->AddRow({QString(), d});
+        break;
+    case Kind::NoLine: {
         if (d.isEmpty() || d.size() >= kNameLimit)
             return;
         const int row = GetOnlineIdx(d);
         if (row >= 0)
-            m_onlinePlayers->removeRow(row);
+            players->removeRow(row);
         if (isHost)
             DisconnectProxySock(d);
-    } else if (command == QLatin1String("HostMe")) {
+        break;
+    }
+    case Kind::HostMe:
         LobbyHostMe(d);
-    } else if (command == QLatin1String("NoHost")) {
+        break;
+    case Kind::NoHost: {
         if (d.isEmpty() || d.size() >= kNameLimit)
             return;
         const int row = GetHostIdx(d);
         if (row >= 0)
-            m_onlineHosts->removeRow(row);
+            hosts->removeRow(row);
         LobbyHostGone(d);
-    } else if (command == QLatin1String("Status")) {
+        break;
+    }
+    case Kind::Status: {
         const LineFields f(d);
         if (f.Count() != 3 || d.size() >= kStatusLimit)
             return;
@@ -102,72 +115,92 @@ void Login::PlixSock_CmdReceived(const QString& command, const QString& data)
         if (row < 0)
             return;
         // The seat count is replaced, " of " and the seats offered stay.
-        const QString old = m_onlineHosts->Cell(row, PlayersCol);
+        const QString old = hosts->Cell(row, PlayersCol);
         const qsizetype of = old.indexOf(QLatin1String(" of "));
-        m_onlineHosts->SetCell(row, PlayersCol, LobbyText::Number(f.Text(2)) + (of >= 0 ? old.mid(of) : old.mid(1)));
-        m_onlineHosts->SetCell(row, RoundCol, RoundText(f.Text(3)));
-        if (row == m_onlineHosts->ListIndex()) {
+        hosts->SetCell(row, PlayersCol, LobbyText::Number(f.Text(2)) + (of >= 0 ? old.mid(of) : old.mid(1)));
+        hosts->SetCell(row, RoundCol, RoundText(f.Text(3)));
+        if (row == hosts->ListIndex()) {
             for (int r = 0; r < 3; ++r)
-                m_hostOptions->SetCell(r, 0, QString());
-            m_plixSock->Send(QStringLiteral("Playrs|") + ListedName(row));
+                m_window.HostOptions()->SetCell(r, 0, QString());
+            m_window.PlixSock()->Send(QStringLiteral("Playrs|") + ListedName(row));
         }
-    } else if (command == QLatin1String("RdBkWi")) {
+        break;
+    }
+    case Kind::RdBkWi: {
         const LineFields f(d);
         if (f.Count() != 4)
             return;
         const int row = GetHostIdx(f.Text(1));
         if (row < 0)
             return;
-        m_onlineHosts->SetCell(row, BlackCol, f.Text(2));
-        m_onlineHosts->SetCell(row, RedCol, f.Text(3));
+        hosts->SetCell(row, BlackCol, f.Text(2));
+        hosts->SetCell(row, RedCol, f.Text(3));
         const int wild = LeadingNumber(f.Text(4));
         if (wild >= 0 && wild <= 2)
-            m_onlineHosts->SetCell(row, WildCol, QString::number(wild));
-        if (row == m_onlineHosts->ListIndex())
+            hosts->SetCell(row, WildCol, QString::number(wild));
+        if (row == hosts->ListIndex())
             OnlineHosts_Change();
-    } else if (command == QLatin1String("Playrs")) {
+        break;
+    }
+    case Kind::Playrs: {
         const LineFields f(d);
-        const int row = m_onlineHosts->ListIndex();
+        const int row = hosts->ListIndex();
         if (row < 0 || ListedName(row) != f.Text(1))
             return;
         for (int r = 0; r < 3; ++r)
-            m_hostOptions->SetCell(r, 0, f.Text(2 + r));
-    } else if (command == QLatin1String("Hoster")) {
+            m_window.HostOptions()->SetCell(r, 0, f.Text(2 + r));
+        break;
+    }
+    case Kind::Hoster: {
         const LineFields f(d);
-        const int row = m_onlinePlayers->ListIndex();
-        if (row >= 0 && m_onlinePlayers->Cell(row, 1) == f.Text(1))
-            m_onlineHosts->SetListIndex(GetHostIdx(f.Text(2)));
-        m_onlinePlayers->SetListIndex(-1);
-    } else if (command == QLatin1String("ChatMe")) {
+        const int row = players->ListIndex();
+        if (row >= 0 && players->Cell(row, 1) == f.Text(1))
+            hosts->SetListIndex(GetHostIdx(f.Text(2)));
+        players->SetListIndex(-1);
+        break;
+    }
+    case Kind::ChatMe: {
         if (d.isEmpty())
             return;
         const qsizetype bar = d.indexOf(u'|');
         if (bar < 0) {
             const int row = GetOnlineIdx(d);
             if (row >= 0)
-                m_onlinePlayers->SetRowPicture(row, Assets::Smiley());
-        } else if (ChatMenu()->TagNumber() == 0) {
-            m_plixChat->Add(u'[' + d.left(bar) + QStringLiteral("] ") + d.mid(bar + 1));
+                players->SetRowPicture(row, Assets::Smiley());
+        } else if (m_window.ChatMenu()->TagNumber() == 0) {
+            m_window.PlixChat()->Add(u'[' + d.left(bar) + QStringLiteral("] ") + d.mid(bar + 1));
         }
-    } else if (command == QLatin1String("NoChat") || command == QLatin1String("ChatNo")) {
+        break;
+    }
+    case Kind::NoChat:
+    case Kind::ChatNo: {
         const int row = d.isEmpty() ? -1 : GetOnlineIdx(d);
         if (row >= 0)
-            m_onlinePlayers->SetRowPicture(row, command == QLatin1String("ChatNo") ? m_smileyGray.get() : nullptr);
-    } else if (command == QLatin1String("Pageer")) {
+            players->SetRowPicture(row, kind == Kind::ChatNo ? m_smileyGray.get() : nullptr);
+        break;
+    }
+    case Kind::Pageer:
         if (!d.isEmpty())
-            Game::Instance()->Chat()->Add(QStringLiteral("*Page received from: ") + d);
-    } else if (command == QLatin1String("pCount")) {
-        m_onlinePlayers->SetHeading(0, LeadingNumber(d) == 0 ? QStringLiteral(" ") : d);
-    } else if (command == QLatin1String("GameOn")) {
+            m_window.TableChat()->Add(QStringLiteral("*Page received from: ") + d);
+        break;
+    case Kind::PCount:
+        players->SetHeading(0, LeadingNumber(d) == 0 ? QStringLiteral(" ") : d);
+        break;
+    case Kind::GameOn:
         LobbyGameOn(d);
-    } else if (command == QLatin1String("AdChat")) {
-        m_plixChat->Add(d);
+        break;
+    case Kind::AdChat:
+        m_window.PlixChat()->Add(d);
+        break;
+    case Kind::Unknown:
+        break;
     }
 }
 
-void Login::LobbyHostMe(const QString& d)
+void LobbyClient::LobbyHostMe(const QString& d)
 {
     using namespace znkGlobals;
+    ListBox* const hosts = m_window.OnlineHosts();
     const LineFields f(d);
     if (f.Count() != 10 || d.size() >= kHostMeLimit)
         return;
@@ -180,30 +213,30 @@ void Login::LobbyHostMe(const QString& d)
             name.remove(0, 1);
         if (name.startsWith(u'*'))
             name.remove(0, 1);
-        if (isHost && name == m_hostName->text().trimmed()) {
+        if (isHost && name == m_window.HostName()->text().trimmed()) {
             own = true;
             const QString address = f.Text(2);
             const QString where = LeadingNumber(LobbyText::PortPart(address)) == 0
                                       ? QStringLiteral("Server")
                                       : LobbyText::AddressPart(address) + u':' + LobbyText::PortPart(address);
-            Game::Instance()->Chat()->Add(QStringLiteral("*Online Host Started on [") + where + u']');
+            m_window.TableChat()->Add(QStringLiteral("*Online Host Started on [") + where + u']');
         }
         const bool locked = listed.startsWith(u'#');
-        m_onlineHosts->AddRow({locked ? listed.mid(1) : listed});
+        hosts->AddRow({locked ? listed.mid(1) : listed});
         row = GetHostIdx(listed);
         if (locked) {
             const QPixmap lock = SmallLock();
-            m_onlineHosts->SetRowPicture(row, &lock);
+            hosts->SetRowPicture(row, &lock);
         }
     }
-    m_onlineHosts->SetCell(row, PlayersCol, LobbyText::Number(f.Text(3)) + QStringLiteral(" of ")
-                                                + LobbyText::Number(f.Text(10)));
-    m_onlineHosts->SetCell(row, RoundCol, RoundText(f.Text(4)));
-    m_onlineHosts->SetCell(row, AddressCol, f.Text(2));
+    hosts->SetCell(row, PlayersCol, LobbyText::Number(f.Text(3)) + QStringLiteral(" of ")
+                                        + LobbyText::Number(f.Text(10)));
+    hosts->SetCell(row, RoundCol, RoundText(f.Text(4)));
+    hosts->SetCell(row, AddressCol, f.Text(2));
     for (int k = 0; k < 5; ++k)
-        m_onlineHosts->SetCell(row, FirstOptionCol + k, LobbyText::Number(f.Text(5 + k)));
+        hosts->SetCell(row, FirstOptionCol + k, LobbyText::Number(f.Text(5 + k)));
     if (own) {
-        m_onlineHosts->SetListIndex(GetHostIdx(listed));
+        hosts->SetListIndex(GetHostIdx(listed));
         if (PlayerCount() > 1)
             SendStatus();
     }

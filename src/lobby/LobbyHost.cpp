@@ -1,7 +1,8 @@
-#include "loginwindow/Login.h"
+#include "lobby/LobbyClient.h"
 
 #include <QStringList>
 
+#include "lobby/LobbyWindow.h"
 #include "protocol/PlixSocket.h"
 #include "protocol/cServer.h"
 #include "shell/MenuItem.h"
@@ -10,7 +11,7 @@
 
 // The local host's entry in the lobby: its rules and seats, its players and round.
 
-void Login::SendHostMe(bool star)
+void LobbyClient::SendHostMe(bool star)
 {
     using namespace znkGlobals;
     // A stop while offline must neither lock Offline nor write to a closed link.
@@ -19,33 +20,34 @@ void Login::SendHostMe(bool star)
     QString port = QString::number(HostSocket->Port());
     if (star) {
         port.prepend(u'*');
-        m_offline->setEnabled(false);
+        m_window.Offline()->setEnabled(false);
         HostSocket->wasOnline = true;
     }
-    m_plixSock->Send(QStringLiteral("RdBkWi|%1|%2|%3")
-                         .arg(BlackOption()->TagNumber())
-                         .arg(RedOption()->TagNumber())
-                         .arg(WildOption()->TagNumber()));
+    m_window.PlixSock()->Send(QStringLiteral("RdBkWi|%1|%2|%3")
+                                  .arg(m_window.BlackOption()->TagNumber())
+                                  .arg(m_window.RedOption()->TagNumber())
+                                  .arg(m_window.WildOption()->TagNumber()));
 
     QStringList f{QStringLiteral("HostMe"), port, QString::number(PlayerCount()), QString::number(RoundIdx)};
-    for (MenuItem* rule : {DecksOption(), rPointsOption(), bPointsOption(), ThreesOption(), DiscardOption()})
+    for (MenuItem* rule : {m_window.DecksOption(), m_window.rPointsOption(), m_window.bPointsOption(),
+                           m_window.ThreesOption(), m_window.DiscardOption()})
         f << QString::number(rule->TagNumber());
-    const bool closedWhenRunning = JoinOption()->TagNumber() == 0 && GameOn;
+    const bool closedWhenRunning = m_window.JoinOption()->TagNumber() == 0 && GameOn;
     f << QString::number(closedWhenRunning ? PlayerCount() : MaxPlayers + 1);
-    const QString local = m_plixSock->LocalAddress();
+    const QString local = m_window.PlixSock()->LocalAddress();
     if (PrivateIP(local))
         f << local;
     const QString flags = QString(HostPassword.isEmpty() ? QString() : QStringLiteral("#"))
                           + (Partners ? QStringLiteral("*") : QString());
     if (!flags.isEmpty())
         f << flags;
-    m_plixSock->Send(f.join(u'|'));
+    m_window.PlixSock()->Send(f.join(u'|'));
 
     if (PlayerCount() > 1)
         SendStatus();
 }
 
-void Login::SendStatus()
+void LobbyClient::SendStatus()
 {
     using namespace znkGlobals;
     if (!isOnline)
@@ -60,5 +62,5 @@ void Login::SendStatus()
             line += seat == 1 ? QStringLiteral("A) ") : QStringLiteral("B) ");
         line += name;
     }
-    m_plixSock->Send(line);
+    m_window.PlixSock()->Send(line);
 }

@@ -1,12 +1,11 @@
-#include "loginwindow/Login.h"
+#include "lobby/LobbyClient.h"
 
 #include <QPushButton>
 
 #include "assets/Assets.h"
-#include "gamewindow/Game.h"
-#include "loginwindow/ListBox.h"
-#include "loginwindow/TabPanel.h"
+#include "lobby/LobbyLine.h"
 #include "lobby/LobbyText.h"
+#include "lobby/LobbyWindow.h"
 #include "protocol/PlixSocket.h"
 #include "protocol/SeedStamp.h"
 #include "protocol/cServer.h"
@@ -14,9 +13,11 @@
 #include "shell/MenuItem.h"
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
+#include "widgets/ListBox.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/RegExField.h"
 #include "widgets/ScrollField.h"
+#include "widgets/TabPanel.h"
 
 // The lobby link: going online and offline, the login, the lobby's refusals and the loss of
 // the link.
@@ -34,84 +35,95 @@ void SetBold(QWidget* w, bool bold)
 
 } // namespace
 
-bool Login::Online_MouseDown(int, int)
+bool LobbyClient::Online_MouseDown(int, int)
 {
     // Logged in or connecting: the click means nothing. A banned player stays out until the
     // program starts again.
-    const bool banned = !m_offline->isEnabled() && !m_connectPanel->isEnabled();
-    if (m_online->font().bold() || m_online->text() != QLatin1String("Online") || banned)
+    const bool banned = !m_window.Offline()->isEnabled() && !m_window.ConnectPanel()->isEnabled();
+    if (m_window.Online()->font().bold() || m_window.Online()->text() != QLatin1String("Online") || banned)
         return true;
-    m_status->setText(QString());
+    m_window.Status()->setText(QString());
     return false;
 }
 
-void Login::Online_Pushed()
+void LobbyClient::Online_Pushed()
 {
-    m_connectPanel->setEnabled(false);
-    m_joinName->setEnabled(false);
-    m_hostName->setEnabled(false);
-    SetBold(m_online, false);
-    SetBold(m_offline, false);
-    m_online->setText(QStringLiteral("Connecting"));
-    m_online->SetIcon(Assets::OnButton());
-    m_offline->SetIcon(Assets::OffButton());
-    m_plixSock->Connect();
+    m_window.ConnectPanel()->setEnabled(false);
+    m_window.JoinName()->setEnabled(false);
+    m_window.HostName()->setEnabled(false);
+    SetBold(m_window.Online(), false);
+    SetBold(m_window.Offline(), false);
+    m_window.Online()->setText(QStringLiteral("Connecting"));
+    m_window.Online()->SetIcon(Assets::OnButton());
+    m_window.Offline()->SetIcon(Assets::OffButton());
+    m_window.PlixSock()->Connect();
 }
 
-void Login::PlixSock_ZNKConnected()
+void LobbyClient::PlixSock_ZNKConnected()
 {
     const QString stamp = SeedStamp::Now();
-    const RegExField* field = m_connectPanel->Value() == kJoinTab ? m_joinName : m_hostName;
+    const RegExField* field = m_window.ConnectPanel()->Value() == kJoinTab ? m_window.JoinName() : m_window.HostName();
     const QString name = LobbyText::Field(field->text().trimmed(), LobbyText::NameMax);
-    m_plixSock->SetHashType(QStringLiteral("B"));
-    m_plixSock->Send(QStringLiteral("Online|") + znkGlobals::GetVersion() + QStringLiteral("||") + name
+    m_window.PlixSock()->SetHashType(QStringLiteral("B"));
+    m_window.PlixSock()->Send(QStringLiteral("Online|") + znkGlobals::GetVersion() + QStringLiteral("||") + name
                      + QStringLiteral("||") + stamp);
-    m_plixSock->SeedLink(stamp);
+    m_window.PlixSock()->SeedLink(stamp);
 }
 
-void Login::LobbyOnline()
+void LobbyClient::LobbyOnline()
 {
     using namespace znkGlobals;
     isOnline = true;
-    m_online->setText(QStringLiteral("Online"));
-    SetBold(m_online, true);
-    m_connectPanel->setEnabled(true);
-    Game::Instance()->setWindowTitle(QStringLiteral("Quillory [Online]"));
+    m_window.Online()->setText(QStringLiteral("Online"));
+    SetBold(m_window.Online(), true);
+    m_window.ConnectPanel()->setEnabled(true);
+    m_window.SetTableTitle(QStringLiteral("Quillory [Online]"));
     if (isHost)
         SendHostMe(HostSocket && HostSocket->wasOnline);
-    DockChat(ChatMenu()->TagNumber());
+    m_window.DockChat(m_window.ChatMenu()->TagNumber());
 }
 
-void Login::PlixSock_ErrReceived(const QString& text)
+void LobbyClient::PlixSock_ErrReceived(const QString& text)
 {
-    const bool keep = text == QLatin1String("Wal");
+    using Refusal = LobbyLine::Refusal;
+    const Refusal refusal = LobbyLine::RefusalOf(text);
+    const bool keep = refusal == Refusal::Blocked;
     if (!keep) {
         // The loss is handled here and now, so the refusal's text is what the line keeps.
-        m_plixSock->Close();
+        m_window.PlixSock()->Close();
         PlixSock_Disconnected();
     }
-    if (text == QLatin1String("Dup"))
-        m_status->setText(QStringLiteral("Error: Name in use"));
-    else if (keep)
-        m_status->setText(QStringLiteral("Error: Firewall/Router blocking port"));
-    else if (text == QLatin1String("New"))
-        m_status->setText(QStringLiteral("Error: New version required"));
-    else if (text == QLatin1String("Two"))
-        m_status->setText(QStringLiteral("Error: Already connected"));
-    else
-        m_status->setText(QStringLiteral("Error: ") + LobbyText::Field(text, LobbyText::CodeMax)
-                          + QStringLiteral(" - Refer to ") + HelpUrl());
-    if (text == QLatin1String("Ban")) {
-        m_online->setEnabled(false);
-        m_offline->setEnabled(false);
-        m_connectPanel->setEnabled(false);
+    StaticText* const status = m_window.Status();
+    switch (refusal) {
+    case Refusal::NameInUse:
+        status->setText(QStringLiteral("Error: Name in use"));
+        break;
+    case Refusal::Blocked:
+        status->setText(QStringLiteral("Error: Firewall/Router blocking port"));
+        break;
+    case Refusal::OldVersion:
+        status->setText(QStringLiteral("Error: New version required"));
+        break;
+    case Refusal::Twice:
+        status->setText(QStringLiteral("Error: Already connected"));
+        break;
+    case Refusal::Banned:
+    case Refusal::Other:
+        status->setText(QStringLiteral("Error: ") + LobbyText::Field(text, LobbyText::CodeMax)
+                        + QStringLiteral(" - Refer to ") + m_window.HelpPage());
+        break;
+    }
+    if (refusal == Refusal::Banned) {
+        m_window.Online()->setEnabled(false);
+        m_window.Offline()->setEnabled(false);
+        m_window.ConnectPanel()->setEnabled(false);
     }
 }
 
-void Login::PlixSock_Disconnected()
+void LobbyClient::PlixSock_Disconnected()
 {
     using namespace znkGlobals;
-    if (!m_offline->isEnabled()) {
+    if (!m_window.Offline()->isEnabled()) {
         if (isHost) {
             if (HostSocket) {
                 while (!HostSocket->pSocks.isEmpty()) {
@@ -120,65 +132,65 @@ void Login::PlixSock_Disconnected()
                     bridge->deleteLater();
                 }
             }
-        } else if (m_joinButton->text() != QLatin1String("Join")) {
-            m_joinButton->click();
+        } else if (m_window.JoinButton()->text() != QLatin1String("Join")) {
+            m_window.JoinButton()->click();
         }
-        m_offline->setEnabled(true);
+        m_window.Offline()->setEnabled(true);
     }
-    m_offline->Push();
-    m_status->setText(QStringLiteral("Error: Server offline"));
+    m_window.Offline()->Push();
+    m_window.Status()->setText(QStringLiteral("Error: Server offline"));
     if (m_lobbyFlooded) {
         m_lobbyFlooded = false;
-        m_plixChat->Add(FloodNotice());
+        m_window.PlixChat()->Add(FloodNotice());
     }
 }
 
-void Login::PlixSock_ErrFlood()
+void LobbyClient::PlixSock_ErrFlood()
 {
-    m_plixChat->Add(FloodNotice());
+    m_window.PlixChat()->Add(FloodNotice());
     m_lobbyFlooded = true;
 }
 
-QString Login::FloodNotice()
+QString LobbyClient::FloodNotice()
 {
     return QStringLiteral("*Error: Data Flood from Server");
 }
 
-bool Login::Offline_MouseDown(int, int)
+bool LobbyClient::Offline_MouseDown(int, int)
 {
-    m_status->setText(QString());
+    m_window.Status()->setText(QString());
     return false;
 }
 
-void Login::Offline_Pushed()
+void LobbyClient::Offline_Pushed()
 {
     using namespace znkGlobals;
     const bool wasOnline = isOnline;
-    m_plixSock->Close();
+    m_window.PlixSock()->Close();
     isOnline = false;
     ClearChat();
-    if (m_connectPanel->isEnabled()) {
-        Game* game = Game::Instance();
-        game->setWindowTitle(QStringLiteral("Quillory [Offline]"));
+    if (m_window.ConnectPanel()->isEnabled()) {
+        m_window.SetTableTitle(QStringLiteral("Quillory [Offline]"));
         if (isHost && wasOnline)
-            game->Chat()->Add(QStringLiteral("*Online Host Stopped"));
+            m_window.TableChat()->Add(QStringLiteral("*Online Host Stopped"));
     }
-    m_onlineHosts->DeleteAllRows();
-    m_onlinePlayers->DeleteAllRows();
-    m_onlinePlayers->SetHeading(0, QStringLiteral(" "));
-    if (m_joinButton->text() == QLatin1String("Join") && m_hostButton->text() == QLatin1String("Host")) {
-        m_joinName->setEnabled(true);
-        m_hostName->setEnabled(true);
+    m_window.OnlineHosts()->DeleteAllRows();
+    m_window.OnlinePlayers()->DeleteAllRows();
+    m_window.OnlinePlayers()->SetHeading(0, QStringLiteral(" "));
+    if (m_window.JoinButton()->text() == QLatin1String("Join")
+        && m_window.HostButton()->text() == QLatin1String("Host")) {
+        m_window.JoinName()->setEnabled(true);
+        m_window.HostName()->setEnabled(true);
     }
-    m_connectPanel->setEnabled(true);
-    SetBold(m_online, false);
-    m_online->setText(QStringLiteral("Online"));
-    m_online->SetIcon(Assets::OffButton());
-    m_offline->SetIcon(Assets::OnButton());
-    SetBold(m_offline, true);
+    m_window.ConnectPanel()->setEnabled(true);
+    SetBold(m_window.Online(), false);
+    m_window.Online()->setText(QStringLiteral("Online"));
+    m_window.Online()->SetIcon(Assets::OffButton());
+    m_window.Offline()->SetIcon(Assets::OnButton());
+    SetBold(m_window.Offline(), true);
 }
 
-void Login::CloseLobby()
+void LobbyClient::CloseLobby()
 {
-    m_plixSock->Close();
+    m_window.PlixSock()->Close();
 }

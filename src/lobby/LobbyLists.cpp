@@ -1,16 +1,17 @@
-#include "loginwindow/Login.h"
+#include "lobby/LobbyClient.h"
 
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
 
-#include "loginwindow/ListBox.h"
-#include "loginwindow/TabPanel.h"
 #include "lobby/LobbyText.h"
+#include "lobby/LobbyWindow.h"
 #include "protocol/PlixSocket.h"
 #include "shell/znkGlobals.h"
+#include "widgets/ListBox.h"
 #include "widgets/RegExField.h"
 #include "widgets/ScrollField.h"
+#include "widgets/TabPanel.h"
 
 // The lobby lists: what selecting a player or a host does, and the selected host's details.
 
@@ -44,94 +45,99 @@ private:
 
 } // namespace
 
-void Login::OnlinePlayers_Open()
+void LobbyClient::OnlinePlayers_Open()
 {
-    m_onlinePlayers->SetColumnAlignment(0, Qt::AlignHCenter);
+    m_window.OnlinePlayers()->SetColumnAlignment(0, Qt::AlignHCenter);
     // Only the names sort the list.
-    m_onlinePlayers->horizontalHeader()->setSectionsClickable(false);
+    m_window.OnlinePlayers()->horizontalHeader()->setSectionsClickable(false);
 }
 
-void Login::OnlineHosts_Open()
+void LobbyClient::OnlineHosts_Open()
 {
-    m_onlineHosts->SetColumnAlignment(1, Qt::AlignHCenter);
-    m_onlineHosts->SetColumnAlignment(2, Qt::AlignHCenter);
-    m_onlineHosts->horizontalHeader()->setSectionsClickable(false);
+    m_window.OnlineHosts()->SetColumnAlignment(1, Qt::AlignHCenter);
+    m_window.OnlineHosts()->SetColumnAlignment(2, Qt::AlignHCenter);
+    m_window.OnlineHosts()->horizontalHeader()->setSectionsClickable(false);
 }
 
-void Login::HostOptions_Open()
+void LobbyClient::HostOptions_Open()
 {
-    m_hostOptions->SetColumnAlignmentOffset(1, 4);
-    m_hostOptions->SetColumnAlignmentOffset(2, 4);
+    m_window.HostOptions()->SetColumnAlignmentOffset(1, 4);
+    m_window.HostOptions()->SetColumnAlignmentOffset(2, 4);
 }
 
-void Login::OnlinePlayers_Change()
+void LobbyClient::OnlinePlayers_Change()
 {
-    const int row = m_onlinePlayers->ListIndex();
+    ListBox* const players = m_window.OnlinePlayers();
+    const int row = players->ListIndex();
     if (row < 0) {
-        m_plixChat->setFocus(Qt::OtherFocusReason);
+        m_window.PlixChat()->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const QString name = m_onlinePlayers->Cell(row, 1);
+    const QString name = players->Cell(row, 1);
     int host = GetHostIdx(name);
     if (host < 0)
         host = GetHostIdx(u'*' + name);
     if (host < 0) {
-        m_plixSock->Send(QStringLiteral("Hoster|") + name);
+        m_window.PlixSock()->Send(QStringLiteral("Hoster|") + name);
         return;
     }
-    m_onlineHosts->SetListIndex(host);
-    m_onlinePlayers->SetListIndex(-1);
-    m_plixChat->setFocus(Qt::OtherFocusReason);
+    m_window.OnlineHosts()->SetListIndex(host);
+    players->SetListIndex(-1);
+    m_window.PlixChat()->setFocus(Qt::OtherFocusReason);
 }
 
-void Login::OnlineHosts_Change()
+void LobbyClient::OnlineHosts_Change()
 {
     using znkGlobals::LeadingNumber;
-    const int row = m_onlineHosts->ListIndex();
+    ListBox* const hosts = m_window.OnlineHosts();
+    ListBox* const options = m_window.HostOptions();
+    const int row = hosts->ListIndex();
     const bool selected = row >= 0;
-    if (m_connectPanel->Value() == kJoinTab && m_joinButton->text() == QLatin1String("Join")) {
+    if (m_window.ConnectPanel()->Value() == kJoinTab && m_window.JoinButton()->text() == QLatin1String("Join")) {
         if (selected) {
-            m_joinIP->setEchoMode(QLineEdit::Password);
-            m_joinIP->setText(LobbyText::JoinAddress(m_onlineHosts->Cell(row, 3)));
+            m_window.JoinIP()->setEchoMode(QLineEdit::Password);
+            m_window.JoinIP()->setText(LobbyText::JoinAddress(hosts->Cell(row, 3)));
         } else {
-            m_joinIP->clear();
-            m_joinIP->setEchoMode(QLineEdit::Normal);
+            m_window.JoinIP()->clear();
+            m_window.JoinIP()->setEchoMode(QLineEdit::Normal);
         }
     }
     for (int r = 0; r <= znkGlobals::DiscardsRule; ++r) {
-        m_hostOptions->SetCell(r, 0, QString());
-        m_hostOptions->SetCell(
-            r, 2, selected ? znkGlobals::RuleItemText(r, LeadingNumber(m_onlineHosts->Cell(row, 4 + r))) : QString());
+        options->SetCell(r, 0, QString());
+        options->SetCell(
+            r, 2, selected ? znkGlobals::RuleItemText(r, LeadingNumber(hosts->Cell(row, 4 + r))) : QString());
     }
-    m_hostOptions->SetCell(kBlackRedRow, 2,
-                           selected ? QString::number(qint64(LeadingNumber(m_onlineHosts->Cell(row, 9))) + 1) + u'/'
-                                          + QString::number(qint64(LeadingNumber(m_onlineHosts->Cell(row, 10))) + 1)
-                                    : QString());
-    if (selected && LeadingNumber(m_onlineHosts->Cell(row, 1)) > 1)
-        m_plixSock->Send(QStringLiteral("Playrs|") + ListedName(row));
+    options->SetCell(kBlackRedRow, 2,
+                     selected ? QString::number(qint64(LeadingNumber(hosts->Cell(row, 9))) + 1) + u'/'
+                                    + QString::number(qint64(LeadingNumber(hosts->Cell(row, 10))) + 1)
+                              : QString());
+    if (selected && LeadingNumber(hosts->Cell(row, 1)) > 1)
+        m_window.PlixSock()->Send(QStringLiteral("Playrs|") + ListedName(row));
 }
 
-bool Login::HostOptions_MouseDown(int x, int)
+bool LobbyClient::HostOptions_MouseDown(int x, int)
 {
     // Only the scroll bar takes clicks.
-    return x < m_hostOptions->width() - 15;
+    return x < m_window.HostOptions()->width() - 15;
 }
 
-bool Login::HostOptions_CellTextPaint(QPainter& g, int row, int column, int x, int y)
+bool LobbyClient::HostOptions_CellTextPaint(QPainter& g, int row, int column, int x, int y)
 {
     using znkGlobals::LeadingNumber;
-    const int host = m_onlineHosts->ListIndex();
+    ListBox* const hosts = m_window.OnlineHosts();
+    ListBox* const options = m_window.HostOptions();
+    const int host = hosts->ListIndex();
     if (column != 2 || host < 0)
         return false;
-    const QString text = m_hostOptions->Cell(row, 2);
-    const QColor textColour = m_hostOptions->palette().color(QPalette::Text);
+    const QString text = options->Cell(row, 2);
+    const QColor textColour = options->palette().color(QPalette::Text);
     Run run(g, x, y);
 
     if ((row == kBooksRow || row == kThreesRow || row == kBlackRedRow) && text.contains(u'/')) {
         const QStringList parts = text.split(u'/');
         run.Draw(parts[0] + u'/', textColour);
         run.Draw(parts[1], kRed);
-        const int wild = LeadingNumber(m_onlineHosts->Cell(host, 11));
+        const int wild = LeadingNumber(hosts->Cell(host, 11));
         if (row == kBooksRow && wild > 0) {
             run.Draw(QStringLiteral("/"), kBlack);
             run.Draw(znkGlobals::RuleItemText(znkGlobals::WildBookRule, wild), kGreen);
@@ -139,7 +145,7 @@ bool Login::HostOptions_CellTextPaint(QPainter& g, int row, int column, int x, i
         return true;
     }
     if (row == kRoundsRow) {
-        const int round = LeadingNumber(m_onlineHosts->Cell(host, 2));
+        const int round = LeadingNumber(hosts->Cell(host, 2));
         const QStringList parts = text.split(u'/');
         // A round the rule does not list is drawn plainly.
         if (round <= 0 || round > parts.size() || parts[round - 1].isEmpty())

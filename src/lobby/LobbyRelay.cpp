@@ -1,13 +1,13 @@
-#include "loginwindow/Login.h"
+#include "lobby/LobbyClient.h"
 
-#include "shell/App.h"
-#include "gamewindow/Game.h"
+#include "lobby/LobbyWindow.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineCodec.h"
 #include "protocol/PlixSocket.h"
 #include "protocol/RelayLine.h"
 #include "protocol/cServer.h"
 #include "protocol/pSocket.h"
+#include "shell/App.h"
 #include "shell/MenuItem.h"
 #include "shell/znkGlobals.h"
 #include "widgets/ScrollField.h"
@@ -22,7 +22,7 @@ constexpr int kAddressMax = 45;
 
 } // namespace
 
-void Login::LobbyGameOn(const QString& d)
+void LobbyClient::LobbyGameOn(const QString& d)
 {
     using namespace znkGlobals;
     const RelayLine::Parsed relay = RelayLine::Read(d);
@@ -43,40 +43,39 @@ void Login::LobbyGameOn(const QString& d)
         return;
     }
     if (relay.side == QLatin1String("Client")) {
-        if (isHost || LastJoin.isEmpty() || relay.name != LastJoin)
+        if (isHost || m_window.JoinedHost().isEmpty() || relay.name != m_window.JoinedHost())
             return;
-        Game* game = Game::Instance();
-        if (game->Client()->Port() == 0) {
-            game->ClientSock(d);
+        if (m_window.TableClient()->Port() == 0) {
+            m_window.TableClientLine(d);
         } else if (d.contains(QLatin1String("Err:"))) {
             // The join has ended: one late refusal is still shown, nothing after it.
-            game->ClientSock(d);
-            LastJoin.clear();
+            m_window.TableClientLine(d);
+            m_window.ForgetJoinedHost();
         }
         return;
     }
     if (relay.side == QLatin1String("Error"))
-        m_plixChat->Add(QStringLiteral("*Error: ") + relay.name);
+        m_window.PlixChat()->Add(QStringLiteral("*Error: ") + relay.name);
 }
 
-void Login::RelayConnect(const QString& player, const QString& address, const QString& letter)
+void LobbyClient::RelayConnect(const QString& player, const QString& address, const QString& letter)
 {
     using namespace znkGlobals;
     QString refusal;
     if (BanList.contains(address))
         refusal = GameLine::ErrBanned();
-    else if (WildOption()->TagNumber() > 0 && !LineCodec::IsCurrent(letter))
+    else if (m_window.WildOption()->TagNumber() > 0 && !LineCodec::IsCurrent(letter))
         refusal = GameLine::ErrVersion(App::VersionMajor(), App::VersionMinor());
     if (!refusal.isEmpty()) {
-        m_plixSock->Send(RelayLine::ClientErr(player, refusal.mid(4)));
-        m_plixSock->Send(RelayLine::ClientDisconnect(player));
+        m_window.PlixSock()->Send(RelayLine::ClientErr(player, refusal.mid(4)));
+        m_window.PlixSock()->Send(RelayLine::ClientDisconnect(player));
         return;
     }
     // A peer asking again and again would fill the host's places for identifying: one relayed
     // name holds no more of them than one address may. The extra request ends as a closed
     // connection would.
     if (HostSocket->BridgesWaiting(player) >= cServer::MaxWaitingPerAddress) {
-        m_plixSock->Send(RelayLine::ClientDisconnect(player));
+        m_window.PlixSock()->Send(RelayLine::ClientDisconnect(player));
         return;
     }
     auto* bridge = new pSocket(player, HostSocket);
@@ -89,17 +88,16 @@ void Login::RelayConnect(const QString& player, const QString& address, const QS
     bridge->Connect();
 }
 
-void Login::LobbyHostGone(const QString& listedName)
+void LobbyClient::LobbyHostGone(const QString& listedName)
 {
     using namespace znkGlobals;
-    if (isHost || LastJoin.isEmpty() || listedName != LastJoin)
+    if (isHost || m_window.JoinedHost().isEmpty() || listedName != m_window.JoinedHost())
         return;
-    Game* game = Game::Instance();
-    if (game->Client()->Port() == 0)
-        game->ClientSock(listedName + QStringLiteral("|Client|Disconnect"));
+    if (m_window.TableClient()->Port() == 0)
+        m_window.TableClientLine(listedName + QStringLiteral("|Client|Disconnect"));
 }
 
-void Login::SendToProxySock(const QString& user, const QString& line)
+void LobbyClient::SendToProxySock(const QString& user, const QString& line)
 {
     if (!znkGlobals::HostSocket)
         return;
@@ -111,7 +109,7 @@ void Login::SendToProxySock(const QString& user, const QString& line)
     }
 }
 
-void Login::DisconnectProxySock(const QString& user)
+void LobbyClient::DisconnectProxySock(const QString& user)
 {
     if (!znkGlobals::HostSocket)
         return;

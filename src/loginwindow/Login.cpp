@@ -11,18 +11,19 @@
 
 #include "assets/Assets.h"
 #include "gamewindow/Game.h"
-#include "loginwindow/ListBox.h"
+#include "lobby/LobbyClient.h"
 #include "shell/LoginMenubar.h"
-#include "loginwindow/TabPanel.h"
 #include "protocol/PlixSocket.h"
 #include "shell/AnchorPane.h"
 #include "shell/EdgeLocks.h"
 #include "shell/MenuItem.h"
 #include "shell/PrefClass.h"
 #include "shell/StaticText.h"
+#include "widgets/ListBox.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/RegExField.h"
 #include "widgets/ScrollField.h"
+#include "widgets/TabPanel.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ QString Login::HelpUrl()
     return QStringLiteral(ZNK_LOBBY_HELP_URL);
 }
 
-Login::Login() : ZnkWindow(QSize(468, 437))
+Login::Login() : ZnkWindow(QSize(468, 437)), m_lobby(std::make_unique<LobbyClient>(*this))
 {
     Layout();
     CreateControls();

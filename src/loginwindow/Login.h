@@ -5,9 +5,11 @@
 #include <optional>
 
 #include "gamewindow/LoginHooks.h"
+#include "lobby/LobbyWindow.h"
 #include "shell/ZnkWindow.h"
 
 class ListBox;
+class LobbyClient;
 class MenuItem;
 class OnOffButton;
 class PlixSocket;
@@ -21,8 +23,9 @@ class StaticText;
 class TabPanel;
 
 // The first window: name, hosting and joining, lobby, and the rule menus. One instance for
-// the whole run; its close box only hides it.
-class Login : public ZnkWindow, public LoginHooks
+// the whole run; its close box only hides it. The table and the lobby client working on it see
+// it as LoginHooks and a LobbyWindow.
+class Login : public ZnkWindow, public LoginHooks, public LobbyWindow
 {
     Q_OBJECT
 public:
@@ -34,35 +37,35 @@ public:
     int LastTab = 0;
     QString LastJoin;
     PrefClass* Prefs() const { return m_prefs.get(); }
-    const QPixmap* SmileyGray() const { return m_smileyGray.get(); }
+    const QPixmap* SmileyGray() const;
     double LastPage = 0;
     // A join password entered in the lobby chat entry as "#" + password: kept here instead of
     // being sent as chat, and used once by the next join.
     std::optional<QString> JoinPassword;
 
     // Controls.
-    TabPanel* ConnectPanel() const { return m_connectPanel; }
-    QPushButton* JoinButton() const { return m_joinButton; }
-    RegExField* JoinName() const { return m_joinName; }
+    TabPanel* ConnectPanel() const override { return m_connectPanel; }
+    QPushButton* JoinButton() const override { return m_joinButton; }
+    RegExField* JoinName() const override { return m_joinName; }
     StaticText* StaticText1() const { return m_staticText1; }
     StaticText* IPtxt() const { return m_ipTxt; }
-    QPushButton* HostButton() const { return m_hostButton; }
-    RegExField* HostName() const { return m_hostName; }
+    QPushButton* HostButton() const override { return m_hostButton; }
+    RegExField* HostName() const override { return m_hostName; }
     RegExField* HostPort() const { return m_hostPort; }
     StaticText* StaticText3() const { return m_staticText3; }
     StaticText* StaticText4() const { return m_staticText4; }
-    RegExField* JoinIP() const { return m_joinIP; }
+    RegExField* JoinIP() const override { return m_joinIP; }
     StaticText* StaticText7() const { return m_staticText7; }
     RegExField* HostPass() const { return m_hostPass; }
-    ListBox* OnlinePlayers() const { return m_onlinePlayers; }
-    ListBox* HostOptions() const { return m_hostOptions; }
-    PlixSocket* PlixSock() const { return m_plixSock; }
-    StaticText* Status() const { return m_status; }
-    ListBox* OnlineHosts() const { return m_onlineHosts; }
-    RegExField* PlixSend() const { return m_plixSend; }
-    OnOffButton* Online() const { return m_online; }
-    OnOffButton* Offline() const { return m_offline; }
-    ScrollField* PlixChat() const { return m_plixChat; }
+    ListBox* OnlinePlayers() const override { return m_onlinePlayers; }
+    ListBox* HostOptions() const override { return m_hostOptions; }
+    PlixSocket* PlixSock() const override { return m_plixSock; }
+    StaticText* Status() const override { return m_status; }
+    ListBox* OnlineHosts() const override { return m_onlineHosts; }
+    RegExField* PlixSend() const override { return m_plixSend; }
+    OnOffButton* Online() const override { return m_online; }
+    OnOffButton* Offline() const override { return m_offline; }
+    ScrollField* PlixChat() const override { return m_plixChat; }
 
     // Control event handlers.
     bool ConnectPanel_MouseDown(int x, int y);
@@ -115,28 +118,28 @@ public:
     MenuItem* EditCopy() const;
     MenuItem* EditPaste() const;
     MenuItem* EditClear() const;
-    MenuItem* ChatMenu() const;
+    MenuItem* ChatMenu() const override;
     MenuItem* ChatPref(int index) const;
     MenuItem* OptionsMenu() const;
-    MenuItem* DecksOption() const;
+    MenuItem* DecksOption() const override;
     MenuItem* DecksPref(int index) const;
-    MenuItem* rPointsOption() const;
+    MenuItem* rPointsOption() const override;
     MenuItem* rPointsPref(int index) const;
-    MenuItem* bPointsOption() const;
+    MenuItem* bPointsOption() const override;
     MenuItem* bPointsPref(int index) const;
-    MenuItem* ThreesOption() const;
+    MenuItem* ThreesOption() const override;
     MenuItem* ThreesPref(int index) const;
-    MenuItem* DiscardOption() const;
+    MenuItem* DiscardOption() const override;
     MenuItem* DiscardPref(int index) const;
-    MenuItem* BlackOption() const;
+    MenuItem* BlackOption() const override;
     MenuItem* BlackPref(int index) const;
-    MenuItem* RedOption() const;
+    MenuItem* RedOption() const override;
     MenuItem* RedPref(int index) const;
-    MenuItem* WildOption() const;
+    MenuItem* WildOption() const override;
     MenuItem* WildPref(int index) const;
     MenuItem* MaxOption() const;
     MenuItem* MaxPref(int index) const;
-    MenuItem* JoinOption() const;
+    MenuItem* JoinOption() const override;
     MenuItem* JoinPref(int index) const;
     MenuItem* SpeedOption() const;
     MenuItem* SpeedPref(int index) const;
@@ -165,7 +168,7 @@ public:
     bool SpeedPref_Action(int index);
 
     // The Chat menu's check mark and Tag ("0" on, "1" off), then the lobby chat itself.
-    void DockChat(int choice);
+    void DockChat(int choice) override;
     // The grey smiley of the players list.
     void MakeSmileyGray();
     // The lobby client's part: the lobby chat pane, its entry and the lines that tell the lobby.
@@ -204,22 +207,24 @@ protected:
 
 private:
     Login();
-    // Lobby lines with more to them than a branch.
-    void LobbyOnline();
-    void LobbyHostMe(const QString& data);
-    void LobbyHostGone(const QString& listedName);
-    void LobbyGameOn(const QString& data);
-    void RelayConnect(const QString& player, const QString& address, const QString& letter);
-    static QString FloodNotice();
+    // What the lobby client sees of the joining, the paging and the table.
+    QString HelpPage() const override;
+    const QString& JoinedHost() const override;
+    void ForgetJoinedHost() override;
+    void KeepJoinPassword(const QString& password) override;
+    double PageDue() const override;
+    void SetPageDue(double at) override;
+    ScrollField* TableChat() const override;
+    void SetTableTitle(const QString& title) override;
+    PlixSocket* TableClient() const override;
+    void TableClientLine(const QString& line) override;
     void Layout();
     void CreateControls();
     void _CreateControls0();
     MenuItem* BarItem(const char* name, int index = -1) const;
 
+    std::unique_ptr<LobbyClient> m_lobby;
     std::unique_ptr<PrefClass> m_prefs;
-    std::unique_ptr<QPixmap> m_smileyGray;
-    // The lobby flooded the link: its notice outlives the clearing of the chat that follows.
-    bool m_lobbyFlooded = false;
 
     TabPanel* m_connectPanel = nullptr;
     QPushButton* m_joinButton = nullptr;

@@ -2,13 +2,13 @@
 
 #include <QPushButton>
 
-#include "loginwindow/ListBox.h"
-#include "loginwindow/TabPanel.h"
 #include "shell/Platform.h"
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
+#include "widgets/ListBox.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/RegExField.h"
+#include "widgets/TabPanel.h"
 
 // The connect panel: which page may be shown, the name carried between pages, and when each
 // page's button may be pressed.

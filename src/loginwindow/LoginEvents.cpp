@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 
 #include "gamewindow/Game.h"
-#include "loginwindow/TabPanel.h"
 #include "protocol/PlixSocket.h"
 #include "protocol/cServer.h"
 #include "shell/MenuItem.h"
@@ -12,6 +11,7 @@
 #include "shell/znkGlobals.h"
 #include "widgets/RegExField.h"
 #include "widgets/ScrollField.h"
+#include "widgets/TabPanel.h"
 
 // Start-up, hiding and quitting.
 

@@ -5,10 +5,10 @@
 
 #include "gamewindow/Game.h"
 #include "loginwindow/JoinAddress.h"
-#include "loginwindow/ListBox.h"
 #include "protocol/PlixSocket.h"
 #include "protocol/RelayLine.h"
 #include "shell/znkGlobals.h"
+#include "widgets/ListBox.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/PlayerText.h"
 #include "widgets/RegExField.h"

@@ -1,12 +1,12 @@
 #include "loginwindow/Login.h"
 
 #include "gamewindow/Game.h"
-#include "loginwindow/TabPanel.h"
 #include "protocol/cServer.h"
 #include "shell/MenuItem.h"
 #include "shell/Platform.h"
 #include "shell/PrefClass.h"
 #include "shell/znkGlobals.h"
+#include "widgets/TabPanel.h"
 
 // The rule menus: which choices may be made, their interlocks, and each accepted choice stored
 // at once and handed to the table.

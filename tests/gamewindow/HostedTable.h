@@ -13,8 +13,8 @@
 #include "protocol/pSocket.h"
 #include "robot/AutoSocket.h"
 
-#include "loginwindow/TabPanel.h"
 #include "widgets/RegExField.h"
+#include "widgets/TabPanel.h"
 
 // The program as a player starts it, hosting from the Login window's Host button on a port the
 // system chooses, with scripted players joining over 127.0.0.1.

@@ -11,9 +11,7 @@
 
 #include "LobbyServer.h"
 #include "gamewindow/Game.h"
-#include "loginwindow/ListBox.h"
 #include "loginwindow/Login.h"
-#include "loginwindow/TabPanel.h"
 #include "protocol/PlixSocket.h"
 #include "protocol/SeedStamp.h"
 #include "shell/MenuItem.h"
@@ -22,9 +20,11 @@
 #include "support/FakePlatform.h"
 #include "support/QtPrint.h"
 #include "support/Waiting.h"
+#include "widgets/ListBox.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/RegExField.h"
 #include "widgets/ScrollField.h"
+#include "widgets/TabPanel.h"
 
 namespace lobbyharness {
 

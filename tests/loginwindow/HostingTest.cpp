@@ -8,9 +8,7 @@
 #include "support/QtPrint.h"
 #include "gamewindow/Game.h"
 #include "widgets/LineControl.h"
-#include "loginwindow/ListBox.h"
 #include "loginwindow/Login.h"
-#include "loginwindow/TabPanel.h"
 #include "protocol/PlixSocket.h"
 #include "robot/AutoSocket.h"
 #include "protocol/cServer.h"
@@ -18,10 +16,12 @@
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
 #include "support/FakePlatform.h"
+#include "widgets/ListBox.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/PlayerText.h"
 #include "widgets/RegExField.h"
 #include "widgets/ScrollField.h"
+#include "widgets/TabPanel.h"
 
 using namespace znkGlobals;
 

@@ -1,7 +1,7 @@
 #include "support/QtPrint.h"
 #include "../protocol/ScriptedHost.h"
 #include "loginwindow/JoinAddress.h"
-#include "loginwindow/ListBox.h"
+#include "widgets/ListBox.h"
 #include "widgets/OnOffButton.h"
 
 using namespace scripted;

@@ -8,17 +8,17 @@
 #include "support/QtPrint.h"
 #include "assets/Assets.h"
 #include "gamewindow/Game.h"
-#include "loginwindow/ListBox.h"
 #include "loginwindow/Login.h"
-#include "loginwindow/TabPanel.h"
 #include "protocol/PlixSocket.h"
 #include "shell/AnchorPane.h"
 #include "shell/EdgeLocks.h"
 #include "shell/PrefClass.h"
 #include "shell/StaticText.h"
+#include "widgets/ListBox.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/RegExField.h"
 #include "widgets/ScrollField.h"
+#include "widgets/TabPanel.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 #include "gamewindow/Game.h"
 #include "loginwindow/Login.h"
-#include "loginwindow/TabPanel.h"
 #include "protocol/cServer.h"
 #include "shell/MenuItem.h"
 #include "shell/ZnkWindow.h"
 #include "shell/znkGlobals.h"
 #include "support/FakePlatform.h"
 #include "widgets/RegExField.h"
+#include "widgets/TabPanel.h"
 
 namespace {
 

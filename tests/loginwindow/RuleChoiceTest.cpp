@@ -6,12 +6,12 @@
 
 #include "gamewindow/Game.h"
 #include "loginwindow/Login.h"
-#include "loginwindow/TabPanel.h"
 #include "shell/MenuItem.h"
 #include "shell/PrefClass.h"
 #include "shell/znkGlobals.h"
 #include "support/FakePlatform.h"
 #include "widgets/BookCanvas.h"
+#include "widgets/TabPanel.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "support/QtPrint.h"
 #include "ScriptedHost.h"
-#include "loginwindow/ListBox.h"
 #include "protocol/RelayLine.h"
 #include "shell/StaticText.h"
+#include "widgets/ListBox.h"
 #include "widgets/OnOffButton.h"
 
 using namespace scripted;

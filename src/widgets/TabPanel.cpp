@@ -1,4 +1,4 @@
-#include "loginwindow/TabPanel.h"
+#include "widgets/TabPanel.h"
 
 #include <QMouseEvent>
 #include <QTabBar>

@@ -1,4 +1,4 @@
-#include "loginwindow/ListBox.h"
+#include "widgets/ListBox.h"
 
 #include <QApplication>
 #include <QHeaderView>
