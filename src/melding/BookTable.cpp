@@ -1,7 +1,8 @@
-#include "gamewindow/Game.h"
+#include "melding/BookTable.h"
 
 #include "assets/Assets.h"
 #include "melding/BookRules.h"
+#include "melding/MeldTable.h"
 #include "protocol/GameLine.h"
 #include "protocol/cServer.h"
 #include "shell/znkGlobals.h"
@@ -28,28 +29,89 @@ bool IsSlot(int32_t slot)
 
 } // namespace
 
-bool Game::CheckBook(int book, int slot, int32_t card) const
+BookTable::BookTable(MeldTable& table) : m_table(table)
 {
-    const BookCanvas* b = Books(book);
+}
+
+void BookTable::SetRBWP(int black, int red, int wild, bool partners)
+{
+    znkGlobals::Options.SetBookRules(black, red, wild);
+
+    const bool open = znkGlobals::Options.FirstSlotOpen();
+    for (int seat = 0; seat < MeldTable::Seats; ++seat) {
+        BookCanvas* book = m_table.Books(12 * seat);
+        book->LockLeft = wild > 0;
+        book->Enabled = open;
+        book->Update();
+    }
+    ShowPartners(partners);
+}
+
+void BookTable::ShowPartners(bool on)
+{
+    // A partnership keeps its books in the row of seat 0 or 2.
+    const bool firstOpen = znkGlobals::Options.FirstSlotOpen();
+    for (int seat : {1, 3}) {
+        for (int slot = 0; slot < 12; ++slot) {
+            BookCanvas* book = m_table.Books(12 * seat + slot);
+            book->Enabled = !on && (slot > 0 || firstOpen);
+            book->Update();
+        }
+    }
+}
+
+void BookTable::SetLocalRBWP()
+{
+    const MeldTable::BookChoices local = m_table.LocalBookChoices();
+    SetRBWP(local.black, local.red, local.wild, znkGlobals::Partners);
+}
+
+bool BookTable::HasBlack(int32_t n) const
+{
+    return BookRules::Meets(znkGlobals::Options.BlackBooks(), n);
+}
+
+bool BookTable::HasRed(int32_t n) const
+{
+    return BookRules::Meets(znkGlobals::Options.RedBooks(), n);
+}
+
+bool BookTable::HasRedBlack(const QString& name) const
+{
+    using namespace znkGlobals;
+    const int seat = SeatOf(name);
+    if (seat < 0)
+        return false;
+    const int row = BookRules::Row(seat, Partners);
+    QVector<const BookRecord*> books;
+    for (int slot = 0; slot < BookRules::Slots; ++slot)
+        books.append(m_table.Books(row * BookRules::Slots + slot));
+    const BookRules::Tally t = BookRules::Count(books);
+    return HasBlack(t.black) && HasRed(t.red);
+}
+
+bool BookTable::CheckBook(int book, int slot, int32_t card) const
+{
+    const BookCanvas* b = m_table.Books(book);
     return b && BookRules::Takes(slot, card, b->Wild, znkGlobals::Options.WildBook());
 }
 
-QVector<MeldCheck::Book> Game::SideBooks(int seat) const
+QVector<MeldCheck::Book> BookTable::SideBooks(int seat) const
 {
     using znkGlobals::Options;
     QVector<const BookRecord*> records;
     const int row = BookRow(seat);
     for (int slot = 0; slot < BookRules::Slots; ++slot)
-        records.append(Books(row * BookRules::Slots + slot));
+        records.append(m_table.Books(row * BookRules::Slots + slot));
     return MeldCheck::Row(records, Options.Threes(), Options.WildBook());
 }
 
-Game::Meld Game::AddBook(const QString& data)
+BookTable::Meld BookTable::AddBook(const QString& data)
 {
     return AddBook(GameLine::ReadBook(data));
 }
 
-Game::Meld Game::AddBook(const GameLine::BookData& line)
+BookTable::Meld BookTable::AddBook(const GameLine::BookData& line)
 {
     using namespace znkGlobals;
     Meld meld;
@@ -71,8 +133,8 @@ Game::Meld Game::AddBook(const GameLine::BookData& line)
         drop();
         return meld;
     }
-    BookCanvas* book = Books(BookRow(seat) * BookRules::Slots + slot);
-    FootCanvas* record = Foot(seat);
+    BookCanvas* book = m_table.Books(BookRow(seat) * BookRules::Slots + slot);
+    FootCanvas* record = m_table.Foot(seat);
     const bool wasComplete = book->Cards.size() >= BookRecord::Complete;
     PlaySnd(Assets::Discardfx());
 
@@ -81,14 +143,14 @@ Game::Meld Game::AddBook(const GameLine::BookData& line)
         if (remote) {
             held = IsCard(card) ? int(record->Cards.indexOf(card)) : -1;
             if (held < 0) {
-                m_chat->Add(QStringLiteral("*Game Error: ") + name + QStringLiteral(" tried to meld a card they don't have!"));
+                m_table.Chat()->Add(QStringLiteral("*Game Error: ") + name + QStringLiteral(" tried to meld a card they don't have!"));
                 drop();
                 break;
             }
         }
         // A refused card stays with the seat: the player still holds it.
         if (!CheckBook(book->Index, slot, card)) {
-            m_chat->Add(QStringLiteral("*Game Error: ") + name + QStringLiteral(" tried to meld a card that doesn't play!"));
+            m_table.Chat()->Add(QStringLiteral("*Game Error: ") + name + QStringLiteral(" tried to meld a card that doesn't play!"));
             drop();
             break;
         }
@@ -102,12 +164,12 @@ Game::Meld Game::AddBook(const GameLine::BookData& line)
     return meld;
 }
 
-bool Game::RemoveBook(const QString& data)
+bool BookTable::RemoveBook(const QString& data)
 {
     return RemoveBook(GameLine::ReadNoBo(data));
 }
 
-bool Game::RemoveBook(const GameLine::NoBookData& takeBack)
+bool BookTable::RemoveBook(const GameLine::NoBookData& takeBack)
 {
     using namespace znkGlobals;
     const int seat = SeatOf(takeBack.owner);
@@ -115,20 +177,20 @@ bool Game::RemoveBook(const GameLine::NoBookData& takeBack)
         ErrorProcessing(QStringLiteral("RemoveBook"));
         return false;
     }
-    Books(BookRow(seat) * BookRules::Slots + takeBack.slot)->Undo();
+    m_table.Books(BookRow(seat) * BookRules::Slots + takeBack.slot)->Undo();
     return true;
 }
 
-bool Game::UndoMark(const QString& data)
+bool BookTable::UndoMark(const QString& data)
 {
     return UndoMark(GameLine::ReadUndo(data));
 }
 
-bool Game::UndoMark(const std::optional<GameLine::UndoData>& undo)
+bool BookTable::UndoMark(const std::optional<GameLine::UndoData>& undo)
 {
     using namespace znkGlobals;
     const int seat = undo ? SeatOf(undo->owner) : -1;
-    BookCanvas* book = (seat >= 0 && IsSlot(undo->slot)) ? Books(BookRow(seat) * BookRules::Slots + undo->slot) : nullptr;
+    BookCanvas* book = (seat >= 0 && IsSlot(undo->slot)) ? m_table.Books(BookRow(seat) * BookRules::Slots + undo->slot) : nullptr;
     if (!book || undo->mark < 0 || undo->mark > book->Cards.size()) {
         ErrorProcessing(QStringLiteral("Undo"));
         return false;
@@ -137,23 +199,23 @@ bool Game::UndoMark(const std::optional<GameLine::UndoData>& undo)
     return true;
 }
 
-void Game::UndoBooks(int seat)
+void BookTable::UndoBooks(int seat)
 {
     using namespace znkGlobals;
-    if (seat < 0 || seat >= Seats)
+    if (seat < 0 || seat >= MeldTable::Seats)
         return;
     const int row = BookRow(seat);
     // Only the host tells the others; each joined copy takes back the same books itself.
     const bool relay = isHost && row != seat;
-    const QString name = PlayerName(seat)->text();
+    const QString name = m_table.PlayerName(seat)->text();
     for (int slot = 0; slot < BookRules::Slots; ++slot) {
-        Books(row * BookRules::Slots + slot)->Undo();
+        m_table.Books(row * BookRules::Slots + slot)->Undo();
         if (relay)
             SendNoBook(name, name + u'|' + QString::number(slot));
     }
 }
 
-void Game::ResetBook(BookCanvas* book)
+void BookTable::ResetBook(BookCanvas* book)
 {
     if (!book)
         return;
@@ -161,10 +223,10 @@ void Game::ResetBook(BookCanvas* book)
     book->Update();
 }
 
-void Game::NoUndo(int seat)
+void BookTable::NoUndo(int seat)
 {
     using namespace znkGlobals;
-    if (seat < 0 || seat >= Seats) {
+    if (seat < 0 || seat >= MeldTable::Seats) {
         ErrorProcessing(QStringLiteral("NoUndo"));
         return;
     }
@@ -172,7 +234,7 @@ void Game::NoUndo(int seat)
     const bool tell = isHost && row != seat && HostSocket;
     const QString owner = PlayerList[size_t(row)];
     for (int slot = 0; slot < BookRules::Slots; ++slot) {
-        Books(row * BookRules::Slots + slot)->CardStart = 0;
+        m_table.Books(row * BookRules::Slots + slot)->CardStart = 0;
         if (tell)
             HostSocket->Send(GameLine::Undo(owner, slot, 0));
     }
