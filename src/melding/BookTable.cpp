@@ -11,9 +11,10 @@
 #include "widgets/PlayerText.h"
 #include "widgets/ScrollField.h"
 
-// The book table's operations: applying and taking back melds of any seat, committing and
-// emptying books. Every copy files a partnership's books in the row of seat 0 or 2, so the
-// host's relays and take-backs find the same book everywhere.
+// The book table's operations: the book requirements and the partnership rows, applying and
+// taking back melds of any seat, committing and emptying books. Every copy files a
+// partnership's books in the row of seat 0 or 2, so the host's relays and take-backs find
+// the same book everywhere.
 
 namespace {
 
