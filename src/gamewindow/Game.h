@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -8,7 +7,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "melding/BookTable.h"
 #include "melding/MeldCheck.h"
+#include "melding/MeldTable.h"
+#include "melding/PlayerMoves.h"
 #include "protocol/GameLine.h"
 #include "protocol/JoinedTable.h"
 #include "protocol/ServerTable.h"
@@ -41,8 +43,8 @@ class StaticText;
 
 // The table window. One instance for the whole run, made on first use; its controls sit at
 // the small table's coordinates until a table size is applied.
-class Game : public ZnkWindow, public TableHooks, public JoinedTable, public ServerTable,
-             public RobotHost
+class Game : public ZnkWindow, public TableHooks, public MeldTable, public JoinedTable,
+             public ServerTable, public RobotHost
 {
     Q_OBJECT
 public:
@@ -128,6 +130,14 @@ public:
     int RedBooksChoice() const override;
     int WildBookChoice() const override;
     int JoinsChoice() const override;
+
+    // MeldTable: the state and the round's rules the moves read.
+    bool GetCanPlay() const override;
+    void SetCanPlay(bool on) override;
+    int32_t GetPtP() const override;
+    BookChoices LocalBookChoices() const override;
+    QVector<int32_t> StoredFootCards(const QString& stored) const override;
+    int PileExtra(int discardsChoice, int below) const override;
 
     // Control event handlers; array handlers get the member's index first.
     bool Hand_MouseDown(int x, int y);
@@ -238,11 +248,7 @@ public:
     // A meld line (owner|slot|cards) applied to the table. On the host a remote seat's cards
     // come out of its record, and a card it lacks or that does not play drops the player.
     // The cards applied are what may be relayed; refused: no further step of the move runs.
-    struct Meld
-    {
-        QVector<int32_t> applied;
-        bool refused = false;
-    };
+    using Meld = BookTable::Meld;
     Meld AddBook(const QString& data);
     Meld AddBook(const GameLine::BookData& meld);
     bool CheckBook(int book, int slot, int32_t card) const;
@@ -315,23 +321,6 @@ private:
     void GoingOut(const QString& outName);
     void RevealFoot(int seat, const QString& chatName);
     void AnnounceWinners(const QStringList& names, const QStringList& players, int32_t best);
-    // The local player's moves: a refusal in the prompt with a beep, the Rounds row repainted,
-    // the own row's points, the initial meld taken back into
-    // the hand, the host's own foot taken up, going out, and the host completing a pick-up.
-    void Refuse(const QString& text);
-    void RefreshRounds();
-    int32_t OwnRowPoints() const;
-    void TakeBackOwnRow();
-    void TakeUpOwnFoot();
-    void GoOutNow();
-    void CompleteHostPickUp();
-    // Exactly these cards selected in the hand; false, nothing changed, when it lacks one.
-    bool SelectOnly(const QVector<int32_t>& cards);
-    // The pick-up of the pile with the selected cards: started (the top greyed) once the
-    // cards match it and reach the minimum, or withdrawn.
-    bool StartPickUp();
-    void CancelPickUp();
-    QPixmap m_greyTop;
 
     template <class T, size_t N> static T At(const std::array<T, N>& a, int i)
     {
@@ -361,4 +350,8 @@ private:
     ScrollField* m_chat = nullptr;
     QTimer* m_blowHorn = nullptr;
     std::unique_ptr<JoinedLink> m_joined;
+
+    // The book table and the local player's moves, seeing the window as their MeldTable.
+    std::unique_ptr<BookTable> m_bookTable = std::make_unique<BookTable>(*this);
+    std::unique_ptr<PlayerMoves> m_moves = std::make_unique<PlayerMoves>(*this, *m_bookTable);
 };
