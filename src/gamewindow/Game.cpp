@@ -12,6 +12,7 @@
 #include "widgets/RectangleControl.h"
 #include "protocol/PlixSocket.h"
 #include "robot/AutoSocket.h"
+#include "rounds/RoundFlow.h"
 #include "shell/AnchorPane.h"
 #include "shell/EdgeLocks.h"
 #include "shell/MenuItem.h"
@@ -83,7 +84,7 @@ bool Game::Exists()
     return g_game != nullptr;
 }
 
-Game::Game() : ZnkWindow(QSize(628, 517))
+Game::Game() : ZnkWindow(QSize(628, 517)), m_rounds(std::make_unique<RoundFlow>(*this))
 {
     Layout();
     CreateControls();

@@ -6,9 +6,11 @@
 #include <QVector>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "melding/MeldCheck.h"
 #include "protocol/GameLine.h"
+#include "rounds/RoundTable.h"
 #include "shell/TableHooks.h"
 #include "shell/ZnkWindow.h"
 
@@ -29,13 +31,14 @@ class QScrollBar;
 class QTimer;
 class RectangleControl;
 class RegExField;
+class RoundFlow;
 class RulesList;
 class ScrollField;
 class StaticText;
 
 // The table window. One instance for the whole run, made on first use; its controls sit at
 // the small table's coordinates until a table size is applied.
-class Game : public ZnkWindow, public TableHooks
+class Game : public ZnkWindow, public TableHooks, public RoundTable
 {
     Q_OBJECT
 public:
@@ -266,18 +269,9 @@ private:
     bool Joined() const;
     // This copy ends a link whose host sent what the table cannot take.
     void EndHostLink();
-    // The host's own turn: offer the pile, leave the draw to the player, or draw two at once.
-    void OwnTurnStart();
     void Layout();
     void CreateControls();
     MenuItem* BarItem(const char* name, int index = -1) const;
-    // Scoring: a row's books, what a seat still holds, the going-out notice, a foot shown to
-    // all (chatName: how the host's own chat names its owner), the winners.
-    int32_t BoardPoints(int row) const;
-    int32_t HeldPoints(int seat) const;
-    void GoingOut(const QString& outName);
-    void RevealFoot(int seat, const QString& chatName);
-    void AnnounceWinners(const QStringList& names, const QStringList& players, int32_t best);
     // The local player's moves: a refusal in the prompt with a beep, the Rounds row repainted,
     // the own row's points, the initial meld taken back into
     // the hand, the host's own foot taken up, going out, and the host completing a pick-up.
@@ -295,6 +289,23 @@ private:
     bool StartPickUp();
     void CancelPickUp();
     QPixmap m_greyTop;
+
+    // RoundTable
+    bool GetCanPlay() const override;
+    void SetCanPlay(bool on) override;
+    void SetPtP(int32_t points) override;
+    MenuItem* JoinOption() const override;
+    MenuItem* BlackOption() const override;
+    MenuItem* RedOption() const override;
+    MenuItem* WildOption() const override;
+    MenuItem* OptionsMenu() const override;
+    bool LoginExists() const override;
+    void LoginSendHostMe(bool star) override;
+    void LoginSendStatus() override;
+    void LoginResetJoin() override;
+    void LoginEnableOffline() override;
+    // The course of the rounds.
+    std::unique_ptr<RoundFlow> m_rounds;
 
     template <class T, size_t N> static T At(const std::array<T, N>& a, int i)
     {
