@@ -291,15 +291,15 @@ private:
     QPixmap m_greyTop;
 
     // RoundTable
-    bool GetCanPlay() const override;
-    void SetCanPlay(bool on) override;
-    void SetPtP(int32_t points) override;
+    bool InitialMeldMade() const override;
+    void SetInitialMeldMade(bool on) override;
+    void SetMeldMinimum(int32_t points) override;
     MenuItem* JoinOption() const override;
     MenuItem* BlackOption() const override;
     MenuItem* RedOption() const override;
     MenuItem* WildOption() const override;
     MenuItem* OptionsMenu() const override;
-    bool LoginExists() const override;
+    bool LobbyOpen() const override;
     void LoginSendHostMe(bool star) override;
     void LoginSendStatus() override;
     void LoginResetJoin() override;

@@ -26,9 +26,9 @@ void Game::DealFoot() { m_rounds->DealFoot(); }
 void Game::OutOfCards() { m_rounds->OutOfCards(); }
 void Game::DrawTwo() { m_rounds->DrawTwo(); }
 
-bool Game::GetCanPlay() const { return CanPlay; }
-void Game::SetCanPlay(bool on) { CanPlay = on; }
-void Game::SetPtP(int32_t points) { PtP = points; }
+bool Game::InitialMeldMade() const { return CanPlay; }
+void Game::SetInitialMeldMade(bool on) { CanPlay = on; }
+void Game::SetMeldMinimum(int32_t points) { PtP = points; }
 
 MenuItem* Game::JoinOption() const { return AppMenus::JoinOption(); }
 MenuItem* Game::BlackOption() const { return AppMenus::BlackOption(); }
@@ -40,7 +40,7 @@ MenuItem* Game::OptionsMenu() const
     return AppMenus::Bar() ? AppMenus::Bar()->Find(QStringLiteral("OptionsMenu")) : nullptr;
 }
 
-bool Game::LoginExists() const { return Login::Exists(); }
+bool Game::LobbyOpen() const { return Login::Exists(); }
 void Game::LoginSendHostMe(bool star) { Login::Instance()->SendHostMe(star); }
 void Game::LoginSendStatus() { Login::Instance()->SendStatus(); }
 

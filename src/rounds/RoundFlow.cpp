@@ -160,7 +160,7 @@ void RoundFlow::ChangeTurn()
 void RoundFlow::OwnTurnStart()
 {
     using namespace znkGlobals;
-    if (!m_table.GetCanPlay())
+    if (!m_table.InitialMeldMade())
         m_table.CheckMeld();
 
     // The pile may be offered only when the rules allow taking it; otherwise two cards come
@@ -232,7 +232,7 @@ void RoundFlow::DrawTwo()
     for (int slot = 0; slot < 12; ++slot)
         rowEmpty = rowEmpty && m_table.Books(slot)->Cards.isEmpty();
     // The marker judged the hand before the draw; it is judged again with the new cards.
-    if (!m_table.GetCanPlay() && m_table.TurnColor(0)->FillColor() == reachable && rowEmpty) {
+    if (!m_table.InitialMeldMade() && m_table.TurnColor(0)->FillColor() == reachable && rowEmpty) {
         m_table.TurnColor(0)->SetFillColor(QColor(0xFF, 0xFF, 0xCC));
         m_table.TurnColor(0)->repaint();
     }
@@ -440,11 +440,11 @@ void RoundFlow::StartGame()
     m_table.ShowFireworks()->Stop();
     ++RoundIdx;
     m_table.Draw()->LockLeft = false;
-    m_table.SetCanPlay(false);
+    m_table.SetInitialMeldMade(false);
     // The Rounds row marks the round in play.
     m_table.Options()->Redraw();
     const int32_t ptp = MeldEstimate::Minimum(znkGlobals::Options.Rounds(), RoundIdx);
-    m_table.SetPtP(ptp);
+    m_table.SetMeldMinimum(ptp);
     const QString starting = GameLine::Starting(RoundIdx, ptp);
     RoundOn = true;
     if (GameOn) {
@@ -557,7 +557,7 @@ void RoundFlow::StartGame()
         }
     }
 
-    if (isOnline && m_table.LoginExists()) {
+    if (isOnline && m_table.LobbyOpen()) {
         if (joins == 0 && PlayerCount() < MaxPlayers + 1)
             m_table.LoginSendHostMe(HostSocket && HostSocket->wasOnline);
         else
@@ -615,7 +615,7 @@ void RoundFlow::StopGame(bool all)
 {
     using namespace znkGlobals;
     // Only a login window there from the start is brought up to date.
-    const bool login = m_table.LoginExists();
+    const bool login = m_table.LobbyOpen();
 
     if (GameOn) {
         GameOn = false;
@@ -653,7 +653,7 @@ void RoundFlow::StopGame(bool all)
     }
 
     m_table.BlowHorn()->stop();
-    m_table.SetCanPlay(false);
+    m_table.SetInitialMeldMade(false);
     m_table.Draw()->hide();
     m_table.Draw()->setEnabled(false);
     PlayDiscard = false;

@@ -49,10 +49,10 @@ public:
     virtual PlixSocket* Client() const = 0;
 
     // Whether the local side has made its initial meld, and setting it.
-    virtual bool GetCanPlay() const = 0;
-    virtual void SetCanPlay(bool on) = 0;
+    virtual bool InitialMeldMade() const = 0;
+    virtual void SetInitialMeldMade(bool on) = 0;
     // The initial meld's minimum for the round in play.
-    virtual void SetPtP(int32_t points) = 0;
+    virtual void SetMeldMinimum(int32_t points) = 0;
     // The rules list's choice of drawing two at once when the pile is not offered.
     virtual bool AutoDraw() const = 0;
 
@@ -80,7 +80,7 @@ public:
 
     // The login window: whether it exists, and (only when it does) offering this host to the
     // lobby, its status line, the join controls back to their idle state, the Offline button on.
-    virtual bool LoginExists() const = 0;
+    virtual bool LobbyOpen() const = 0;
     virtual void LoginSendHostMe(bool star) = 0;
     virtual void LoginSendStatus() = 0;
     virtual void LoginResetJoin() = 0;
