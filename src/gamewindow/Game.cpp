@@ -16,6 +16,7 @@
 #include "protocol/cServer.h"
 #include "robot/AutoSocket.h"
 #include "robot/RobotSeats.h"
+#include "rounds/RoundFlow.h"
 #include "shell/AnchorPane.h"
 #include "shell/EdgeLocks.h"
 #include "shell/MenuItem.h"
@@ -88,8 +89,8 @@ bool Game::Exists()
 }
 
 Game::Game()
-    : ZnkWindow(QSize(628, 517)), m_robotSeats(std::make_unique<RobotSeats>(*this)),
-      m_joined(std::make_unique<JoinedLink>(*this))
+    : ZnkWindow(QSize(628, 517)), m_rounds(std::make_unique<RoundFlow>(*this)),
+      m_robotSeats(std::make_unique<RobotSeats>(*this)), m_joined(std::make_unique<JoinedLink>(*this))
 {
     Layout();
     CreateControls();

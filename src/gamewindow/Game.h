@@ -15,6 +15,7 @@
 #include "protocol/JoinedTable.h"
 #include "protocol/ServerTable.h"
 #include "robot/RobotHost.h"
+#include "rounds/RoundTable.h"
 #include "shell/TableHooks.h"
 #include "shell/ZnkWindow.h"
 
@@ -37,6 +38,7 @@ class QTimer;
 class RectangleControl;
 class RegExField;
 class RobotSeats;
+class RoundFlow;
 class RulesList;
 class ScrollField;
 class StaticText;
@@ -44,7 +46,7 @@ class StaticText;
 // The table window. One instance for the whole run, made on first use; its controls sit at
 // the small table's coordinates until a table size is applied.
 class Game : public ZnkWindow, public TableHooks, public MeldTable, public JoinedTable,
-             public ServerTable, public RobotHost
+             public ServerTable, public RoundTable, public RobotHost
 {
     Q_OBJECT
 public:
@@ -309,18 +311,22 @@ private:
     bool Joined() const;
     // This copy ends a link whose host sent what the table cannot take.
     void EndHostLink();
-    // The host's own turn: offer the pile, leave the draw to the player, or draw two at once.
-    void OwnTurnStart();
     void Layout();
     void CreateControls();
     MenuItem* BarItem(const char* name, int index = -1) const;
-    // Scoring: a row's books, what a seat still holds, the going-out notice, a foot shown to
-    // all (chatName: how the host's own chat names its owner), the winners.
-    int32_t BoardPoints(int row) const;
-    int32_t HeldPoints(int seat) const;
-    void GoingOut(const QString& outName);
-    void RevealFoot(int seat, const QString& chatName);
-    void AnnounceWinners(const QStringList& names, const QStringList& players, int32_t best);
+
+    // RoundTable, besides the calls of the same name above.
+    MenuItem* JoinOption() const override;
+    MenuItem* BlackOption() const override;
+    MenuItem* RedOption() const override;
+    MenuItem* WildOption() const override;
+    MenuItem* OptionsMenu() const override;
+    void LoginSendHostMe(bool star) override;
+    void LoginSendStatus() override;
+    void LoginResetJoin() override;
+    void LoginEnableOffline() override;
+    // The course of the rounds.
+    std::unique_ptr<RoundFlow> m_rounds;
 
     template <class T, size_t N> static T At(const std::array<T, N>& a, int i)
     {

@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "gamewindow/Game.h"
 #include "protocol/LineFields.h"
+#include "rounds/RoundTable.h"
 #include "shell/znkGlobals.h"
 #include "widgets/BookCanvas.h"
 #include "widgets/FootCanvas.h"
@@ -28,21 +28,21 @@ void TickFoot(CardLedger::Tally& tally, const QString& footCards, int seat)
 
 } // namespace
 
-CardLedger::Tally CardLedger::Count(const Game& game)
+CardLedger::Tally CardLedger::Count(const RoundTable& table)
 {
     Tally tally{};
-    for (const CardID& card : game.Hand()->Cards)
+    for (const CardID& card : table.Hand()->Cards)
         Tick(tally, card.Value);
-    for (int seat = 0; seat < Game::Seats; ++seat) {
-        const FootCanvas* foot = game.Foot(seat);
+    for (int seat = 0; seat < RoundTable::Seats; ++seat) {
+        const FootCanvas* foot = table.Foot(seat);
         if (seat > 0) {
             for (int32_t v : foot->Cards)
                 Tick(tally, v);
         }
         TickFoot(tally, foot->FootCards, seat);
     }
-    for (int b = 0; b < Game::BookCount; ++b) {
-        for (int32_t v : game.Books(b)->Cards)
+    for (int b = 0; b < RoundTable::BookCount; ++b) {
+        for (int32_t v : table.Books(b)->Cards)
             Tick(tally, v);
     }
     for (int32_t v : znkGlobals::RndDeck)
@@ -63,9 +63,9 @@ int CardLedger::Decks(const Tally& tally)
     return tally[1];
 }
 
-QString CardLedger::Check(const Game& game, int decks)
+QString CardLedger::Check(const RoundTable& table, int decks)
 {
-    const Tally tally = Count(game);
+    const Tally tally = Count(table);
     QStringList off;
     if (tally[0] != 0)
         off << QStringLiteral("%1 non-cards").arg(tally[0]);

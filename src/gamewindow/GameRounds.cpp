@@ -1,0 +1,52 @@
+#include "gamewindow/Game.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "shell/AppMenus.h"
+#include "widgets/ListBox.h"
+#include "loginwindow/Login.h"
+#include "rounds/RoundFlow.h"
+#include "shell/MenuItem.h"
+#include "widgets/OnOffButton.h"
+#include "widgets/RegExField.h"
+
+// The round flow's public face on the window, and what the flow asks of the window.
+
+QString Game::HandCount(int seat) const { return m_rounds->HandCount(seat); }
+void Game::SendHandCount(int seat) { m_rounds->SendHandCount(seat); }
+void Game::ChangeTurn() { m_rounds->ChangeTurn(); }
+void Game::StopGame(bool all) { m_rounds->StopGame(all); }
+void Game::SendScores(const QString& outName) { m_rounds->SendScores(outName); }
+void Game::SendPartScores(const QString& outName) { m_rounds->SendPartScores(outName); }
+void Game::ShowOut(int seat) { m_rounds->ShowOut(seat); }
+void Game::StartGame() { m_rounds->StartGame(); }
+void Game::ChangeStart() { m_rounds->ChangeStart(); }
+void Game::DealFoot() { m_rounds->DealFoot(); }
+void Game::OutOfCards() { m_rounds->OutOfCards(); }
+void Game::DrawTwo() { m_rounds->DrawTwo(); }
+
+MenuItem* Game::JoinOption() const { return AppMenus::JoinOption(); }
+MenuItem* Game::BlackOption() const { return AppMenus::BlackOption(); }
+MenuItem* Game::RedOption() const { return AppMenus::RedOption(); }
+MenuItem* Game::WildOption() const { return AppMenus::WildOption(); }
+
+MenuItem* Game::OptionsMenu() const
+{
+    return AppMenus::Bar() ? AppMenus::Bar()->Find(QStringLiteral("OptionsMenu")) : nullptr;
+}
+
+void Game::LoginSendHostMe(bool star) { Login::Instance()->SendHostMe(star); }
+void Game::LoginSendStatus() { Login::Instance()->SendStatus(); }
+
+void Game::LoginResetJoin()
+{
+    Login* login = Login::Instance();
+    login->JoinIP()->setEnabled(true);
+    login->OnlineHosts()->SetListIndex(-1);
+    login->JoinButton()->setText(QStringLiteral("Join"));
+    if (login->JoinIP()->echoMode() != QLineEdit::Normal)
+        login->JoinIP()->clear();
+}
+
+void Game::LoginEnableOffline() { Login::Instance()->Offline()->setEnabled(true); }
