@@ -147,6 +147,10 @@ public:
     void Event_EnableMenuItems() override;
     void Event_Open() override;
     void Event_Resized() override;
+    // The stored rules and speed handed to the table, which the first use builds. Open does it,
+    // unless start-up asked for it after the first frame (TableAfterFirstFrame).
+    void RulesToTable();
+    static void TableAfterFirstFrame(bool later) { s_tableLater = later; }
 
     // Menu actions; each reports the choice as handled.
     bool FileAboutZNK_Action();
@@ -211,6 +215,7 @@ private:
     MenuItem* BarItem(const char* name, int index = -1) const;
 
     std::unique_ptr<PrefClass> m_prefs;
+    static inline bool s_tableLater = false;
     std::unique_ptr<QPixmap> m_smileyGray;
     // The lobby flooded the link: its notice outlives the clearing of the chat that follows.
     bool m_lobbyFlooded = false;
