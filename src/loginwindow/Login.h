@@ -151,6 +151,10 @@ public:
     void Event_EnableMenuItems() override;
     void Event_Open() override;
     void Event_Resized() override;
+    // The stored rules and speed handed to the table, which the first use builds. Open does it,
+    // unless start-up asked for it after the first frame (TableAfterFirstFrame).
+    void RulesToTable();
+    static void TableAfterFirstFrame(bool later) { s_tableLater = later; }
 
     // Menu actions; each reports the choice as handled.
     bool FileAboutZNK_Action();
@@ -225,6 +229,7 @@ private:
 
     std::unique_ptr<LobbyClient> m_lobby;
     std::unique_ptr<PrefClass> m_prefs;
+    static inline bool s_tableLater = false;
 
     TabPanel* m_connectPanel = nullptr;
     QPushButton* m_joinButton = nullptr;

@@ -45,12 +45,8 @@ void Login::Event_Open()
     m_hostName->setText(name);
     m_hostPort->setText(ShownPort(m_prefs->Get(QStringLiteral("Port"))));
 
-    // The first use of the table builds it.
-    MenuItem* const listed[] = {DecksOption(), rPointsOption(), bPointsOption(), ThreesOption(), DiscardOption()};
-    for (int o = DecksRule; o <= DiscardsRule; ++o) {
-        m_prefs->GetMenu(listed[o]);
-        Game::Instance()->SetPref(o, listed[o]->TagNumber());
-    }
+    for (MenuItem* rule : {DecksOption(), rPointsOption(), bPointsOption(), ThreesOption(), DiscardOption()})
+        m_prefs->GetMenu(rule);
 
     m_prefs->GetMenu(BlackOption());
     m_prefs->GetMenu(RedOption());
@@ -59,7 +55,6 @@ void Login::Event_Open()
         m_prefs->SetMenu(WildOption(), 0);
     m_prefs->GetMenu(MaxOption());
     Partners = MaxOption()->TagNumber() == 3;
-    Game::Instance()->SetLocalRBWP();
     m_prefs->GetMenu(JoinOption());
     // A partnership game takes nobody after the start, whatever the file says.
     if (Partners && JoinOption()->TagNumber() != 0)
@@ -69,6 +64,18 @@ void Login::Event_Open()
     DockChat(LeadingNumber(m_prefs->Get(QStringLiteral("Chat"))) == 1 ? 1 : 0);
 
     m_prefs->GetMenu(SpeedOption());
+    if (!s_tableLater)
+        RulesToTable();
+}
+
+void Login::RulesToTable()
+{
+    using namespace znkGlobals;
+    // The first use of the table builds it.
+    MenuItem* const listed[] = {DecksOption(), rPointsOption(), bPointsOption(), ThreesOption(), DiscardOption()};
+    for (int o = DecksRule; o <= DiscardsRule; ++o)
+        Game::Instance()->SetPref(o, listed[o]->TagNumber());
+    Game::Instance()->SetLocalRBWP();
     Game::Instance()->SetSpeedPref(SpeedOption()->TagNumber());
 }
 

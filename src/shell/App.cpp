@@ -1,7 +1,12 @@
 #include "shell/App.h"
 
+#include <dlfcn.h>
+
+#include <thread>
+
 #include <QFont>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
@@ -13,7 +18,35 @@
 #include "shell/Platform.h"
 #include "shell/znkGlobals.h"
 
-App::App(int& argc, char** argv) : QApplication(argc, argv)
+namespace {
+
+// Loading the font configuration and the font list is the largest single step on the way to the
+// first frame. It needs nothing of Qt, so it runs beside the opening of the display, and Qt finds
+// it done. The library is already in the process (Qt's own); without it Qt loads it as before.
+std::thread& FontConfigLoad()
+{
+    static std::thread load;
+    return load;
+}
+
+int& StartFontConfigLoad(int& argc)
+{
+    using Init = int (*)();
+    if (const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit")))
+        FontConfigLoad() = std::thread(init);
+    return argc;
+}
+
+// Before Qt's first use of a font: a second load in parallel would only repeat the work.
+void FinishFontConfigLoad()
+{
+    if (FontConfigLoad().joinable())
+        FontConfigLoad().join();
+}
+
+} // namespace
+
+App::App(int& argc, char** argv) : QApplication(StartFontConfigLoad(argc), argv)
 {
     setApplicationName(QStringLiteral("Quillory"));
     setApplicationVersion(QStringLiteral("%1.%2.%3").arg(VersionMajor()).arg(VersionMinor()).arg(VersionFix()));
@@ -79,20 +112,35 @@ void App::SetUpCaches()
     QPixmapCache::setCacheLimit(1024);
 }
 
+App::~App()
+{
+    FinishFontConfigLoad();
+}
+
 bool App::StartUp()
 {
+    FinishFontConfigLoad();
     SetUpFonts();
     SetUpCaches();
     LoginMenubar::Instance();
     // The application's Open runs first, so the windows may rely on the shared objects.
     if (!OpenShared())
         return false;
+    // The table window opens behind the Login window: building it and handing it the rules
+    // right after the Login window's first frame keeps it off the way to that frame. A click
+    // cannot come sooner, and whatever uses the table first builds it anyway.
+    Login::TableAfterFirstFrame(true);
     Login* login = Login::Instance();
+    Login::TableAfterFirstFrame(false);
     login->show();
     // Nothing draws a card or a firework before a game is hosted or joined: decoding them
     // after the Login window's first frame keeps them off the way to it, and still long
     // before anyone can click.
-    new AfterFirstFrame(login, [] { LoadPictures(); });
+    new AfterFirstFrame(login, [login = QPointer<Login>(login)] {
+        if (login)
+            login->RulesToTable();
+        LoadPictures();
+    });
     return true;
 }
 

@@ -20,6 +20,7 @@ class App : public QApplication
     Q_OBJECT
 public:
     App(int& argc, char** argv);
+    ~App() override;
 
     static int VersionMajor();
     static int VersionMinor();
@@ -31,7 +32,7 @@ public:
     // Bounds the style's cache of drawn control pictures.
     static void SetUpCaches();
     // The start-up sequence: the menu bar, the application's Open, then the Login window; the
-    // pictures once it is on screen.
+    // table window and the pictures once it is on screen.
     // false when the program must end at once.
     static bool StartUp();
     // The application's Open event: the shared objects, then the card pictures and the

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QPixmap>
+#include <QTimer>
 
+#include "../gamewindow/ProgramRun.h"
 #include "assets/Assets.h"
+#include "gamewindow/Game.h"
 #include "loginwindow/Login.h"
 #include "shell/LoginMenubar.h"
 #include "shell/App.h"
 #include "shell/znkGlobals.h"
 #include "support/FakePlatform.h"
 #include "support/Waiting.h"
+#include "widgets/BookCanvas.h"
 
 using namespace znkGlobals;
 
@@ -90,4 +94,27 @@ TEST(StartupTest, PicturesAreDecodedRightAfterTheFirstFrame)
     EXPECT_EQ(TheDeck[45], Assets::AceH());
     EXPECT_EQ(Fireworks.size(), 24);
     Login::Instance()->hide();
+}
+
+// The table window stays off the way to the Login window's first frame too: it is built right
+// after it, with the stored rules and speed, as when the Login window's Open built it.
+TEST(StartupTest, TheTableIsBuiltRightAfterTheFirstFrame)
+{
+    FakePlatform platform;
+    ProgramRun run;
+    run.Prepare({}, {{QStringLiteral("rPointsOption"), 1}, {QStringLiteral("MaxOption"), 3},
+                     {QStringLiteral("SpeedOption"), 2}});
+    ProgramRun::End();
+    ASSERT_TRUE(App::StartUp());
+    EXPECT_FALSE(Game::Exists());
+    EXPECT_TRUE(Login::Instance()->isVisible());
+    EXPECT_TRUE(Partners);
+    ASSERT_TRUE(testsupport::WaitUntil([] { return Game::Exists(); }));
+    Game* game = Game::Instance();
+    EXPECT_TRUE(game->isVisible());
+    EXPECT_EQ(Options.Cell(1, 0), QStringLiteral("1"));
+    for (int n : {13, 20, 37, 47})
+        EXPECT_FALSE(game->Books(n)->Enabled) << n;
+    EXPECT_TRUE(game->Books(25)->Enabled);
+    EXPECT_EQ(game->AutoTimer(0)->interval(), 500);
 }
