@@ -1,7 +1,7 @@
 #include "gamewindow/Game.h"
 
 #include "shell/AppMenus.h"
-#include "loginwindow/Login.h"
+#include "gamewindow/LoginHooks.h"
 #include "melding/BookRules.h"
 #include "melding/MoveCheck.h"
 #include "shell/MenuItem.h"
@@ -55,4 +55,4 @@ int Game::WildBookChoice() const { return Choice(AppMenus::WildOption()); }
 
 int Game::JoinsChoice() const { return Choice(AppMenus::JoinOption()); }
 
-PlixSocket* Game::LobbyLink() const { return Login::Exists() ? Login::Instance()->PlixSock() : nullptr; }
+PlixSocket* Game::LobbyLink() const { return LoginHooks::Current() ? LoginHooks::Current()->PlixSock() : nullptr; }

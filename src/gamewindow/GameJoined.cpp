@@ -1,6 +1,6 @@
 #include "gamewindow/Game.h"
 
-#include "loginwindow/Login.h"
+#include "gamewindow/LoginHooks.h"
 #include "protocol/JoinedLink.h"
 #include "melding/PileRule.h"
 
@@ -36,17 +36,36 @@ bool Game::PileOpen(int pileSize, int32_t top, int threesChoice, int discardsCho
     return PileRule::Open(pileSize, top, threesChoice, discardsChoice);
 }
 
-bool Game::LobbyOpen() const { return Login::Exists(); }
-void Game::HideLobby() { Login::Instance()->hide(); }
-RegExField* Game::LobbyJoinName() const { return Login::Instance()->JoinName(); }
-RegExField* Game::LobbyEntry() const { return Login::Instance()->PlixSend(); }
-QPushButton* Game::LobbyJoinButton() const { return Login::Instance()->JoinButton(); }
-QString Game::LobbyLastJoin() const { return Login::Instance()->LastJoin; }
+// The Login window always exists while a table plays; the guards only keep a bare table safe.
+bool Game::LobbyOpen() const { return LoginHooks::Current() != nullptr; }
+
+void Game::HideLobby()
+{
+    if (LoginHooks* login = LoginHooks::Current())
+        login->HideWindow();
+}
+
+RegExField* Game::LobbyJoinName() const
+{
+    return LoginHooks::Current() ? LoginHooks::Current()->JoinName() : nullptr;
+}
+
+RegExField* Game::LobbyEntry() const
+{
+    return LoginHooks::Current() ? LoginHooks::Current()->PlixSend() : nullptr;
+}
+
+QPushButton* Game::LobbyJoinButton() const
+{
+    return LoginHooks::Current() ? LoginHooks::Current()->JoinButton() : nullptr;
+}
+
+QString Game::LobbyLastJoin() const
+{
+    return LoginHooks::Current() ? LoginHooks::Current()->LastJoinText() : QString();
+}
 
 std::optional<QString> Game::TakeLobbyJoinPassword()
 {
-    Login* login = Login::Instance();
-    std::optional<QString> password = login->JoinPassword;
-    login->JoinPassword.reset();
-    return password;
+    return LoginHooks::Current() ? LoginHooks::Current()->TakeJoinPassword() : std::nullopt;
 }

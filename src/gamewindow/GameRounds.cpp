@@ -1,11 +1,7 @@
 #include "gamewindow/Game.h"
 
-#include <QLineEdit>
-#include <QPushButton>
-
 #include "shell/AppMenus.h"
-#include "widgets/ListBox.h"
-#include "loginwindow/Login.h"
+#include "gamewindow/LoginHooks.h"
 #include "rounds/RoundFlow.h"
 #include "shell/MenuItem.h"
 #include "widgets/OnOffButton.h"
@@ -36,17 +32,26 @@ MenuItem* Game::OptionsMenu() const
     return AppMenus::Bar() ? AppMenus::Bar()->Find(QStringLiteral("OptionsMenu")) : nullptr;
 }
 
-void Game::LoginSendHostMe(bool star) { Login::Instance()->SendHostMe(star); }
-void Game::LoginSendStatus() { Login::Instance()->SendStatus(); }
+void Game::LoginSendHostMe(bool star)
+{
+    if (LoginHooks* login = LoginHooks::Current())
+        login->SendHostMe(star);
+}
+
+void Game::LoginSendStatus()
+{
+    if (LoginHooks* login = LoginHooks::Current())
+        login->SendStatus();
+}
 
 void Game::LoginResetJoin()
 {
-    Login* login = Login::Instance();
-    login->JoinIP()->setEnabled(true);
-    login->OnlineHosts()->SetListIndex(-1);
-    login->JoinButton()->setText(QStringLiteral("Join"));
-    if (login->JoinIP()->echoMode() != QLineEdit::Normal)
-        login->JoinIP()->clear();
+    if (LoginHooks* login = LoginHooks::Current())
+        login->ResetJoin();
 }
 
-void Game::LoginEnableOffline() { Login::Instance()->Offline()->setEnabled(true); }
+void Game::LoginEnableOffline()
+{
+    if (LoginHooks* login = LoginHooks::Current())
+        login->EnableOffline();
+}

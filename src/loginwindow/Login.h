@@ -205,6 +205,10 @@ public:
     void BringForward() override;
     void HideWindow() override;
     QString AboutPage() const override;
+    QString LastJoinText() const override;
+    std::optional<QString> TakeJoinPassword() override;
+    void ResetJoin() override;
+    void EnableOffline() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
