@@ -1,4 +1,4 @@
-# The program's pictures and sounds, compiled into znk as Qt resources under ":/pictures" and
+# The program's pictures and sounds, compiled into znk_assets as Qt resources under ":/pictures" and
 # ":/sounds". Listed by name rather than globbed, so a missing file fails the build instead of
 # failing at run time. tools/make-assets.sh regenerates the files.
 
@@ -26,9 +26,9 @@ foreach(name IN LISTS ZNK_ASSET_SOUNDS)
 endforeach()
 
 # On a static library, qt_add_resources makes an object library whose initialiser is linked
-# straight into every executable that links znk, so the resources register without
+# straight into every executable that links it, so the resources register without
 # Q_INIT_RESOURCE.
-qt_add_resources(znk "znk_assets"
+qt_add_resources(znk_assets "znk_assets"
   PREFIX "/"
   BASE ${CMAKE_SOURCE_DIR}/assets
   FILES ${ZNK_ASSET_FILES})
