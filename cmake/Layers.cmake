@@ -1,6 +1,7 @@
 # Each layer of src/ is a static library. A layer sees its own headers and those of the layers
-# below it and nothing else: its include folder holds links to its own files only, so an include
-# against the order does not compile, and a call against it does not link.
+# below it and nothing else: its include folder holds links to its own headers only, so an
+# include against the order does not compile. Qt modules follow the same rule (the core has
+# Qt Core alone).
 set(ZNK_LAYERS_DIR ${CMAKE_BINARY_DIR}/layers)
 
 # znk_layer(<target> FILES <paths under src/> BELOW <lower layers> QT <Qt modules>)
@@ -33,12 +34,12 @@ function(znk_layer target)
     "ZNK_MEDIA_FROM_BIN=\"${ZNK_MEDIA_FROM_BIN}\"")
 endfunction()
 
-# The files of a folder (relative to src/), less the ones given.
+# The files of a folder (relative to src/), less the ones given (also relative to src/).
 function(znk_folder_files out folder)
   file(GLOB found CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src
        ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/src/${folder}/*.h)
-  foreach(skip IN LISTS ARGN)
-    list(REMOVE_ITEM found ${folder}/${skip})
-  endforeach()
+  if(ARGN)
+    list(REMOVE_ITEM found ${ARGN})
+  endif()
   set(${out} ${found} PARENT_SCOPE)
 endfunction()

@@ -7,7 +7,7 @@
 #include "protocol/RelayLine.h"
 #include "protocol/cServer.h"
 #include "protocol/pSocket.h"
-#include "shell/App.h"
+#include "shell/AppVersion.h"
 #include "shell/MenuItem.h"
 #include "shell/znkGlobals.h"
 #include "widgets/ScrollField.h"
@@ -65,7 +65,7 @@ void LobbyClient::RelayConnect(const QString& player, const QString& address, co
     if (BanList.contains(address))
         refusal = GameLine::ErrBanned();
     else if (m_window.WildOption()->TagNumber() > 0 && !LineCodec::IsCurrent(letter))
-        refusal = GameLine::ErrVersion(App::VersionMajor(), App::VersionMinor());
+        refusal = GameLine::ErrVersion(AppVersion::Major(), AppVersion::Minor());
     if (!refusal.isEmpty()) {
         m_window.PlixSock()->Send(RelayLine::ClientErr(player, refusal.mid(4)));
         m_window.PlixSock()->Send(RelayLine::ClientDisconnect(player));
