@@ -134,12 +134,8 @@ public:
     int JoinsChoice() const override;
 
     // MeldTable: the state and the round's rules the moves read.
-    bool GetCanPlay() const override;
-    void SetCanPlay(bool on) override;
-    int32_t GetPtP() const override;
     BookChoices LocalBookChoices() const override;
     QVector<int32_t> StoredFootCards(const QString& stored) const override;
-    int PileExtra(int discardsChoice, int below) const override;
 
     // Control event handlers; array handlers get the member's index first.
     bool Hand_MouseDown(int x, int y);

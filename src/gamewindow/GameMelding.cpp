@@ -2,7 +2,6 @@
 
 #include "shell/AppMenus.h"
 #include "melding/MeldEstimate.h"
-#include "melding/PileRule.h"
 #include "rounds/RoundScore.h"
 #include "shell/MenuItem.h"
 
@@ -43,10 +42,6 @@ void Game::Draw_Action() { m_moves->Draw_Action(); }
 
 // --- MeldTable
 
-bool Game::GetCanPlay() const { return CanPlay; }
-void Game::SetCanPlay(bool on) { CanPlay = on; }
-int32_t Game::GetPtP() const { return PtP; }
-
 MeldTable::BookChoices Game::LocalBookChoices() const
 {
     auto choice = [](const MenuItem* rule) { return rule ? rule->TagNumber() : 0; };
@@ -56,9 +51,4 @@ MeldTable::BookChoices Game::LocalBookChoices() const
 QVector<int32_t> Game::StoredFootCards(const QString& stored) const
 {
     return RoundScore::FootCards(stored);
-}
-
-int Game::PileExtra(int discardsChoice, int below) const
-{
-    return PileRule::Extra(discardsChoice, below);
 }

@@ -53,9 +53,9 @@ public:
     virtual MenuItem* FootPref(int index) const = 0;
 
     // The local side has made its initial meld; the round's minimum for it.
-    virtual bool GetCanPlay() const = 0;
-    virtual void SetCanPlay(bool on) = 0;
-    virtual int32_t GetPtP() const = 0;
+    virtual bool InitialMeldMade() const = 0;
+    virtual void SetInitialMeldMade(bool on) = 0;
+    virtual int32_t RoundMinimum() const = 0;
     virtual BookChoices LocalBookChoices() const = 0;
 
     // The round: pass the turn on the host, score the round, mark a seat out, draw two.
@@ -65,8 +65,6 @@ public:
     virtual void DrawTwo() = 0;
     // The cards of a stored foot, in order, as the round reads them.
     virtual QVector<int32_t> StoredFootCards(const QString& stored) const = 0;
-    // Cards a pick-up takes besides the top card from a pile holding `below` under it.
-    virtual int PileExtra(int discardsChoice, int below) const = 0;
     // A line to the host on a joined copy.
     virtual void ClientSend(const QString& line) = 0;
 };

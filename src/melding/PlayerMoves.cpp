@@ -11,6 +11,7 @@
 #include "melding/MeldCheck.h"
 #include "melding/MeldEstimate.h"
 #include "melding/MeldTable.h"
+#include "melding/PileRule.h"
 #include "protocol/GameLine.h"
 #include "shell/MenuItem.h"
 #include "shell/Platform.h"
@@ -208,14 +209,14 @@ bool PlayerMoves::MeldOnto(int book, const QVector<int32_t>& cards)
         Refuse(refusal);
         return false;
     }
-    if (!m_table.GetCanPlay() && m_table.TurnColor(0)->FillColor() != kMeldReachable) {
-        Refuse(QStringLiteral("[ ") + QString::number(m_table.GetPtP()) + QStringLiteral(" points needed for initial meld ]"));
+    if (!m_table.InitialMeldMade() && m_table.TurnColor(0)->FillColor() != kMeldReachable) {
+        Refuse(QStringLiteral("[ ") + QString::number(m_table.RoundMinimum()) + QStringLiteral(" points needed for initial meld ]"));
         return false;
     }
     // A pick-up is an initial meld of its own: the roll-back below never applies to it.
     const bool drawOffered = DrawOffered();
     if (PlayDiscard) {
-        m_table.SetCanPlay(true);
+        m_table.SetInitialMeldMade(true);
         RefreshRounds();
     } else if (drawOffered && move.rank > 0 && move.rank == RankIndex(top)) {
         Refuse(QStringLiteral("[ Play with Discard or Draw ]"));
@@ -235,17 +236,17 @@ bool PlayerMoves::MeldOnto(int book, const QVector<int32_t>& cards)
     }
     const BookRules::Tally after = MeldCheck::LookAhead(row, move, lastRank);
     FootCanvas* ownFoot = m_table.Foot(0);
-    if (!m_table.GetCanPlay() && left == 0 && ownFoot->Enabled) {
+    if (!m_table.InitialMeldMade() && left == 0 && ownFoot->Enabled) {
         int32_t side = OwnRowPoints();
         for (const CardID& card : hand->Cards)
             side += CardPoints(card.Value);
-        if (!MeldCheck::Reaches(side, m_table.GetPtP())) {
+        if (!MeldCheck::Reaches(side, m_table.RoundMinimum())) {
             TakeBackOwnRow();
             hand->Update();
-            Refuse(QStringLiteral("[ ") + QString::number(m_table.GetPtP()) + QStringLiteral(" Points needed to Play ]"));
+            Refuse(QStringLiteral("[ ") + QString::number(m_table.RoundMinimum()) + QStringLiteral(" Points needed to Play ]"));
             return false;
         }
-        m_table.SetCanPlay(true);
+        m_table.SetInitialMeldMade(true);
         RefreshRounds();
     }
     if (left < 2 && !ownFoot->Enabled) {
@@ -315,12 +316,12 @@ bool PlayerMoves::MeldOnto(int book, const QVector<int32_t>& cards)
         return true;
     }
 
-    if (m_table.GetCanPlay()) {
+    if (m_table.InitialMeldMade()) {
         m_table.HostMsg(0)->setText(kYourTurn);
-    } else if (!MeldCheck::Reaches(points, m_table.GetPtP())) {
-        m_table.HostMsg(0)->setText(QStringLiteral("[ ") + QString::number(m_table.GetPtP() - points) + QStringLiteral(" Points needed to Play ]"));
+    } else if (!MeldCheck::Reaches(points, m_table.RoundMinimum())) {
+        m_table.HostMsg(0)->setText(QStringLiteral("[ ") + QString::number(m_table.RoundMinimum() - points) + QStringLiteral(" Points needed to Play ]"));
     } else {
-        m_table.SetCanPlay(true);
+        m_table.SetInitialMeldMade(true);
         RefreshRounds();
         m_table.TurnColor(0)->SetFillColor(kOwnTurn);
         m_table.TurnColor(0)->repaint();
@@ -339,7 +340,7 @@ void PlayerMoves::CompleteHostPickUp()
     m_table.Draw()->hide();
     m_table.Draw()->setEnabled(false);
     Discards.removeLast();
-    int k = m_table.PileExtra(znkGlobals::Options.Discards(), int(Discards.size()));
+    int k = PileRule::Extra(znkGlobals::Options.Discards(), int(Discards.size()));
     PlaySnd(Assets::Dealfx());
     // An empty pile ends the taking, whatever the count.
     for (; k > 0 && !Discards.isEmpty(); --k)
@@ -413,14 +414,14 @@ bool PlayerMoves::StartPickUp()
         Refuse(QStringLiteral("[ Select 2 matching cards in Hand to Play top Discard ]"));
         return false;
     }
-    if (!m_table.GetCanPlay()) {
+    if (!m_table.InitialMeldMade()) {
         int32_t total = OwnRowPoints() + CardPoints(top);
         for (const CardID& card : hand->Cards) {
             if (card.Selected)
                 total += CardPoints(card.Value);
         }
-        if (!MeldCheck::Reaches(total, m_table.GetPtP())) {
-            Refuse(QStringLiteral("[ ") + QString::number(m_table.GetPtP() - total) +
+        if (!MeldCheck::Reaches(total, m_table.RoundMinimum())) {
+            Refuse(QStringLiteral("[ ") + QString::number(m_table.RoundMinimum() - total) +
                    QStringLiteral(" Points needed to Play top Discard ]"));
             return false;
         }
@@ -477,11 +478,11 @@ bool PlayerMoves::DiscardCard(int32_t card)
         Refuse(QStringLiteral("[ Play last card to go out! ]"));
         return false;
     }
-    if (!m_table.GetCanPlay()) {
-        if (MeldCheck::FallsShort(OwnRowPoints(), m_table.GetPtP())) {
+    if (!m_table.InitialMeldMade()) {
+        if (MeldCheck::FallsShort(OwnRowPoints(), m_table.RoundMinimum())) {
             TakeBackOwnRow();
             hand->Update();
-            Refuse(QStringLiteral("[ ") + QString::number(m_table.GetPtP()) + QStringLiteral(" Points needed to Play ]"));
+            Refuse(QStringLiteral("[ ") + QString::number(m_table.RoundMinimum()) + QStringLiteral(" Points needed to Play ]"));
             return false;
         }
     }
@@ -572,8 +573,8 @@ bool PlayerMoves::Hand_MouseDown(int x, int)
 
     HandSelection::Table t;
     t.pickUpPending = PlayDiscard;
-    t.canPlay = m_table.GetCanPlay();
-    t.ptp = m_table.GetPtP();
+    t.canPlay = m_table.InitialMeldMade();
+    t.ptp = m_table.RoundMinimum();
     for (int slot = 0; slot < 12; ++slot)
         t.rowPoints += m_table.Books(slot)->Points;
     t.top = Discards.isEmpty() ? 0 : Discards.last();
@@ -595,12 +596,12 @@ bool PlayerMoves::Hand_MouseDown(int x, int)
 bool PlayerMoves::CanMeld(bool withDiscard)
 {
     using namespace znkGlobals;
-    if (m_table.GetCanPlay())
+    if (m_table.InitialMeldMade())
         return true;
     MeldEstimate::Table t;
     for (const CardID& card : m_table.Hand()->Cards)
         t.hand.append(card.Value);
-    t.ptp = m_table.GetPtP();
+    t.ptp = m_table.RoundMinimum();
     t.threesChoice = znkGlobals::Options.Threes();
     t.discardsChoice = znkGlobals::Options.Discards();
     t.wildChoice = znkGlobals::Options.WildBook();
@@ -624,7 +625,7 @@ void PlayerMoves::CheckMeld()
     for (int slot = 0; slot < 12; ++slot) {
         if (m_table.Books(slot)->Cards.isEmpty())
             continue;
-        m_table.SetCanPlay(true);
+        m_table.SetInitialMeldMade(true);
         // The Rounds row shows the minimum in the colour of a side that has melded.
         Options.RefreshRounds();
     }

@@ -58,9 +58,9 @@ public:
     QTimer* BlowHorn() const override { return blowHorn; }
     MenuItem* FootPref(int) const override { return nullptr; }
 
-    bool GetCanPlay() const override { return canPlay; }
-    void SetCanPlay(bool on) override { canPlay = on; }
-    int32_t GetPtP() const override { return ptp; }
+    bool InitialMeldMade() const override { return canPlay; }
+    void SetInitialMeldMade(bool on) override { canPlay = on; }
+    int32_t RoundMinimum() const override { return ptp; }
     BookChoices LocalBookChoices() const override { return choices; }
 
     void ChangeTurn() override { calls << QStringLiteral("ChangeTurn"); }
@@ -68,7 +68,6 @@ public:
     void ShowOut(int seat) override { calls << QStringLiteral("ShowOut ") + QString::number(seat); }
     void DrawTwo() override { calls << QStringLiteral("DrawTwo"); }
     QVector<int32_t> StoredFootCards(const QString&) const override { return {}; }
-    int PileExtra(int, int) const override { return 0; }
     void ClientSend(const QString& line) override { sent << line; }
 
     QWidget root;
