@@ -439,7 +439,7 @@ void RoundFlow::StartGame()
     }
     m_table.ShowFireworks()->Stop();
     ++RoundIdx;
-    m_table.Draw()->LockLeft = false;
+    PileAsked = false;
     m_table.SetInitialMeldMade(false);
     // The Rounds row marks the round in play.
     m_table.Options()->Redraw();

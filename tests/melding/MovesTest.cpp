@@ -171,8 +171,8 @@ protected:
         DisCount = 0;
         game->Draw()->hide();
         game->Draw()->setEnabled(false);
-        game->Draw()->LockLeft = false;
-        game->Discard()->LockLeft = false;
+        znkGlobals::PileAsked = false;
+        znkGlobals::PileJustTaken = false;
         game->BlowHorn()->stop();
         TableTest::TearDown();
     }
@@ -689,7 +689,7 @@ TEST_F(Moves, TheMeldActionLaysTheNamedCardsAndRefusesTwoRanks)
 TEST_F(Moves, ThePileShowsItsCountAndFramesAPickUpOnce)
 {
     Discards = {5, 6, 7};
-    game->Discard()->LockLeft = true;
+    znkGlobals::PileJustTaken = true;
     QImage img(71, 96, QImage::Format_ARGB32);
     img.fill(Qt::white);
     {
