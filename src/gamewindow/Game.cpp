@@ -239,6 +239,8 @@ void Game::CreateControls()
     // A new window starts with no pile asked for or taken, as its controls once did.
     znkGlobals::PileAsked = false;
     znkGlobals::PileJustTaken = false;
+    // Nor a marker judged green.
+    znkGlobals::MeldReachable = false;
     m_draw->LockLeft.Show(znkGlobals::PileAsked);
     m_discard->LockLeft.Show(znkGlobals::PileJustTaken);
     connect(m_draw, &QPushButton::clicked, this, [this] { Draw_Action(); });

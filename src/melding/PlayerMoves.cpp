@@ -209,7 +209,7 @@ bool PlayerMoves::MeldOnto(int book, const QVector<int32_t>& cards)
         Refuse(refusal);
         return false;
     }
-    if (!m_table.InitialMeldMade() && m_table.TurnColor(0)->FillColor() != kMeldReachable) {
+    if (!m_table.InitialMeldMade() && !MeldReachable) {
         Refuse(QStringLiteral("[ ") + QString::number(m_table.RoundMinimum()) + QStringLiteral(" points needed for initial meld ]"));
         return false;
     }
@@ -323,6 +323,7 @@ bool PlayerMoves::MeldOnto(int book, const QVector<int32_t>& cards)
     } else {
         m_table.SetInitialMeldMade(true);
         RefreshRounds();
+        MeldReachable = false;
         m_table.TurnColor(0)->SetFillColor(kOwnTurn);
         m_table.TurnColor(0)->repaint();
         m_table.HostMsg(0)->setText(kYourTurn);
@@ -613,8 +614,9 @@ bool PlayerMoves::CanMeld(bool withDiscard)
 
 bool PlayerMoves::GoGreen()
 {
+    znkGlobals::MeldReachable = true;
     RectangleControl* marker = m_table.TurnColor(0);
-    marker->SetFillColor(QColor(0xCC, 0xFF, 0xCC));
+    marker->SetFillColor(kMeldReachable);
     marker->repaint();
     return true;
 }

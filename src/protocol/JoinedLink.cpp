@@ -465,6 +465,7 @@ void JoinedLink::ClientTurn(const QString& data)
     m_table.TurnColor(TurnIdx)->hide();
     m_table.PlayerName(TurnIdx)->SetTextColor(Qt::black);
     if (t == 0) {
+        MeldReachable = false;
         m_table.TurnColor(0)->SetFillColor(kOwnTurn);
         if (!m_table.InitialMeldMade())
             m_table.CheckMeld();
@@ -539,6 +540,8 @@ void JoinedLink::ClientGame(const QString& data)
         if (t >= 0) {
             TurnIdx = t;
             m_table.PlayerName(t)->SetTextColor(kOnTurn);
+            if (t == 0)
+                MeldReachable = false;
             m_table.TurnColor(t)->SetFillColor(kOwnTurn);
             m_table.TurnColor(t)->show();
         }

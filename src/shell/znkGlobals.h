@@ -52,6 +52,9 @@ struct TableState
     bool PileAsked = false;
     // The pile was taken since it was last painted: the next paint frames it once.
     bool PileJustTaken = false;
+    // The own hand was judged to reach the initial-meld minimum; the own turn marker shows
+    // it green until it is painted again.
+    bool MeldReachable = false;
     // Cards.
     QVector<int32_t> RndDeck;
     QVector<int32_t> Discards;
@@ -83,6 +86,7 @@ inline QString& WhoTurn = CurrentTable.WhoTurn;
 inline bool& PlayDiscard = CurrentTable.PlayDiscard;
 inline bool& PileAsked = CurrentTable.PileAsked;
 inline bool& PileJustTaken = CurrentTable.PileJustTaken;
+inline bool& MeldReachable = CurrentTable.MeldReachable;
 
 // Cards.
 inline QVector<int32_t>& RndDeck = CurrentTable.RndDeck;

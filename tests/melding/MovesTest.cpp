@@ -152,6 +152,7 @@ protected:
         game->PtP = 50;
         game->CanPlay = true;
         game->TurnColor(0)->SetFillColor(kYellow);
+        znkGlobals::MeldReachable = false;
         Options.SetCell(3, 0, "0");
         Options.SetCell(4, 0, "1");
         Options.SetCell(1, 2, RuleItemText(RoundsRule, 0));
@@ -301,6 +302,7 @@ TEST_F(Moves, AMeldIsLaidRelayedAndPromptsTheMissingPoints)
 {
     game->CanPlay = false;
     game->TurnColor(0)->SetFillColor(kGreen);
+    znkGlobals::MeldReachable = true;
     game->PtP = 90;
     InHand({37, 38, 39, 5, 6, 45});
     Select({37, 38, 39});
@@ -338,6 +340,7 @@ TEST_F(Moves, PlayingOutTheHandBeforeTheInitialMeldTakesTheRowBack)
 {
     game->CanPlay = false;
     game->TurnColor(0)->SetFillColor(kGreen);
+    znkGlobals::MeldReachable = true;
     game->PtP = 90;
     Lay(0, 2, {9, 10, 11}, 0);
     InHand({13, 14, 15});
