@@ -236,6 +236,13 @@ void Game::CreateControls()
     m_draw->setCheckable(false);
     m_draw->hide();
     m_draw->setEnabled(false);
+    // A new window starts with no pile asked for or taken, as its controls once did.
+    znkGlobals::PileAsked = false;
+    znkGlobals::PileJustTaken = false;
+    // Nor a marker judged green.
+    znkGlobals::MeldReachable = false;
+    m_draw->LockLeft.Show(znkGlobals::PileAsked);
+    m_discard->LockLeft.Show(znkGlobals::PileJustTaken);
     connect(m_draw, &QPushButton::clicked, this, [this] { Draw_Action(); });
     AddControl(m_draw, QStringLiteral("Draw"));
 

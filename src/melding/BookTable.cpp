@@ -41,7 +41,7 @@ void BookTable::SetRBWP(int black, int red, int wild, bool partners)
     const bool open = znkGlobals::Options.FirstSlotOpen();
     for (int seat = 0; seat < MeldTable::Seats; ++seat) {
         BookCanvas* book = m_table.Books(12 * seat);
-        book->LockLeft = wild > 0;
+        book->IsWildBook = wild > 0;
         book->Enabled = open;
         book->Update();
     }

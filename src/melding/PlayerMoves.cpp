@@ -209,7 +209,7 @@ bool PlayerMoves::MeldOnto(int book, const QVector<int32_t>& cards)
         Refuse(refusal);
         return false;
     }
-    if (!m_table.InitialMeldMade() && m_table.TurnColor(0)->FillColor() != kMeldReachable) {
+    if (!m_table.InitialMeldMade() && !MeldReachable) {
         Refuse(QStringLiteral("[ ") + QString::number(m_table.RoundMinimum()) + QStringLiteral(" points needed for initial meld ]"));
         return false;
     }
@@ -291,7 +291,7 @@ bool PlayerMoves::MeldOnto(int book, const QVector<int32_t>& cards)
             m_table.Draw()->hide();
             m_table.Draw()->setEnabled(false);
             m_table.HostMsg(0)->setText(QStringLiteral("[ Drawing Discards... ]"));
-            m_table.Draw()->LockLeft = true;
+            PileAsked = true;
             m_table.ClientSend(GameLine::Head::Deal + QStringLiteral("Discards|") + line);
             return true;
         }
@@ -323,6 +323,7 @@ bool PlayerMoves::MeldOnto(int book, const QVector<int32_t>& cards)
     } else {
         m_table.SetInitialMeldMade(true);
         RefreshRounds();
+        MeldReachable = false;
         m_table.TurnColor(0)->SetFillColor(kOwnTurn);
         m_table.TurnColor(0)->repaint();
         m_table.HostMsg(0)->setText(kYourTurn);
@@ -345,7 +346,7 @@ void PlayerMoves::CompleteHostPickUp()
     // An empty pile ends the taking, whatever the count.
     for (; k > 0 && !Discards.isEmpty(); --k)
         m_table.Hand()->Add(Discards.takeLast());
-    m_table.Discard()->LockLeft = true;
+    PileJustTaken = true;
     if (Discards.isEmpty()) {
         m_table.Discard()->SetBackdrop(Assets::NoDiscard());
         SendDiscard(name, QStringLiteral("0") + GameLine::PileTakenEmpty());
@@ -363,7 +364,7 @@ void PlayerMoves::CompleteHostPickUp()
 bool PlayerMoves::Discard_MouseDown(int, int)
 {
     using namespace znkGlobals;
-    if (!RoundOn || (!m_table.Draw()->isHidden() && !m_table.Draw()->isEnabled()) || WhoTurn.isEmpty() || m_table.Draw()->LockLeft)
+    if (!RoundOn || (!m_table.Draw()->isHidden() && !m_table.Draw()->isEnabled()) || WhoTurn.isEmpty() || PileAsked)
         return true;
     const QString name = m_table.PlayerName(0)->text();
     if (name != WhoTurn) {
@@ -437,7 +438,7 @@ bool PlayerMoves::TakePile(int book, const QVector<int32_t>& cards)
 {
     using namespace znkGlobals;
     // Only on the own turn while the pile is offered.
-    if (!RoundOn || WhoTurn.isEmpty() || WhoTurn != m_table.PlayerName(0)->text() || !DrawOffered() || m_table.Draw()->LockLeft
+    if (!RoundOn || WhoTurn.isEmpty() || WhoTurn != m_table.PlayerName(0)->text() || !DrawOffered() || PileAsked
         || PlayDiscard || Discards.isEmpty() || !SelectOnly(cards))
         return false;
     // Naturals of another rank, which a click cannot select beside the top's, never match it.
@@ -461,7 +462,7 @@ bool PlayerMoves::DiscardCard(int32_t card)
     using namespace znkGlobals;
     const QString name = m_table.PlayerName(0)->text();
     // Only on the own turn, after the draw, with no pick-up waiting.
-    if (!RoundOn || WhoTurn.isEmpty() || WhoTurn != name || !m_table.Draw()->isHidden() || m_table.Draw()->LockLeft || PlayDiscard)
+    if (!RoundOn || WhoTurn.isEmpty() || WhoTurn != name || !m_table.Draw()->isHidden() || PileAsked || PlayDiscard)
         return false;
     HandCanvas* hand = m_table.Hand();
     int at = -1;
@@ -535,8 +536,8 @@ void PlayerMoves::Discard_Paint(QPainter& g)
     const int count = isHost ? int(Discards.size()) : DisCount;
     if (count > 0)
         g.drawText(2, m_table.Discard()->height() - 2, QString::number(count));
-    if (m_table.Discard()->LockLeft) {
-        m_table.Discard()->LockLeft = false;
+    if (PileJustTaken) {
+        PileJustTaken = false;
         g.setPen(QColor(0xFF, 0x00, 0x00));
         g.setBrush(Qt::NoBrush);
         g.drawRoundedRect(QRectF(0.5, 0.5, m_table.Discard()->width() - 1, m_table.Discard()->height() - 1), 2.5, 2.5);
@@ -613,8 +614,9 @@ bool PlayerMoves::CanMeld(bool withDiscard)
 
 bool PlayerMoves::GoGreen()
 {
+    znkGlobals::MeldReachable = true;
     RectangleControl* marker = m_table.TurnColor(0);
-    marker->SetFillColor(QColor(0xCC, 0xFF, 0xCC));
+    marker->SetFillColor(kMeldReachable);
     marker->repaint();
     return true;
 }

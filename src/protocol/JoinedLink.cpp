@@ -465,6 +465,7 @@ void JoinedLink::ClientTurn(const QString& data)
     m_table.TurnColor(TurnIdx)->hide();
     m_table.PlayerName(TurnIdx)->SetTextColor(Qt::black);
     if (t == 0) {
+        MeldReachable = false;
         m_table.TurnColor(0)->SetFillColor(kOwnTurn);
         if (!m_table.InitialMeldMade())
             m_table.CheckMeld();
@@ -539,6 +540,8 @@ void JoinedLink::ClientGame(const QString& data)
         if (t >= 0) {
             TurnIdx = t;
             m_table.PlayerName(t)->SetTextColor(kOnTurn);
+            if (t == 0)
+                MeldReachable = false;
             m_table.TurnColor(t)->SetFillColor(kOwnTurn);
             m_table.TurnColor(t)->show();
         }
@@ -584,7 +587,7 @@ void JoinedLink::ClientGame(const QString& data)
     m_table.SetInitialMeldMade(false);
     // The Rounds row highlights the new round.
     znkGlobals::Options.RefreshRounds();
-    m_table.Draw()->LockLeft = false;
+    PileAsked = false;
     m_table.ShowFireworks()->Stop();
     for (int i = 0; i < kSeats; ++i) {
         LineControl* strike = m_table.Strike(i);
@@ -637,11 +640,10 @@ void JoinedLink::ClientDisC(const QString& data)
         return;
     }
     CanvasControl* discard = m_table.Discard();
-    BevelButton* draw = m_table.Draw();
     m_table.NoUndo(TurnIdx);
     Discards.clear();
     if (pile->taken)
-        discard->LockLeft = true;
+        PileJustTaken = true;
     if (pile->card == 0 && !pile->out) {
         discard->SetBackdrop(Assets::NoDiscard());
     } else if (IsCard(pile->card)) {
@@ -649,9 +651,9 @@ void JoinedLink::ClientDisC(const QString& data)
         PlaySnd(Assets::Discardfx());
         discard->SetBackdrop(Assets::Card(pile->card));
     }
-    if (draw->LockLeft) {
+    if (PileAsked) {
         // The pile this player took has reached it.
-        draw->LockLeft = false;
+        PileAsked = false;
         m_table.HostMsg(0)->setText(kYourTurn);
     }
     if (pile->out) {

@@ -287,7 +287,7 @@ void cSocket::PickUpMove(const QString& data)
     record->NoDraw = false;
     Send(GameLine::Deal(taken));
     CanvasControl* pile = table->Discard();
-    pile->LockLeft = true;
+    znkGlobals::PileJustTaken = true;
     if (Discards.isEmpty()) {
         pile->SetBackdrop(Assets::NoDiscard());
         Send(GameLine::DisC(GameLine::PileTakenEmpty(), 0));

@@ -143,8 +143,10 @@ void RoundFlow::ChangeTurn()
         return;
     }
     WhoTurn = m_table.PlayerName(TurnIdx)->text();
-    if (TurnIdx == 0)
+    if (TurnIdx == 0) {
+        MeldReachable = false;
         m_table.TurnColor(0)->SetFillColor(kOwnTurn);
+    }
     m_table.TurnColor(TurnIdx)->show();
     m_table.PlayerName(TurnIdx)->SetTextColor(QColor(0x00, 0x00, 0xFF));
     if (TurnIdx == 0) {
@@ -227,12 +229,12 @@ void RoundFlow::DrawTwo()
     m_table.Draw()->setEnabled(false);
     if (TurnIdx != 0)
         return;
-    const QColor reachable(0xCC, 0xFF, 0xCC);
     bool rowEmpty = true;
     for (int slot = 0; slot < 12; ++slot)
         rowEmpty = rowEmpty && m_table.Books(slot)->Cards.isEmpty();
     // The marker judged the hand before the draw; it is judged again with the new cards.
-    if (!m_table.InitialMeldMade() && m_table.TurnColor(0)->FillColor() == reachable && rowEmpty) {
+    if (!m_table.InitialMeldMade() && MeldReachable && rowEmpty) {
+        MeldReachable = false;
         m_table.TurnColor(0)->SetFillColor(QColor(0xFF, 0xFF, 0xCC));
         m_table.TurnColor(0)->repaint();
     }
@@ -439,7 +441,7 @@ void RoundFlow::StartGame()
     }
     m_table.ShowFireworks()->Stop();
     ++RoundIdx;
-    m_table.Draw()->LockLeft = false;
+    PileAsked = false;
     m_table.SetInitialMeldMade(false);
     // The Rounds row marks the round in play.
     m_table.Options()->Redraw();

@@ -199,6 +199,8 @@ void ResetGameState()
     GameOn = false;
     RoundOn = false;
     PlayDiscard = false;
+    PileAsked = false;
+    PileJustTaken = false;
     TurnIdx = 0;
     StartIdx = 0;
     RoundIdx = 0;

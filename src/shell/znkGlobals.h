@@ -48,6 +48,13 @@ struct TableState
     int32_t TurnIdx = 0;
     QString WhoTurn;
     bool PlayDiscard = false;
+    // A joined copy took the pile; the host's answer with it has not come yet.
+    bool PileAsked = false;
+    // The pile was taken since it was last painted: the next paint frames it once.
+    bool PileJustTaken = false;
+    // The own hand was judged to reach the initial-meld minimum; the own turn marker shows
+    // it green until it is painted again.
+    bool MeldReachable = false;
     // Cards.
     QVector<int32_t> RndDeck;
     QVector<int32_t> Discards;
@@ -77,6 +84,9 @@ inline int32_t& StartIdx = CurrentTable.StartIdx;
 inline int32_t& TurnIdx = CurrentTable.TurnIdx;
 inline QString& WhoTurn = CurrentTable.WhoTurn;
 inline bool& PlayDiscard = CurrentTable.PlayDiscard;
+inline bool& PileAsked = CurrentTable.PileAsked;
+inline bool& PileJustTaken = CurrentTable.PileJustTaken;
+inline bool& MeldReachable = CurrentTable.MeldReachable;
 
 // Cards.
 inline QVector<int32_t>& RndDeck = CurrentTable.RndDeck;

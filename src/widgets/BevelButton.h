@@ -1,13 +1,16 @@
 #pragma once
 
+#include "widgets/ShownFlag.h"
+
 #include <QPushButton>
 
-// A plain push button whose LockLeft is a flag of the table, not an edge lock.
+// A plain push button. LockLeft shows a fact of the table the window binds it to; it is not
+// an edge lock.
 class BevelButton : public QPushButton
 {
     Q_OBJECT
 public:
     explicit BevelButton(QWidget* parent = nullptr) : QPushButton(parent) {}
 
-    bool LockLeft = false;
+    ShownFlag LockLeft;
 };

@@ -66,13 +66,13 @@ void BookCanvas::Draw(QPainter& p)
     if (n == 0) {
         p.setPen(grey);
         p.drawRect(0, 0, w - 1, h - 1);
-        p.drawText(3, ts, Label(Slot(), LockLeft, Enabled, true));
+        p.drawText(3, ts, Label(Slot(), IsWildBook, Enabled, true));
     } else if (n >= Complete) {
         p.setPen(grey);
         p.drawRect(0, 0, w - 1, h - 1);
         p.fillRect(1, 1, w - 2, h - 2, QColor(FillColour(Booked)));
         p.setPen(Qt::white);
-        p.drawText(3, ts, Label(Slot(), LockLeft, Enabled, false));
+        p.drawText(3, ts, Label(Slot(), IsWildBook, Enabled, false));
         QFont small = font;
         small.setPixelSize(size == 2 ? 12 : size == 1 ? 10 : 9);
         p.setFont(small);

@@ -61,7 +61,7 @@ int32_t BookRecord::Completion() const
     if (Cards.size() < Complete)
         return Open;
     if (Wild >= 1)
-        return LockLeft ? WildBook : Black;
+        return IsWildBook ? WildBook : Black;
     return Red;
 }
 
@@ -75,13 +75,13 @@ QRgb BookRecord::FillColour(int32_t booked)
     }
 }
 
-QString BookRecord::Label(int slot, bool lockLeft, bool enabled, bool empty)
+QString BookRecord::Label(int slot, bool wildBook, bool enabled, bool empty)
 {
     if (empty && !enabled)
         return QStringLiteral("X");
     const int n = slot + 3;
     switch (n) {
-    case 3: return lockLeft ? QStringLiteral("Wild") : QStringLiteral("3");
+    case 3: return wildBook ? QStringLiteral("Wild") : QStringLiteral("3");
     case 11: return QStringLiteral("J");
     case 12: return QStringLiteral("Q");
     case 13: return QStringLiteral("K");

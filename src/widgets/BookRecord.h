@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/ShownFlag.h"
+
 #include <QRgb>
 #include <QString>
 #include <QVector>
@@ -15,6 +17,7 @@ public:
     static constexpr int Complete = 7;
     enum State : int32_t { Open = 0, Black = 1, Red = 2, WildBook = 3 };
 
+    BookRecord() = default;
     virtual ~BookRecord() = default;
 
     // Counts a card in and appends it, marking the first uncommitted card.
@@ -25,7 +28,7 @@ public:
     virtual bool remove(int32_t index);
     // Takes back every card from CardStart on, last first; then CardStart is 0.
     void Undo();
-    // Empties the book; LockLeft and Enabled stay.
+    // Empties the book; IsWildBook and Enabled stay.
     void Clear();
 
     // What Booked would be for the cards held now.
@@ -34,7 +37,7 @@ public:
     static QRgb FillColour(int32_t booked);
     // The slot's label: "3".."10", "J", "Q", "K", "A"; "Wild" for slot 0 of the wild book;
     // "X" for an empty slot that takes no cards.
-    static QString Label(int slot, bool lockLeft, bool enabled, bool empty);
+    static QString Label(int slot, bool wildBook, bool enabled, bool empty);
     // The seat whose record gets back a card that the host takes out of a book of `row`.
     static int TakeBackSeat(int row, int turnIdx, bool partners);
 
@@ -46,6 +49,7 @@ public:
     int32_t Booked = Open;   // set by each redraw
 
     // Table flags.
-    bool LockLeft = false;   // this slot is its row's wild book
+    bool IsWildBook = false;   // this slot is its row's wild book
     bool Enabled = true;     // the slot takes cards (and clicks)
+    ShownFlag LockLeft{IsWildBook};
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/ShownFlag.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -7,7 +9,8 @@ class QPainter;
 class QPixmap;
 
 // A canvas: a backdrop picture under whatever its Paint hook draws, and a mouse-down hook
-// (true consumes the click). LockLeft is a flag of the table, not an edge lock.
+// (true consumes the click). LockLeft shows a fact of the table the window binds it to; it
+// is not an edge lock.
 class CanvasControl : public QWidget
 {
     Q_OBJECT
@@ -18,7 +21,7 @@ public:
     void SetBackdrop(const QPixmap* picture);
     void Refresh() { update(); }
 
-    bool LockLeft = false;
+    ShownFlag LockLeft;
 
     std::function<void(QPainter& g)> Paint;
     std::function<bool(int x, int y)> MouseDown;

@@ -25,7 +25,7 @@ void FireworkTimer::Stop()
     stop();
     for (FootCanvas* foot : Feet)
         if (foot)
-            foot->LockLeft = false;
+            foot->FireworksShowing = false;
 }
 
 void FireworkTimer::SetWin(const QString& name)
@@ -36,7 +36,7 @@ void FireworkTimer::SetWin(const QString& name)
     for (int seat = 0; seat < 4; ++seat) {
         if (znkGlobals::SameText(znkGlobals::PlayerList[seat], name)) {
             if (Feet[seat])
-                Feet[seat]->LockLeft = true;
+                Feet[seat]->FireworksShowing = true;
             return;
         }
     }
@@ -53,6 +53,6 @@ void FireworkTimer::Action()
         FireIdx = 1;
     }
     for (FootCanvas* foot : Feet)
-        if (foot && foot->LockLeft)
+        if (foot && foot->FireworksShowing)
             foot->Update();
 }

@@ -69,7 +69,7 @@ void FootCanvas::Draw(QPainter& p)
     }
 
     const int frame = znkGlobals::FireIdx;
-    if (LockLeft && frame >= 1 && frame <= 23 && frame < znkGlobals::Fireworks.size()) {
+    if (FireworksShowing && frame >= 1 && frame <= 23 && frame < znkGlobals::Fireworks.size()) {
         if (const QPixmap* pic = znkGlobals::Fireworks[frame]; pic && !pic->isNull()) {
             const int x = (size == 2) ? -znkGlobals::FirePoint : -znkGlobals::FirePoint - 30;
             p.drawPixmap(x, -10, *pic);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/ShownFlag.h"
+
 #include <QString>
 #include <QVector>
 #include <cstdint>
@@ -9,6 +11,7 @@
 class SeatRecord
 {
 public:
+    SeatRecord() = default;
     virtual ~SeatRecord() = default;
 
     // Appends a card and adds its points. Outside 1..54: the chat error line, no change.
@@ -32,5 +35,6 @@ public:
     // Table flags.
     bool Enabled = false;       // the foot has not been taken up yet
     bool UseFocusRing = false;  // the seat has gone out this round
-    bool LockLeft = false;      // the seat has won: fireworks
+    bool FireworksShowing = false;   // the seat has won: fireworks
+    ShownFlag LockLeft{FireworksShowing};
 };

@@ -367,3 +367,30 @@ TEST_F(GameWindowTest, GrowingTheWindowStretchesTheChatAndRulesAndMovesTheEntryD
 }
 
 } // namespace
+
+TEST_F(GameWindowTest, TheDrawButtonAndThePileShowTheTablesPickUpState)
+{
+    znkGlobals::PileAsked = true;
+    EXPECT_TRUE(game->Draw()->LockLeft);
+    EXPECT_FALSE(game->Discard()->LockLeft);
+    znkGlobals::PileAsked = false;
+    znkGlobals::PileJustTaken = true;
+    EXPECT_FALSE(game->Draw()->LockLeft);
+    EXPECT_TRUE(game->Discard()->LockLeft);
+    znkGlobals::PileJustTaken = false;
+    EXPECT_FALSE(game->Discard()->LockLeft);
+}
+
+TEST_F(GameWindowTest, ABookAndASeatPanelShowTheirOwnFacts)
+{
+    BookCanvas* book = game->Books(0);
+    book->IsWildBook = true;
+    EXPECT_TRUE(book->LockLeft);
+    book->IsWildBook = false;
+    EXPECT_FALSE(book->LockLeft);
+    FootCanvas* foot = game->Foot(0);
+    foot->FireworksShowing = true;
+    EXPECT_TRUE(foot->LockLeft);
+    foot->FireworksShowing = false;
+    EXPECT_FALSE(foot->LockLeft);
+}

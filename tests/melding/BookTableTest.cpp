@@ -303,7 +303,7 @@ TEST_F(BookTable, UndoBooksTakesBackEveryOpenBookOfTheSeat)
 TEST_F(BookTable, ResetBookEmptiesACompleteBookAndKeepsTheWildBook)
 {
     BookCanvas* wild = Book(0, 0);
-    wild->LockLeft = true;
+    wild->IsWildBook = true;
     Lay(0, 0, {49, 50, 51, 52, 53, 54, 49}, 3);
     wild->Update();
     EXPECT_EQ(wild->Booked, BookRecord::WildBook);
@@ -320,7 +320,7 @@ TEST_F(BookTable, GoingOutNeedsTheRequiredBlackAndRedBooks)
     const QVector<int32_t> clean = {Card(Nine), Card(Nine, 1), Card(Nine, 2), Card(Nine, 3), Card(Nine), Card(Nine, 1), Card(Nine, 2)};
     const QVector<int32_t> dirty = {Card(Ten), Card(Ten, 1), Card(Ten, 2), Card(Ten, 3), Card(Ten), Card(Two), Card(Two, 1)};
     const QVector<int32_t> wild = {49, 50, 51, 52, 53, 54, 49};
-    Book(1, 0)->LockLeft = true;
+    Book(1, 0)->IsWildBook = true;
     Lay(1, 0, wild);
     Lay(1, 7, clean);
     Lay(1, 11, {Card(Ace), Card(Ace, 1), Card(Ace, 2)});
@@ -333,7 +333,7 @@ TEST_F(BookTable, GoingOutNeedsTheRequiredBlackAndRedBooks)
     Options.SetCell(5, 0, QStringLiteral("3"));
     EXPECT_FALSE(game->HasBlack(3));
     EXPECT_TRUE(game->HasBlack(4));
-    Book(1, 0)->LockLeft = false;
+    Book(1, 0)->IsWildBook = false;
 }
 
 TEST_F(BookTable, APartnersGoingOutCountsItsPartnershipsRow)

@@ -99,6 +99,7 @@ protected:
 TEST_F(CanMeld, AReachableMinimumTurnsTheMarkerGreen)
 {
     game->TurnColor(0)->SetFillColor(kYellow);
+    znkGlobals::MeldReachable = false;
     game->PtP = 50;
     InHand(Of(Ace, 3));
     EXPECT_TRUE(game->CanMeld(false));
@@ -108,6 +109,7 @@ TEST_F(CanMeld, AReachableMinimumTurnsTheMarkerGreen)
 TEST_F(CanMeld, AnUnreachableOneLeavesTheMarker)
 {
     game->TurnColor(0)->SetFillColor(kYellow);
+    znkGlobals::MeldReachable = false;
     game->PtP = 90;
     InHand(Of(Ace, 2));
     EXPECT_FALSE(game->CanMeld(false));
@@ -117,6 +119,7 @@ TEST_F(CanMeld, AnUnreachableOneLeavesTheMarker)
 TEST_F(CanMeld, AMadeMeldAnswersAtOnceWithoutPainting)
 {
     game->TurnColor(0)->SetFillColor(kYellow);
+    znkGlobals::MeldReachable = false;
     game->CanPlay = true;
     game->PtP = 150;
     EXPECT_TRUE(game->CanMeld(false));
@@ -134,6 +137,7 @@ TEST_F(CanMeld, AJoinedCopyJudgesThePileByTheCountItWasTold)
     EXPECT_TRUE(game->CanMeld(true));
     DisCount = 2;
     game->TurnColor(0)->SetFillColor(kYellow);
+    znkGlobals::MeldReachable = false;
     EXPECT_FALSE(game->CanMeld(true));
     DisCount = 0;
     Discards.clear();
@@ -153,3 +157,14 @@ TEST_F(CanMeld, CheckMeldFindsTheSidesBooks)
 }
 
 } // namespace
+
+TEST_F(CanMeld, TheGreenMarkerAndTheReachedMinimumGoTogether)
+{
+    game->TurnColor(0)->SetFillColor(kYellow);
+    znkGlobals::MeldReachable = false;
+    game->PtP = 50;
+    InHand(Of(Ace, 3));
+    ASSERT_TRUE(game->CanMeld(false));
+    EXPECT_TRUE(znkGlobals::MeldReachable);
+    EXPECT_EQ(Marker(), kGreen);
+}

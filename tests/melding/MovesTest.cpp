@@ -152,6 +152,7 @@ protected:
         game->PtP = 50;
         game->CanPlay = true;
         game->TurnColor(0)->SetFillColor(kYellow);
+        znkGlobals::MeldReachable = false;
         Options.SetCell(3, 0, "0");
         Options.SetCell(4, 0, "1");
         Options.SetCell(1, 2, RuleItemText(RoundsRule, 0));
@@ -171,8 +172,8 @@ protected:
         DisCount = 0;
         game->Draw()->hide();
         game->Draw()->setEnabled(false);
-        game->Draw()->LockLeft = false;
-        game->Discard()->LockLeft = false;
+        znkGlobals::PileAsked = false;
+        znkGlobals::PileJustTaken = false;
         game->BlowHorn()->stop();
         TableTest::TearDown();
     }
@@ -301,6 +302,7 @@ TEST_F(Moves, AMeldIsLaidRelayedAndPromptsTheMissingPoints)
 {
     game->CanPlay = false;
     game->TurnColor(0)->SetFillColor(kGreen);
+    znkGlobals::MeldReachable = true;
     game->PtP = 90;
     InHand({37, 38, 39, 5, 6, 45});
     Select({37, 38, 39});
@@ -338,6 +340,7 @@ TEST_F(Moves, PlayingOutTheHandBeforeTheInitialMeldTakesTheRowBack)
 {
     game->CanPlay = false;
     game->TurnColor(0)->SetFillColor(kGreen);
+    znkGlobals::MeldReachable = true;
     game->PtP = 90;
     Lay(0, 2, {9, 10, 11}, 0);
     InHand({13, 14, 15});
@@ -689,7 +692,7 @@ TEST_F(Moves, TheMeldActionLaysTheNamedCardsAndRefusesTwoRanks)
 TEST_F(Moves, ThePileShowsItsCountAndFramesAPickUpOnce)
 {
     Discards = {5, 6, 7};
-    game->Discard()->LockLeft = true;
+    znkGlobals::PileJustTaken = true;
     QImage img(71, 96, QImage::Format_ARGB32);
     img.fill(Qt::white);
     {

@@ -141,6 +141,7 @@ TEST_F(JoinedMoves, ATooSmallFirstMeldComesBackWithItsTakeBacks)
     ASSERT_TRUE(Apply({"|Deal|49|33"}));
     // Sixes and a two: 35 points towards 50, so the marker admits them as a start.
     game->TurnColor(0)->SetFillColor(QColor(0xCC, 0xFF, 0xCC));
+    znkGlobals::MeldReachable = true;
     ClickHandCard(13);
     ClickHandCard(49);
     ClickBook(3);

@@ -401,7 +401,7 @@ TEST_F(JoinedTable, ThePileShowsItsTopAndCount)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.data);
-        game->Discard()->LockLeft = false;
+        znkGlobals::PileJustTaken = false;
         EXPECT_EQ(ChatOf({QStringLiteral("|DisC|") + QLatin1String(c.data)}), QStringList{});
         EXPECT_EQ(game->Discard()->Backdrop(), c.picture);
         EXPECT_EQ(DisCount, c.count);
@@ -425,7 +425,7 @@ TEST_F(JoinedTable, GoingOutEndsTheRoundAndMarksThePlayer)
 TEST_F(JoinedTable, TheCardsOfATakenPileEndTheWait)
 {
     ASSERT_TRUE(Apply({QStringLiteral("|Game|") + kHand, QStringLiteral("|Turn|Dot")}));
-    game->Draw()->LockLeft = true;
+    znkGlobals::PileAsked = true;
     game->HostMsg(0)->setText(QStringLiteral("[ waiting ]"));
     ASSERT_TRUE(Apply({QStringLiteral("|Deal|18|19"), QStringLiteral("|DisC|9Play|12")}));
     EXPECT_FALSE(game->Draw()->LockLeft);

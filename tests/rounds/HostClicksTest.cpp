@@ -108,6 +108,7 @@ TEST_F(HostClicks, TheHostsClicksPlayARoundToItsEnd)
     Join({QStringLiteral("Ann"), QStringLiteral("Bob")});
     Options.SetCell(DiscardsRule, 0, QStringLiteral("1"));
     game->TurnColor(0)->SetFillColor(QColor(0xCC, 0xFF, 0xCC));
+    znkGlobals::MeldReachable = true;
     Start();
     for (auto& p : players)
         p->autoPlay = true;

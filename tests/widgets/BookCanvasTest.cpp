@@ -148,7 +148,7 @@ TEST_F(BookCanvasTest, CompletionFollowsTheCardsAndTheWildBookFlag)
     };
     for (const Row& r : rows) {
         BookCanvas book;
-        book.LockLeft = r.lockLeft;
+        book.IsWildBook = r.lockLeft;
         Lay(book, r.cards);
         EXPECT_EQ(book.Booked, r.booked) << r.cards.size();
     }
@@ -232,7 +232,7 @@ TEST_F(BookCanvasTest, CompleteBookIsFilledInItsColour)
         for (const Row& r : rows) {
             BookCanvas book;
             book.resize(slot[size]);
-            book.LockLeft = r.lockLeft;
+            book.IsWildBook = r.lockLeft;
             Lay(book, r.cards);
             const QImage& img = book.Img;
             const int w = img.width(), h = img.height();
@@ -393,7 +393,7 @@ TEST_F(BookCanvasTest, OnlyASlotThatTakesCardsReportsAPress)
 TEST_F(BookCanvasTest, ClearEmptiesTheBookButKeepsItsFlags)
 {
     BookCanvas book;
-    book.LockLeft = true;
+    book.IsWildBook = true;
     book.Enabled = false;
     Lay(book, blackSeven);
     book.Clear();

@@ -154,7 +154,7 @@ TEST_F(CardWidgetShotsTest, Books)
             books.push_back(std::make_unique<BookCanvas>(index));
             BookCanvas& b = *books.back();
             b.resize(Sizes[s].slot);
-            b.LockLeft = lockLeft;
+            b.IsWildBook = lockLeft;
             b.Enabled = enabled;
             for (int v : cards)
                 b.add(v);
@@ -190,7 +190,7 @@ TEST_F(CardWidgetShotsTest, SeatPanels)
             FootCanvas& f = *feet.back();
             f.resize(Sizes[s].slot);
             f.UseFocusRing = out;
-            f.LockLeft = frame > 0;
+            f.FireworksShowing = frame > 0;
             znkGlobals::FireIdx = frame;
             znkGlobals::FirePoint = 10;
             f.Show(foot);

@@ -136,7 +136,7 @@ TEST_F(FireworkTimerTest, FramesDrawAtTheirOffset)
         znkGlobals::Fireworks[4] = &pic;
         FootCanvas foot;
         foot.resize(r.panel);
-        foot.LockLeft = true;
+        foot.FireworksShowing = true;
         foot.Update();
         EXPECT_EQ(foot.Img.pixel(40 + r.dx, 0), qRgb(255, 0, 0)) << r.size;
         EXPECT_NE(foot.Img.pixel(40 + r.dx + 1, 0), qRgb(255, 0, 0)) << r.size;
@@ -203,7 +203,7 @@ TEST_F(FireworkTimerTest, WorksWithoutPanelsOrFrames)
     bare.Stop();
     FootCanvas plain;
     plain.Update();
-    feet[0].LockLeft = true;
+    feet[0].FireworksShowing = true;
     znkGlobals::FireIdx = 3;
     feet[0].Update();   // frame 3 is missing: nothing is drawn
     EXPECT_EQ(feet[0].Img, plain.Img);

@@ -74,7 +74,7 @@ TEST_F(FootCanvasTest, ResetKeepsTheNameAndFootFlagAndDoesNotRedraw)
     foot.Penalty = true;
     foot.uName = QStringLiteral("Ann");
     foot.UseFocusRing = true;
-    foot.LockLeft = true;
+    foot.FireworksShowing = true;
     foot.Show(true);
     const qint64 img = foot.Img.cacheKey();
     foot.Reset();
