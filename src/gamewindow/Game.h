@@ -128,10 +128,6 @@ public:
     MoveVerdict::Meld JudgeMeld(int seat, int slot, const QVector<int32_t>& cards) const override;
     MoveVerdict::Discard JudgeDiscard(int seat, const QString& data) const override;
     int PickUpExtra(int below) const override;
-    int BlackBooksChoice() const override;
-    int RedBooksChoice() const override;
-    int WildBookChoice() const override;
-    int JoinsChoice() const override;
 
     // MeldTable: the state and the round's rules the moves read.
     BookChoices LocalBookChoices() const override;
@@ -312,11 +308,6 @@ private:
     MenuItem* BarItem(const char* name, int index = -1) const;
 
     // RoundTable, besides the calls of the same name above.
-    MenuItem* JoinOption() const override;
-    MenuItem* BlackOption() const override;
-    MenuItem* RedOption() const override;
-    MenuItem* WildOption() const override;
-    MenuItem* OptionsMenu() const override;
     void LoginSendHostMe(bool star) override;
     void LoginSendStatus() override;
     void LoginResetJoin() override;

@@ -1,10 +1,8 @@
 #include "gamewindow/Game.h"
 
-#include "shell/AppMenus.h"
 #include "gamewindow/LoginHooks.h"
 #include "melding/BookRules.h"
 #include "melding/MoveCheck.h"
-#include "shell/MenuItem.h"
 #include "widgets/FootCanvas.h"
 
 // The table as the host's connections see it.
@@ -13,18 +11,12 @@ static_assert(ServerTable::RowBooks == BookRules::Slots);
 
 namespace {
 
-int Choice(MenuItem* rule)
-{
-    return rule ? rule->TagNumber() : 0;
-}
-
 ServerTable::MeldResult Result(const Game::Meld& meld)
 {
     return {meld.applied, meld.refused};
 }
 
 } // namespace
-
 
 ServerTable::MeldResult Game::ApplyMeld(const QString& data) { return Result(AddBook(data)); }
 
@@ -46,13 +38,5 @@ MoveVerdict::Discard Game::JudgeDiscard(int seat, const QString& data) const
 }
 
 int Game::PickUpExtra(int below) const { return MoveCheck::PickUpExtra(below); }
-
-int Game::BlackBooksChoice() const { return Choice(AppMenus::BlackOption()); }
-
-int Game::RedBooksChoice() const { return Choice(AppMenus::RedOption()); }
-
-int Game::WildBookChoice() const { return Choice(AppMenus::WildOption()); }
-
-int Game::JoinsChoice() const { return Choice(AppMenus::JoinOption()); }
 
 PlixSocket* Game::LobbyLink() const { return LoginHooks::Current() ? LoginHooks::Current()->PlixSock() : nullptr; }

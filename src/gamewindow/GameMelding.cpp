@@ -3,7 +3,6 @@
 #include "shell/AppMenus.h"
 #include "melding/MeldEstimate.h"
 #include "rounds/RoundScore.h"
-#include "shell/MenuItem.h"
 
 // The book table and the local player's moves live in melding; the window's names forward.
 
@@ -44,8 +43,8 @@ void Game::Draw_Action() { m_moves->Draw_Action(); }
 
 MeldTable::BookChoices Game::LocalBookChoices() const
 {
-    auto choice = [](const MenuItem* rule) { return rule ? rule->TagNumber() : 0; };
-    return {choice(AppMenus::BlackOption()), choice(AppMenus::RedOption()), choice(AppMenus::WildOption())};
+    return {AppMenus::Choice(AppMenus::BlackOption()), AppMenus::Choice(AppMenus::RedOption()),
+            AppMenus::Choice(AppMenus::WildOption())};
 }
 
 QVector<int32_t> Game::StoredFootCards(const QString& stored) const

@@ -1,9 +1,7 @@
 #include "gamewindow/Game.h"
 
-#include "shell/AppMenus.h"
 #include "gamewindow/LoginHooks.h"
 #include "rounds/RoundFlow.h"
-#include "shell/MenuItem.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/RegExField.h"
 
@@ -21,16 +19,6 @@ void Game::ChangeStart() { m_rounds->ChangeStart(); }
 void Game::DealFoot() { m_rounds->DealFoot(); }
 void Game::OutOfCards() { m_rounds->OutOfCards(); }
 void Game::DrawTwo() { m_rounds->DrawTwo(); }
-
-MenuItem* Game::JoinOption() const { return AppMenus::JoinOption(); }
-MenuItem* Game::BlackOption() const { return AppMenus::BlackOption(); }
-MenuItem* Game::RedOption() const { return AppMenus::RedOption(); }
-MenuItem* Game::WildOption() const { return AppMenus::WildOption(); }
-
-MenuItem* Game::OptionsMenu() const
-{
-    return AppMenus::Bar() ? AppMenus::Bar()->Find(QStringLiteral("OptionsMenu")) : nullptr;
-}
 
 void Game::LoginSendHostMe(bool star)
 {

@@ -77,11 +77,6 @@ public:
     // Cards a pick-up takes besides the top, from a pile of `below` cards.
     virtual int PickUpExtra(int below) const = 0;
 
-    // The host's rule choices in the Options menu.
-    virtual int BlackBooksChoice() const = 0;
-    virtual int RedBooksChoice() const = 0;
-    virtual int WildBookChoice() const = 0;
-    virtual int JoinsChoice() const = 0;
     // The link to the lobby; null without a Login window.
     virtual PlixSocket* LobbyLink() const = 0;
 };

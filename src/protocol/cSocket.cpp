@@ -13,6 +13,7 @@
 #include "protocol/ServerTable.h"
 #include "protocol/cServer.h"
 #include "protocol/pSocket.h"
+#include "shell/AppMenus.h"
 #include "shell/AppVersion.h"
 #include "shell/StaticText.h"
 #include "shell/TableHooks.h"
@@ -307,7 +308,7 @@ void cSocket::DiscardMove(const QString& data)
     FootCanvas* record = table->Foot(TurnIdx);
     const GameLine::DiscardData line = GameLine::ReadDiscard(data);
     if (line.out && !table->HasRedBlack(UserName)) {
-        SendKill(GameLine::ErrBooksToGoOut(table->BlackBooksChoice(), table->RedBooksChoice()));
+        SendKill(GameLine::ErrBooksToGoOut(AppMenus::Choice(AppMenus::BlackOption()), AppMenus::Choice(AppMenus::RedOption())));
         return;
     }
     const MoveVerdict::Discard verdict = table->JudgeDiscard(TurnIdx, data);
@@ -368,7 +369,7 @@ void cSocket::Announce(const QString& data)
 
 void cSocket::FirstIdentification(const QString& data, const QString& versionRefusal)
 {
-    if (!Current(HashType()) && cServer::Window()->WildBookChoice() > 0) {
+    if (!Current(HashType()) && AppMenus::Choice(AppMenus::WildOption()) > 0) {
         Refuse(versionRefusal);
         return;
     }
@@ -433,7 +434,7 @@ bool cSocket::NameAccepted(const QString& name)
         // A seat kept for this player, who comes back.
         return true;
     }
-    if (PlayerCount() >= MaxPlayers + 1 || (cServer::Window()->JoinsChoice() == 0 && GameOn)) {
+    if (PlayerCount() >= MaxPlayers + 1 || (AppMenus::Choice(AppMenus::JoinOption()) == 0 && GameOn)) {
         Refuse(GameLine::ErrGameFull());
         return false;
     }
@@ -457,7 +458,7 @@ void cSocket::Join(const QString& typed, bool oneStep)
     for (int row = 0; row < 5; ++row)
         choices[size_t(row)] = Options.Cell(row, 0);
     Send(GameLine::Pref(choices, RoundIdx, table->RoundMinimum()));
-    Send(GameLine::RBWP(table->BlackBooksChoice(), table->RedBooksChoice(), table->WildBookChoice(), Partners));
+    Send(GameLine::RBWP(AppMenus::Choice(AppMenus::BlackOption()), AppMenus::Choice(AppMenus::RedOption()), AppMenus::Choice(AppMenus::WildOption()), Partners));
 
     AddPlayer(name);
     const int seat = SeatOf(name);
@@ -535,7 +536,7 @@ void cSocket::Replay(int s)
                 lines << GameLine::Scor(name, GameLine::ScoreText(Scores.value(name)));
             Send(GameLine::Lines(lines));
             if (SameText(name, UserName)) {
-                Send(GameLine::Chat(table->JoinsChoice() == 2 ? GameLine::JoinNextGame()
+                Send(GameLine::Chat(AppMenus::Choice(AppMenus::JoinOption()) == 2 ? GameLine::JoinNextGame()
                                                                          : GameLine::JoinNextRound()));
             }
         } else if (StrikeShown(table, i)) {

@@ -14,6 +14,7 @@
 #include "melding/PileRule.h"
 #include "rounds/RoundScore.h"
 #include "rounds/RoundTable.h"
+#include "shell/AppMenus.h"
 #include "shell/MenuItem.h"
 #include "shell/Platform.h"
 #include "shell/StaticText.h"
@@ -56,11 +57,6 @@ bool Struck(const RoundTable& table, int seat)
 }
 
 constexpr int kDealt = 11;
-
-int Choice(const MenuItem* rule)
-{
-    return rule ? rule->TagNumber() : 0;
-}
 
 } // namespace
 
@@ -476,7 +472,7 @@ void RoundFlow::StartGame()
     m_table.Hand()->Sort(true);
     SendHandCount(0);
 
-    const int joins = Choice(m_table.JoinOption());
+    const int joins = AppMenus::Choice(AppMenus::JoinOption());
     QList<int> waiting;
     if (RoundIdx > 1 && joins > 1) {
         for (int i = 1; i <= MaxPlayers && i < RoundTable::Seats; ++i) {
@@ -492,10 +488,10 @@ void RoundFlow::StartGame()
     std::array<QString, 5> choices;
     for (int row = 0; row < 5; ++row)
         choices[size_t(row)] = znkGlobals::Options.Cell(row, 0);
-    const int black = Choice(m_table.BlackOption());
-    const int red = Choice(m_table.RedOption());
+    const int black = AppMenus::Choice(AppMenus::BlackOption());
+    const int red = AppMenus::Choice(AppMenus::RedOption());
     const QString pref = GameLine::Pref(choices, RoundIdx, ptp);
-    const QString rbwp = GameLine::RBWP(black, red, Choice(m_table.WildOption()), Partners);
+    const QString rbwp = GameLine::RBWP(black, red, AppMenus::Choice(AppMenus::WildOption()), Partners);
 
     for (int i = 1; i <= MaxPlayers && i < RoundTable::Seats; ++i) {
         FootCanvas* foot = m_table.Foot(i);
@@ -640,7 +636,7 @@ void RoundFlow::StopGame(bool all)
             else
                 m_table.Client()->Close();
             m_table.StaticText1()->SetTextColor(QColor(0x00, 0x00, 0xFF));
-            MenuItem* options = m_table.OptionsMenu();
+            MenuItem* options = AppMenus::OptionsMenu();
             for (int k = DecksRule; options && k <= DiscardsRule; ++k) {
                 if (MenuItem* rule = options->Item(k))
                     m_table.SetPref(k, rule->TagNumber());
@@ -712,7 +708,7 @@ void RoundFlow::StopGame(bool all)
         m_table.ResetBook(m_table.Books(b));
 
     if (!all && hosting && isHost && login) {
-        const MenuItem* joins = m_table.JoinOption();
+        const MenuItem* joins = AppMenus::JoinOption();
         if ((!joins || joins->TagNumber() == 0) && PlayerCount() < MaxPlayers + 1)
             m_table.LoginSendHostMe(HostSocket && HostSocket->wasOnline);
         else

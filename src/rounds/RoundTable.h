@@ -10,7 +10,6 @@ class FireworkTimer;
 class FootCanvas;
 class HandCanvas;
 class LineControl;
-class MenuItem;
 class PlayerText;
 class PlixSocket;
 class QTimer;
@@ -70,13 +69,6 @@ public:
     // A rule choice shown in the rules list, and this copy's own book requirements shown there.
     virtual void SetPref(int option, int choice) = 0;
     virtual void SetLocalRBWP() = 0;
-
-    // The application's menu items that hold the hosting rules; null when absent.
-    virtual MenuItem* JoinOption() const = 0;
-    virtual MenuItem* BlackOption() const = 0;
-    virtual MenuItem* RedOption() const = 0;
-    virtual MenuItem* WildOption() const = 0;
-    virtual MenuItem* OptionsMenu() const = 0;
 
     // The login window: whether it exists, and (only when it does) offering this host to the
     // lobby, its status line, the join controls back to their idle state, the Offline button on.

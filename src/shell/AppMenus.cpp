@@ -1,6 +1,7 @@
 #include "shell/AppMenus.h"
 
 #include "shell/LoginMenubar.h"
+#include "shell/MenuItem.h"
 
 MenuItem* AppMenus::Bar()
 {
@@ -30,4 +31,14 @@ MenuItem* AppMenus::RedOption()
 MenuItem* AppMenus::BlackOption()
 {
     return Bar()->Find(QStringLiteral("BlackOption"));
+}
+
+MenuItem* AppMenus::OptionsMenu()
+{
+    return Bar() ? Bar()->Find(QStringLiteral("OptionsMenu")) : nullptr;
+}
+
+int AppMenus::Choice(const MenuItem* rule)
+{
+    return rule ? rule->TagNumber() : 0;
 }

@@ -13,4 +13,8 @@ public:
     static MenuItem* WildOption();
     static MenuItem* RedOption();
     static MenuItem* BlackOption();
+    // The rule submenus' parent; null without a bar.
+    static MenuItem* OptionsMenu();
+    // The item chosen in a rule submenu (its Tag); 0 without the submenu.
+    static int Choice(const MenuItem* rule);
 };
