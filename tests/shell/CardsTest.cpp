@@ -4,31 +4,18 @@
 #include <algorithm>
 
 #include "protocol/cServer.h"
-#include "shell/TableHooks.h"
 #include "shell/znkGlobals.h"
 #include "support/FakePlatform.h"
+#include "support/QuietTable.h"
 
 using namespace znkGlobals;
 
 namespace {
 
-struct RecordingTable : TableHooks
+struct RecordingTable : QuietTable
 {
     void ChatAdd(const QString& line) override { chat.append(line); }
     void ShowNoDiscard() override { ++emptyPiles; }
-    // The seat row is not part of the stock.
-    QString SeatName(int) const override { return {}; }
-    void SetSeatName(int, const QString&) override {}
-    bool SeatGreyed(int) const override { return false; }
-    void SetSeatNote(int, const QString&) override {}
-    void ShowStrike(int, bool) override {}
-    void ClearSeat(int) override {}
-    void ForgetFootOwner(int) override {}
-    void UndoBooks(int) override {}
-    void ShowScore(int, const QString&) override {}
-    void SendHandCount(int) override {}
-    int32_t RoundMinimum() const override { return 0; }
-    void SendStatus() override {}
     QStringList chat;
     int emptyPiles = 0;
 };

@@ -10,31 +10,17 @@
 #include <vector>
 
 #include "shell/RandomGen.h"
-#include "shell/TableHooks.h"
 #include "shell/znkGlobals.h"
+#include "support/QuietTable.h"
 
 // Each test file gets its own copy; nothing here clashes with other test files' helpers.
 namespace {
 
 // Catches the lines the table widgets write to the chat pane.
-class ChatCatcher : public TableHooks
+class ChatCatcher : public QuietTable
 {
 public:
     void ChatAdd(const QString& line) override { lines.append(line); }
-    void ShowNoDiscard() override {}
-    // The widgets never reach the seat row through the hooks.
-    QString SeatName(int) const override { return {}; }
-    void SetSeatName(int, const QString&) override {}
-    bool SeatGreyed(int) const override { return false; }
-    void SetSeatNote(int, const QString&) override {}
-    void ShowStrike(int, bool) override {}
-    void ClearSeat(int) override {}
-    void ForgetFootOwner(int) override {}
-    void UndoBooks(int) override {}
-    void ShowScore(int, const QString&) override {}
-    void SendHandCount(int) override {}
-    int32_t RoundMinimum() const override { return 0; }
-    void SendStatus() override {}
     QStringList lines;
 };
 
