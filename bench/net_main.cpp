@@ -5,6 +5,10 @@
 //   bench_net chat [lines]     a chat line from one player to another through the host
 //   bench_net burst [runs]     2,000 chat lines in one write: do they all reach the other player,
 //                              and is anybody dropped
+//   bench_net flood [case]     a peer sending valid lines as fast as the socket takes them (or at
+//                              a steady rate), reading every reply: how much the receiving
+//                              process grows; every case, or one of chat, empty, usr2, steady,
+//                              lobby-junk, lobby-chat
 //
 // moves and chat measure the loopback round trip between two processes in the same run, in turn
 // with the measured moves (pairs in turn), and print min/median/max of both and the ratio of the
@@ -23,16 +27,22 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
 #include "BenchHost.h"
+#include "LobbyServer.h"
 #include "gamewindow/Game.h"
 #include "protocol/GameLine.h"
+#include "protocol/LineCodec.h"
 #include "protocol/LineFields.h"
 #include "protocol/PlixSocket.h"
 #include "protocol/SeedStamp.h"
@@ -309,6 +319,181 @@ int Echo(int port)
     return QCoreApplication::exec();
 }
 
+// ---- A peer that sends as fast as the socket takes its lines
+
+// Sends the lines `next` makes for `seconds`, as fast as the kernel takes them or at `rate` bytes
+// a second, reading and dropping whatever comes back. Returns the bytes sent, -1 once the other
+// end closed.
+qint64 Stream(int fd, LineCodec& codec, const std::function<QString(qint64)>& next, double seconds, qint64 rate)
+{
+    const qint64 start = Now();
+    const qint64 end = start + qint64(seconds * 1e9);
+    QByteArray pending;
+    qsizetype at = 0;
+    qint64 made = 0;
+    qint64 sent = 0;
+    static char scratch[1 << 16];
+    while (Now() < end) {
+        if (at == pending.size()) {
+            pending.clear();
+            at = 0;
+            for (int k = 0; k < 256; ++k)
+                pending += codec.Roll(next(made++)) + '\r';
+        }
+        const qint64 allowed = rate > 0 ? rate * (Now() - start) / 1000000000 - sent : pending.size() - at;
+        pollfd p{fd, short(POLLIN | (allowed > 0 ? POLLOUT : 0)), 0};
+        if (::poll(&p, 1, allowed > 0 ? 100 : 1) < 0)
+            return -1;
+        if (p.revents & POLLIN) {
+            const ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+            if (n == 0)
+                return -1;
+        } else if (p.revents & (POLLERR | POLLHUP)) {
+            return -1;
+        }
+        if ((p.revents & POLLOUT) && allowed > 0) {
+            const qsizetype chunk = std::min<qint64>(pending.size() - at, allowed);
+            const ssize_t n = ::send(fd, pending.constData() + at, size_t(chunk), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0) {
+                at += n;
+                sent += n;
+            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                return -1;
+            }
+        }
+    }
+    return sent;
+}
+
+// Waits while the event loop runs until `done` holds or `ms` have passed.
+bool Until(const std::function<bool()>& done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
+// Logs a connection in to the lobby on `port` as `name`, from the loopback address `from` (the
+// lobby takes at most 8 connections from one address).
+bool LobbyLogin(PlixSocket& sock, int port, const QString& name, const QString& from)
+{
+    bool online = false;
+    sock.SetHashType(QStringLiteral("B"));
+    const auto made = QObject::connect(&sock, &PlixSocket::ZNKConnected, &sock, [&sock, name] {
+        const QString stamp = SeedStamp::Now();
+        sock.Send(QStringLiteral("Online|") + znkGlobals::GetVersion() + QStringLiteral("||") + name + QStringLiteral("||") + stamp);
+        sock.SeedLink(stamp);
+    });
+    const auto got = QObject::connect(&sock, &PlixSocket::CmdReceived, &sock, [&online](const QString& c, const QString&) {
+        if (c == QLatin1String("Online"))
+            online = true;
+    });
+    sock.Socket()->bind(QHostAddress(from));
+    sock.Socket()->connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), quint16(port));
+    Until([&] { return online; });
+    QObject::disconnect(made);
+    QObject::disconnect(got);
+    return online;
+}
+
+// flooder <kind> <port> <seconds> [rate]: prints "SENT bytes" or "LOST bytes-so-far".
+int Flooder(const QString& kind, int port, double seconds, qint64 rate)
+{
+    std::function<QString(qint64)> next;
+    std::unique_ptr<Player> player;
+    std::unique_ptr<PlixSocket> own;
+    PlixSocket* sock = nullptr;
+    if (kind == QLatin1String("chat") || kind == QLatin1String("empty") || kind == QLatin1String("steady")) {
+        player = std::make_unique<Player>(QStringLiteral("Flo"), QString());
+        player->Join(port);
+        if (!Until([&] { return player->joined; }))
+            return 1;
+        sock = &player->sock;
+        if (kind == QLatin1String("empty"))
+            next = [](qint64) { return GameLine::Chat(QString()); };
+        else
+            next = [](qint64 k) { return GameLine::Chat(QStringLiteral("line %1 of a stream that does not stop").arg(k)); };
+    } else if (kind == QLatin1String("usr2")) {
+        own = std::make_unique<PlixSocket>();
+        sock = own.get();
+        bool made = false;
+        QObject::connect(sock, &PlixSocket::ZNKConnected, [&made] { made = true; });
+        sock->SetHashType(QStringLiteral("B"));
+        sock->SetAddress(QStringLiteral("127.0.0.1"));
+        sock->SetPort(port);
+        sock->Connect();
+        if (!Until([&] { return made; }))
+            return 1;
+        next = [](qint64) { return GameLine::Usr2(QStringLiteral("Flo")); };
+    } else {
+        own = std::make_unique<PlixSocket>();
+        sock = own.get();
+        if (!LobbyLogin(*sock, port, QStringLiteral("Flo"), QStringLiteral("127.0.0.1")))
+            return 1;
+        if (kind == QLatin1String("lobby-chat")) {
+            sock->Send(QStringLiteral("ChatMe"));
+            next = [](qint64 k) { return QStringLiteral("ChatMe|line %1 of a stream that does not stop").arg(k); };
+        } else {
+            next = [](qint64 k) { return QStringLiteral("Nosuch|%1").arg(k); };
+        }
+    }
+    const qint64 sent = Stream(int(sock->Socket()->socketDescriptor()), sock->Codec(), next, seconds, rate);
+    Say(sent < 0 ? QStringLiteral("LOST") : QStringLiteral("SENT %1").arg(sent));
+    return 0;
+}
+
+// listeners <port> <count>: that many lobby clients with the chat on, each from a loopback
+// address of its own, reading everything until standard input closes.
+int Listeners(int port, int count)
+{
+    std::vector<std::unique_ptr<PlixSocket>> socks;
+    for (int k = 0; k < count; ++k) {
+        socks.push_back(std::make_unique<PlixSocket>());
+        if (!LobbyLogin(*socks.back(), port, QStringLiteral("L%1").arg(k), QStringLiteral("127.0.0.%1").arg(10 + k)))
+            return 1;
+        socks.back()->Send(QStringLiteral("ChatMe"));
+    }
+    Say(QStringLiteral("READY"));
+    std::vector<pollfd> fds;
+    fds.push_back({STDIN_FILENO, POLLIN, 0});
+    for (auto& s : socks)
+        fds.push_back({int(s->Socket()->socketDescriptor()), POLLIN, 0});
+    static char scratch[1 << 16];
+    qint64 lost = 0;
+    while (::poll(fds.data(), fds.size(), -1) >= 0) {
+        if (fds[0].revents)
+            break;
+        for (size_t k = 1; k < fds.size(); ++k) {
+            if (fds[k].revents & POLLIN) {
+                if (::recv(fds[k].fd, scratch, sizeof scratch, MSG_DONTWAIT) == 0) {
+                    fds[k].fd = -1;
+                    ++lost;
+                }
+            } else if (fds[k].revents & (POLLERR | POLLHUP)) {
+                fds[k].fd = -1;
+                ++lost;
+            }
+        }
+    }
+    Say(QStringLiteral("LISTENERS LOST %1").arg(lost));
+    return 0;
+}
+
+int Lobby()
+{
+    LobbyServer server;
+    if (!server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0))
+        return 1;
+    Say(QStringLiteral("PORT %1").arg(server.serverPort()));
+    Commands commands([](const QString& line) {
+        if (line == QLatin1String("quit"))
+            QCoreApplication::exit(0);
+    });
+    return QCoreApplication::exec();
+}
+
 // ---- The driver
 
 struct Stats
@@ -568,6 +753,88 @@ int Drive(const QString& mode, int count)
     return 0;
 }
 
+// Resident memory of a process, in kB.
+long RssKb(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+// One flood case against a fresh receiver: its growth while the flooder streams.
+bool FloodCase(const QString& self, const QString& kind, double seconds, qint64 rate)
+{
+    const bool lobby = kind.startsWith(QLatin1String("lobby"));
+    const bool joins = kind != QLatin1String("usr2") && !lobby;
+    std::unique_ptr<Child> receiver = lobby
+        ? std::make_unique<Child>(self, QStringList{QStringLiteral("lobby")})
+        : std::make_unique<Child>(self, QStringList{QStringLiteral("host"), joins ? QStringLiteral("1") : QStringLiteral("0"), QString()});
+    const QString port = receiver->Wait({QStringLiteral("PORT")}).section(u' ', 1);
+    if (port.isEmpty())
+        return false;
+    std::unique_ptr<Child> listeners;
+    if (kind == QLatin1String("lobby-chat")) {
+        listeners = std::make_unique<Child>(self, QStringList{QStringLiteral("listeners"), port, QStringLiteral("20")});
+        if (listeners->Wait({QStringLiteral("READY")}, 20000).isEmpty())
+            return false;
+    }
+    const qint64 pid = receiver->p.processId();
+    const long before = RssKb(pid);
+    long peak = before;
+    Child flooder(self, {QStringLiteral("flooder"), kind, port, QString::number(seconds), QString::number(rate)});
+    QElapsedTimer t;
+    t.start();
+    while (flooder.p.state() != QProcess::NotRunning && t.elapsed() < qint64(seconds * 1000) + 30000) {
+        flooder.p.waitForFinished(100);
+        peak = std::max(peak, RssKb(pid));
+    }
+    const QString end = flooder.Wait({QStringLiteral("SENT"), QStringLiteral("LOST")}, 1000);
+    const double mb = end.startsWith(QLatin1String("SENT")) ? end.section(u' ', 1).toDouble() / 1e6 : 0;
+    QString heard;
+    if (listeners) {
+        listeners->p.closeWriteChannel();
+        heard = QStringLiteral(", listeners dropped: ") + listeners->Wait({QStringLiteral("LISTENERS")}, 5000).section(u' ', 2);
+    }
+    std::printf("%-10s %5.1f s%s: receiver %6.1f MB at the start, grew by at most %7.1f MB; sender %s%s\n",
+                qPrintable(kind), seconds, rate > 0 ? qPrintable(QStringLiteral(" at %1 MB/s").arg(rate / 1e6)) : "",
+                before / 1024.0, (peak - before) / 1024.0,
+                end.startsWith(QLatin1String("SENT")) ? qPrintable(QStringLiteral("streamed %1 MB, still connected").arg(mb, 0, 'f', 1))
+                                                       : "was dropped",
+                qPrintable(heard));
+    std::fflush(stdout);
+    return true;
+}
+
+int Flood(const QString& only)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    struct Case
+    {
+        const char* kind;
+        double seconds;
+        qint64 rate;
+    };
+    const Case cases[] = {{"chat", 6.5, 0},       {"empty", 6, 0},      {"usr2", 5.5, 0},
+                          {"steady", 60, 2800000}, {"lobby-junk", 5, 0}, {"lobby-chat", 12, 0}};
+    std::printf("a peer streaming valid lines over 127.0.0.1 as fast as the socket takes them (reading every reply);"
+                " the receiver (host with its table shown, or the stand-in lobby) is a process of its own\n");
+    bool ok = true;
+    for (const Case& c : cases) {
+        if (!only.isEmpty() && only != QLatin1String(c.kind))
+            continue;
+        if (!FloodCase(self, QString::fromLatin1(c.kind), c.seconds, c.rate)) {
+            std::printf("%s: could not be set up\n", c.kind);
+            ok = false;
+        }
+    }
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -591,6 +858,22 @@ int main(int argc, char** argv)
         discards.reset();
         return rc;
     }
+    if (role == QLatin1String("flooder")) {
+        QCoreApplication app(argc, argv);
+        return Flooder(arg, argAt(3).toInt(), argAt(4).toDouble(), argAt(5).toLongLong());
+    }
+    if (role == QLatin1String("listeners")) {
+        QCoreApplication app(argc, argv);
+        return Listeners(arg.toInt(), argAt(3).toInt());
+    }
+    if (role == QLatin1String("lobby")) {
+        QCoreApplication app(argc, argv);
+        return Lobby();
+    }
+    if (role == QLatin1String("flood")) {
+        QCoreApplication app(argc, argv);
+        return Flood(arg);
+    }
     if (role == QLatin1String("echo")) {
         QCoreApplication app(argc, argv);
         return Echo(arg.toInt());
@@ -601,6 +884,6 @@ int main(int argc, char** argv)
         const int count = arg.isEmpty() ? fallback : std::max(1, arg.toInt());
         return Drive(role, count);
     }
-    std::fprintf(stderr, "usage: bench_net moves [rounds] | chat [lines] | burst [runs]\n");
+    std::fprintf(stderr, "usage: bench_net moves [rounds] | chat [lines] | burst [runs] | flood [case]\n");
     return 2;
 }

@@ -90,6 +90,11 @@ bool LobbyPeer::TakesLines()
     return !m_closing && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
+qint64 LobbyPeer::Held() const
+{
+    return m_splitter.Waiting() + m_socket->bytesAvailable();
+}
+
 QByteArray LobbyPeer::More()
 {
     return m_socket->readAll();

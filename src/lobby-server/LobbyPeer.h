@@ -30,6 +30,8 @@ public:
     QString Address() const { return m_address; }
     QString Letter() const { return m_codec.HashType; }
     bool Closing() const { return m_closing; }
+    // Received and not yet handled: at most LineSplitter::MaxHeld, whatever the client sends.
+    qint64 Held() const;
 
     // Set by the lobby once the login is accepted.
     QString Name;

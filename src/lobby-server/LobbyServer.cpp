@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "LobbyPeer.h"
+#include "protocol/LineSplitter.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ int LobbyServer::PlayersOnline() const
 void LobbyServer::incomingConnection(qintptr descriptor)
 {
     auto* socket = new QTcpSocket;
+    // Before the first read: a client that sends faster than the lobby handles its lines waits in
+    // the kernel's window, not in the lobby's memory.
+    socket->setReadBufferSize(LineSplitter::ReadAhead);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
         return;

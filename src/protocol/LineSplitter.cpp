@@ -29,8 +29,11 @@ void LineSplitter::Compact()
 
 LineSplitter::Outcome LineSplitter::Run(LineCodec& codec, Receiver& receiver, int maxLines)
 {
-    Append(receiver.More());
     qsizetype cr = FindReturn();
+    if (cr < 0) {
+        Append(receiver.More());
+        cr = FindReturn();
+    }
     if (cr < 0) {
         if (Waiting() > FloodLimit) {
             Clear();

@@ -17,6 +17,14 @@ public:
     // Lines a connection takes in one pass of the event loop; the rest wait for the next pass,
     // so one peer's burst cannot keep the others (and the writing of its relays) waiting.
     static constexpr int LinesPerPass = 64;
+    // What a connection's socket may hold received and not yet taken (its read buffer's bound).
+    // Bytes are taken from the socket only once the lines before them are handled, so the rest
+    // stays with the kernel, whose window then slows a fast sender down instead of this program
+    // growing. Far above any line a peer sends.
+    static constexpr qint64 ReadAhead = 64 * 1024;
+    // The most a connection holds received and unhandled: the socket's share, what the splitter
+    // took in one go, and a partial line.
+    static constexpr qint64 MaxHeld = 2 * ReadAhead + FloodLimit;
 
     // The owner of the stream. Each report returns false when the owner is gone (it was deleted
     // by a handler); the run then stops without touching anything.
@@ -26,7 +34,7 @@ public:
         virtual ~Receiver() = default;
         // Lines are passed on only while this holds (connected and not closing); else dropped.
         virtual bool TakesLines() = 0;
-        // Bytes that arrived since the run started (a handler may have let the event loop run).
+        // Bytes that arrived and were not taken yet. Asked only when no whole line waits.
         virtual QByteArray More() { return {}; }
         virtual bool Flood() = 0;
         virtual bool Letter(const QString& letter) = 0;
@@ -49,7 +57,8 @@ public:
     void Clear();
 
     // One data event: the flood test (only when no carriage return waits), then the whole lines,
-    // at most maxLines of them (0: all).
+    // at most maxLines of them (0: all). More bytes are asked of the receiver only when no whole
+    // line is left, so the splitter never holds more than one read ahead of the lines.
     Outcome Run(LineCodec& codec, Receiver& receiver, int maxLines = 0);
 
 private:

@@ -71,6 +71,7 @@ PlixSocket::~PlixSocket()
 
 void PlixSocket::Wire()
 {
+    m_socket->setReadBufferSize(LineSplitter::ReadAhead);
     m_codec.SetStartSource(StartDigit);
     connect(m_socket, &QTcpSocket::connected, this, &PlixSocket::ConnectedNow);
     connect(m_socket, &QTcpSocket::readyRead, this, [this] {

@@ -52,7 +52,7 @@ public:
     bool IsConnected() const;
     QString RemoteAddress() const;   // dotted IPv4 for an IPv4 peer; empty when not connected
     QString LocalAddress() const;
-    qint64 BytesAvailable() const;   // received, not yet taken as lines
+    qint64 BytesAvailable() const;   // received, not yet taken as lines (LineSplitter::MaxHeld at most)
     qint64 BytesLeftToSend() const;
     // The last loss as a number of the game's error table: 102 lost or closed, 103 host not
     // found (no such host, refused or never answered), 105 address in use, 106 invalid state,

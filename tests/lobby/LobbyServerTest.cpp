@@ -8,8 +8,10 @@
 
 #include "LobbyHarness.h"
 #include "LobbyPeer.h"
+#include "protocol/LineSplitter.h"
 #include "protocol/LineCodec.h"
 #include "protocol/UnsentBound.h"
+#include "support/Streamer.h"
 
 using namespace lobbyharness;
 
@@ -115,6 +117,48 @@ TEST_F(StandInLobbyTest, AHostIsListedUnderItsListedName)
     EXPECT_TRUE(dot->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.1:7000|1|0|0|0|0|0|0|4")));
     hal->sock.Close();
     EXPECT_TRUE(dot->WaitFor(QStringLiteral("NoHost|Hal")));
+}
+
+TEST_F(StandInLobbyTest, AFastChatterIsSlowedByTheWindowAndEveryLineIsRelayedInOrder)
+{
+    auto hal = LoggedIn("Hal");
+    auto dot = LoggedIn("Dot");
+    dot->Send(QStringLiteral("ChatMe"));
+    ASSERT_TRUE(hal->WaitFor(QStringLiteral("ChatMe|Dot")));
+    LobbyPeer* halsEnd = nullptr;
+    for (LobbyPeer* p : lobby.findChildren<LobbyPeer*>())
+        halsEnd = p->Name == QLatin1String("Hal") ? p : halsEnd;
+    ASSERT_NE(halsEnd, nullptr);
+
+    // Hal's lines as its own link scrambles them, far more than the kernel's buffers hold.
+    QByteArray stream;
+    int n = 0;
+    while (stream.size() < 12 * 1024 * 1024)
+        stream += hal->sock.Codec().Roll(QStringLiteral("ChatMe|%1 of a stream that does not stop").arg(n++)) + '\r';
+    int next = 0;
+    bool inOrder = true;
+    qint64 held = 0;
+    QObject::connect(&dot->sock, &PlixSocket::CmdReceived, [&](const QString& cmd, const QString& data) {
+        if (cmd != QLatin1String("ChatMe") || !data.startsWith(QLatin1String("|Hal|")))
+            return;
+        inOrder = inOrder && data.mid(5).section(u' ', 0, 0).toInt() == next;
+        ++next;
+        held = std::max(held, halsEnd->Held());
+    });
+    {
+        // Hal's own socket reads what the lobby sends back to it on this thread.
+        Streamer streamer(int(hal->sock.Socket()->socketDescriptor()), stream, false);
+        // Not WaitUntil: its pauses between passes would make the lobby the slow reader.
+        for (int k = 0; k < 2400 && next < n && !dot->gone && !hal->gone; ++k)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_TRUE(streamer.Done());
+        EXPECT_EQ(streamer.Sent(), stream.size());
+    }
+    EXPECT_EQ(next, n);
+    EXPECT_TRUE(inOrder);
+    EXPECT_FALSE(hal->gone);
+    EXPECT_FALSE(dot->gone);
+    EXPECT_LE(held, LineSplitter::MaxHeld);
 }
 
 TEST_F(StandInLobbyTest, RelayLinesAreReaddressed)

@@ -1,4 +1,5 @@
 #include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "protocol/LineCodec.h"
@@ -109,6 +110,38 @@ TEST(LineSplitter, BytesThatArriveDuringARunAreReadInTheSameRun)
     r.more = lines.mid(cut);
     splitter.Run(codec, r);
     EXPECT_EQ(r.events, (QStringList{"letter:B", "|Chat|=one", "|Chat|=two"}));
+}
+
+TEST(LineSplitter, MoreIsAskedOnlyOnceTheWaitingLinesAreHandled)
+{
+    // A source that always has another hundred lines: what the splitter holds must not grow
+    // when each pass takes fewer lines than one read brings.
+    class Endless : public Recorder
+    {
+    public:
+        QByteArray More() override
+        {
+            QByteArray out;
+            for (int k = 0; k < 100; ++k)
+                out += roller.Roll(QStringLiteral("|Chat|%1").arg(made++)) + '\r';
+            return out;
+        }
+        LineCodec roller;
+        int made = 0;
+    };
+    LineCodec codec;
+    LineSplitter splitter;
+    Endless r;
+    qsizetype most = 0;
+    for (int pass = 0; pass < 50; ++pass) {
+        EXPECT_EQ(splitter.Run(codec, r, 64), LineSplitter::Outcome::More);
+        most = std::max(most, splitter.Waiting());
+    }
+    // One read's worth at most, and every line in order.
+    EXPECT_LT(most, 100 * 40);
+    ASSERT_EQ(r.events.size(), 1 + 50 * 64);
+    for (int k = 0; k < 50 * 64; ++k)
+        ASSERT_EQ(r.events[k + 1], QStringLiteral("|Chat|=%1").arg(k));
 }
 
 TEST(LineSplitter, AReceiverThatGoesAwayStopsTheRun)

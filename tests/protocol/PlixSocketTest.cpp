@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <algorithm>
 #include <QHostAddress>
 #include <QPointer>
 #include <QSignalSpy>
@@ -15,6 +16,7 @@
 #include "protocol/LineCodec.h"
 #include "protocol/PlixSocket.h"
 #include "support/FakePlatform.h"
+#include "support/Streamer.h"
 
 namespace {
 
@@ -340,6 +342,48 @@ TEST(PlixSocket, ABurstIsTakenABoundedNumberOfLinesAPass)
     EXPECT_LE(takenWhenOthersRan, LineSplitter::LinesPerPass);
     EXPECT_EQ(cmds.count(), n);
     EXPECT_EQ(cmds.last().at(1).toString(), QString::number(n - 1));
+}
+
+TEST(PlixSocket, AFastSenderIsSlowedByTheWindowAndEveryLineArrivesInOrder)
+{
+    Listener listener;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(listener.serverPort());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QSignalSpy accepted(&listener, &QTcpServer::newConnection);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ASSERT_TRUE(WaitFor(accepted));
+    QPointer<PlixSocket> plix = listener.accepted.back();
+
+    // Far more than the kernel's buffers of both ends hold, so most of it must wait for the reader.
+    LineCodec sender;
+    QByteArray stream;
+    int n = 0;
+    while (stream.size() < 24 * 1024 * 1024)
+        stream += sender.Roll(QStringLiteral("|Chat|%1 of a stream that does not stop").arg(n++)) + '\r';
+
+    int next = 0;
+    bool inOrder = true;
+    qint64 held = 0;
+    QObject::connect(plix, &PlixSocket::CmdReceived, [&](const QString&, const QString& data) {
+        inOrder = inOrder && data.section(u' ', 0, 0).toInt() == next;
+        ++next;
+        held = std::max(held, plix->BytesAvailable());
+    });
+    {
+        Streamer streamer(fd, stream, true);
+        for (int k = 0; k < 6000 && next < n && plix; ++k)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_TRUE(streamer.Done());
+        EXPECT_EQ(streamer.Sent(), stream.size());
+    }
+    ::close(fd);
+    EXPECT_EQ(next, n);
+    EXPECT_TRUE(inOrder);
+    EXPECT_LE(held, LineSplitter::MaxHeld);
+    EXPECT_GT(held, 0);
 }
 
 TEST(PlixSocket, AReconnectStartsAFreshNumbering)
