@@ -32,6 +32,35 @@ QString ShotsFolder()
     return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absoluteFilePath(QStringLiteral("widget-shots"));
 }
 
+// Pixels of the black and red marks on the card faces; the table's ground and the white of a
+// face have none.
+int FaceInk(const QImage& img)
+{
+    int ink = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            const bool black = qRed(c) < 80 && qGreen(c) < 80 && qBlue(c) < 80;
+            const bool red = qRed(c) > 160 && qGreen(c) < 80 && qBlue(c) < 80;
+            ink += black || red;
+        }
+    return ink;
+}
+
+// A picture as the window shows its canvas: at the canvas's size, with card faces in it exactly
+// when the canvas holds cards. A canvas whose window is hidden leaves its picture blank or stale.
+::testing::AssertionResult AsShown(const QImage& img, const QWidget& canvas, bool cards)
+{
+    if (img.size() != canvas.size())
+        return ::testing::AssertionFailure() << "a picture of " << img.width() << "x" << img.height()
+                                             << " for a canvas of " << canvas.width() << "x" << canvas.height();
+    const int ink = FaceInk(img);
+    if (cards != (ink >= 100))
+        return ::testing::AssertionFailure() << (cards ? "no" : "stale") << " card faces in the picture (" << ink
+                                             << " pixels of their ink)";
+    return ::testing::AssertionSuccess();
+}
+
 class CardWidgetShotsTest : public ::testing::Test
 {
 protected:
@@ -104,6 +133,8 @@ TEST_F(CardWidgetShotsTest, Hands)
         hand.SetScrollBar(scroll);
         hand.DrawButton = draw;
         hand.OwnFoot = &foot0;
+        // Canvases draw only while their window is on screen.
+        window.show();
 
         // An ordinary dealt hand with a few new cards and a selection.
         for (int v : {1, 6, 11, 15, 20, 22, 29, 31, 33, 34, 38, 41, 45, 47, 49, 53, 54})
@@ -117,6 +148,7 @@ TEST_F(CardWidgetShotsTest, Hands)
         hand.SetSelected(14, true);
         hand.Update();
         const QImage dealt = hand.Img;
+        ASSERT_TRUE(AsShown(dealt, hand, true)) << Sizes[s].name << " dealt";
 
         // A long hand with the scroll bar in view, scrolled right; the bar lies over the
         // hand's bottom edge as the window places it.
@@ -126,6 +158,7 @@ TEST_F(CardWidgetShotsTest, Hands)
         hand.Sort(false);
         scroll->resize(Sizes[s].handWidth + 26, 14);
         scroll->setValue(3);
+        ASSERT_TRUE(AsShown(hand.Img, hand, true)) << Sizes[s].name << " scrolled";
         QImage scrolled = hand.Img;
         {
             QPainter p(&scrolled);
@@ -137,6 +170,7 @@ TEST_F(CardWidgetShotsTest, Hands)
         foot0.Enabled = false;
         hand.Update();
         const QImage empty = hand.Img;
+        ASSERT_TRUE(AsShown(empty, hand, false)) << Sizes[s].name << " empty";
 
         Write(QStringLiteral("hand-%1-dealt").arg(QLatin1String(Sizes[s].name)), {&dealt});
         Write(QStringLiteral("hand-%1-scrolled").arg(QLatin1String(Sizes[s].name)), {&scrolled});
