@@ -61,8 +61,38 @@ void LobbyPeer::Drop()
     Lost();
 }
 
+bool LobbyPeer::Congested() const
+{
+    return m_socket->bytesToWrite() > UnsentBound::MaxUnsent / 4;
+}
+
+void LobbyPeer::HoldFor(LobbyPeer* to)
+{
+    if (m_onHold || !to || to == this)
+        return;
+    m_onHold = true;
+    auto* watch = new QObject(this);
+    m_holdWatch = watch;
+    const auto release = [this, watch] {
+        if (m_holdWatch != watch)
+            return;
+        m_holdWatch = nullptr;
+        watch->deleteLater();
+        m_onHold = false;
+        QMetaObject::invokeMethod(this, [this] { Read(); }, Qt::QueuedConnection);
+    };
+    connect(to->m_socket, &QTcpSocket::bytesWritten, watch, [to, release] {
+        if (to->m_socket->bytesToWrite() <= UnsentBound::MaxUnsent / 8)
+            release();
+    });
+    connect(to, &LobbyPeer::Gone, watch, release);
+    connect(to, &QObject::destroyed, watch, release);
+}
+
 void LobbyPeer::Read()
 {
+    if (m_onHold)
+        return;
     // A bounded number of lines a pass, as the game's connections take them.
     if (m_splitter.Run(m_codec, *this, LineSplitter::LinesPerPass) == LineSplitter::Outcome::More && !m_morePending) {
         m_morePending = true;
@@ -116,7 +146,8 @@ bool LobbyPeer::Err(const QString&)
 bool LobbyPeer::Cmd(const QString& cmd, const QString& data)
 {
     Q_EMIT Line(this, cmd, data);
-    return true;
+    // On hold, the rest of the pass waits where it is.
+    return !m_onHold;
 }
 
 void LobbyPeer::Stray()

@@ -33,6 +33,14 @@ public:
     // Received and not yet handled: at most LineSplitter::MaxHeld, whatever the client sends.
     qint64 Held() const;
 
+    // Lines wait unsent to this client well past what a reader keeps (a quarter of the bound at
+    // which it is dropped).
+    bool Congested() const;
+    // Takes none of this client's lines until `to` has taken most of what waits for it, so a
+    // relayed player sending faster than its host reads is slowed by its own window instead of
+    // the host's link overflowing. Released at once when `to` goes.
+    void HoldFor(LobbyPeer* to);
+
     // Set by the lobby once the login is accepted.
     QString Name;
     bool LoggedIn = false;
@@ -77,4 +85,6 @@ private:
     bool m_closing = false;
     bool m_gone = false;
     bool m_morePending = false;   // a pass for lines left at the line bound is queued
+    bool m_onHold = false;        // waiting for a congested addressee (HoldFor)
+    QObject* m_holdWatch = nullptr;   // the current hold's connections
 };

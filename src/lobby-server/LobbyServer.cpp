@@ -320,6 +320,10 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f)
     else if (side == QLatin1String("Client") && f[2] == QLatin1String("Connected"))
         fields = QStringList{side, f[2], letter};
     to->Send(QStringLiteral("GameOn|") + from + u'|' + fields.join(u'|'));
+    // A joiner waits for its host to read. Not the other way round: a host's one link carries
+    // every relayed player's game, and a joiner that does not read is dropped as any client.
+    if (side == QLatin1String("Host") && to->Congested())
+        peer->HoldFor(to);
 }
 
 void LobbyServer::ToAll(const QString& line)

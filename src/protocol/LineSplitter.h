@@ -27,7 +27,8 @@ public:
     static constexpr qint64 MaxHeld = 2 * ReadAhead + FloodLimit;
 
     // The owner of the stream. Each report returns false when the owner is gone (it was deleted
-    // by a handler); the run then stops without touching anything.
+    // by a handler) or holds the rest of its lines for now; the run then stops without touching
+    // anything, and a later run goes on after the last line reported.
     class Receiver
     {
     public:
@@ -47,7 +48,7 @@ public:
         Done,      // every whole line handled; a partial line waits
         Flooded,   // Flood was reported; the waiting bytes are gone
         Stray,     // a clear line of no known kind: nothing after it is read
-        Stopped,   // the receiver is gone
+        Stopped,   // the receiver is gone, or holds its lines
         More       // stopped at the line bound: whole lines still wait
     };
 

@@ -1,3 +1,6 @@
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QThread>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -159,6 +162,61 @@ TEST_F(StandInLobbyTest, AFastChatterIsSlowedByTheWindowAndEveryLineIsRelayedInO
     EXPECT_FALSE(hal->gone);
     EXPECT_FALSE(dot->gone);
     EXPECT_LE(held, LineSplitter::MaxHeld);
+}
+
+TEST_F(StandInLobbyTest, ARelayedSenderWaitsForAHostThatReadsSlowlyAndNobodyIsDropped)
+{
+    auto hal = LoggedIn("Hal");
+    auto dot = LoggedIn("Dot");
+    hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
+    ASSERT_TRUE(dot->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.1:*7000|1|0|0|0|0|0|0|4")));
+    QPointer<LobbyPeer> halsEnd;
+    for (LobbyPeer* p : lobby.findChildren<LobbyPeer*>())
+        halsEnd = p->Name == QLatin1String("Hal") ? p : halsEnd.data();
+    ASSERT_TRUE(halsEnd);
+    int next = 0;
+    bool inOrder = true;
+    QObject::connect(&hal->sock, &PlixSocket::CmdReceived, [&](const QString& cmd, const QString& data) {
+        if (cmd != QLatin1String("GameOn") || !data.startsWith(QLatin1String("|Dot|Host|Chat|")))
+            return;
+        inOrder = inOrder && data.mid(15).section(u' ', 0, 0).toInt() == next;
+        ++next;
+    });
+
+    // Hal's program is busy: it reads nothing for a while, and Dot sends far more than the
+    // kernel's buffers on the way hold.
+    hal->sock.Socket()->blockSignals(true);
+    QByteArray stream;
+    int n = 0;
+    while (stream.size() < 16 * 1024 * 1024)
+        stream += dot->sock.Codec().Roll(QStringLiteral("GameOn|Hal|Host|Chat|%1 of a stream").arg(n++)) + '\r';
+    Streamer streamer(int(dot->sock.Socket()->socketDescriptor()), stream, false);
+    QElapsedTimer still;
+    still.start();
+    qint64 sent = 0;
+    while (halsEnd && !streamer.Done() && still.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+        if (streamer.Sent() != sent) {
+            sent = streamer.Sent();
+            still.restart();
+        }
+    }
+    // Dot waits; Hal is not dropped for being slow.
+    EXPECT_TRUE(halsEnd);
+    EXPECT_FALSE(streamer.Done());
+
+    // Hal reads again: everything arrives, in order, and Dot goes on.
+    hal->sock.Socket()->blockSignals(false);
+    Q_EMIT hal->sock.Socket()->readyRead();
+    for (int k = 0; k < 2400 && next < n && halsEnd && !dot->gone; ++k)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(streamer.Done());
+    EXPECT_EQ(next, n);
+    EXPECT_TRUE(inOrder);
+    EXPECT_TRUE(halsEnd);
+    EXPECT_FALSE(hal->gone);
+    EXPECT_FALSE(dot->gone);
 }
 
 TEST_F(StandInLobbyTest, RelayLinesAreReaddressed)

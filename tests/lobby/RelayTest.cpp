@@ -8,6 +8,7 @@
 #include "protocol/pSocket.h"
 #include "protocol/RelayLine.h"
 #include "rounds/CardLedger.h"
+#include "support/Streamer.h"
 #include "widgets/FootCanvas.h"
 #include "widgets/HandCanvas.h"
 
@@ -525,6 +526,37 @@ TEST_F(RelayTest, PlayersStillJoinWhileALobbyPeerFloodsRelayRequests)
     Identify(*dot);
     EXPECT_TRUE(WaitUntil([] { return PlayerList[1] == QLatin1String("Dot"); }));
     EXPECT_LE(HostSocket->BridgesWaiting(QStringLiteral("Mal")), cServer::MaxWaitingPerAddress);
+}
+
+TEST_F(RelayTest, ARelayedFastSenderIsSlowedAndNobodyIsDropped)
+{
+    ASSERT_TRUE(Online());
+    Host();
+    auto dot = Joiner();
+    dot->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+    ASSERT_TRUE(dot->WaitFor(QStringLiteral("GameOn|Hal|Client|Connected|B")));
+    Identify(*dot);
+    ASSERT_TRUE(WaitUntil([&] { return PlayerList[1] == QLatin1String("Dot"); }));
+
+    // Far more than the kernel's buffers on the way hold: the lobby outruns the host, which must
+    // slow Dot down rather than let its link to the host overflow.
+    QByteArray stream;
+    while (stream.size() < 24 * 1024 * 1024)
+        stream += dot->sock.Codec().Roll(QStringLiteral("GameOn|Hal|Host|Chat|")) + '\r';
+    stream += dot->sock.Codec().Roll(QStringLiteral("GameOn|Hal|Host|Chat|the last line")) + '\r';
+    const auto arrived = [&] { return game->Chat()->toPlainText().contains(QLatin1String("[Dot] the last line")); };
+    {
+        Streamer streamer(int(dot->sock.Socket()->socketDescriptor()), stream, false);
+        // Not WaitUntil: its pauses between passes would make the host the slow reader.
+        for (int k = 0; k < 4800 && isOnline && !dot->gone && (k % 100 || !arrived()); ++k)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_TRUE(streamer.Done());
+        EXPECT_EQ(streamer.Sent(), stream.size());
+    }
+    EXPECT_TRUE(isOnline);
+    EXPECT_FALSE(dot->gone);
+    EXPECT_TRUE(arrived());
+    EXPECT_EQ(PlayerList[1], QStringLiteral("Dot"));
 }
 
 TEST_F(RelayTest, LinesForAPlayerWithoutABridgeGoNowhere)
