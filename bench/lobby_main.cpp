@@ -19,7 +19,7 @@
 #include "loginwindow/Login.h"
 #include "protocol/PlixSocket.h"
 #include "protocol/SeedStamp.h"
-#include "shell/App.h"
+#include "app/App.h"
 #include "widgets/ListBox.h"
 #include "widgets/OnOffButton.h"
 #include "widgets/RegExField.h"

@@ -48,7 +48,7 @@
 #include "protocol/SeedStamp.h"
 #include "protocol/cServer.h"
 #include "protocol/cSocket.h"
-#include "shell/App.h"
+#include "app/App.h"
 #include "shell/znkGlobals.h"
 #include "widgets/HandCanvas.h"
 #include "widgets/PlayerText.h"

@@ -25,7 +25,7 @@
 #include "protocol/cSocket.h"
 #include "rounds/CardLedger.h"
 #include "shell/MenuItem.h"
-#include "shell/App.h"
+#include "app/App.h"
 #include "shell/znkGlobals.h"
 #include "widgets/HandCanvas.h"
 #include "widgets/OnOffButton.h"

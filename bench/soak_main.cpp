@@ -14,7 +14,7 @@
 #include <sys/resource.h>
 
 #include "gamewindow/Game.h"
-#include "shell/App.h"
+#include "app/App.h"
 #include "soak/SoakTable.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ExposedQuit.h"
 #include "loginwindow/Login.h"
-#include "shell/App.h"
+#include "app/App.h"
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,5 @@
+#include "app/App.h"
 #include "assets/Assets.h"
-#include "shell/App.h"
 
 int main(int argc, char** argv)
 {

@@ -122,6 +122,8 @@ void LobbyClient::PlixSock_CmdReceived(const QString& command, const QString& da
         if (row == hosts->ListIndex()) {
             for (int r = 0; r < 3; ++r)
                 m_window.HostOptions()->SetCell(r, 0, QString());
+            // The Rounds row highlights the minimum of the host's round, which no details cell holds.
+            m_window.HostOptions()->viewport()->update();
             m_window.PlixSock()->Send(QStringLiteral("Playrs|") + ListedName(row));
         }
         break;

@@ -43,6 +43,10 @@ TEST_F(ChatTest, ChatAndPagesTravelBetweenPlayers)
     login->PlixSend_EnterKey();
     EXPECT_EQ(login->PlixSend()->text(), QString());
     EXPECT_TRUE(bob.WaitFor(QStringLiteral("ChatMe|Ann|hi Bob")));
+    // Accented letters travel; what no line can carry is left out.
+    login->PlixSend()->setText(QStringLiteral("\u00e7a va, Jos\u00e9\u2603"));
+    login->PlixSend_EnterKey();
+    EXPECT_TRUE(bob.WaitFor(QStringLiteral("ChatMe|Ann|\u00e7a va, Jos\u00e9")));
     // Blanks send nothing.
     login->PlixSend()->setText(QStringLiteral("    "));
     login->PlixSend_EnterKey();

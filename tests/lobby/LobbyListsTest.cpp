@@ -1,5 +1,6 @@
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include "LobbyHarness.h"
@@ -305,6 +306,48 @@ TEST_F(ListsTest, TheDetailsAreColouredByKind)
         EXPECT_EQ(c.contains(blue), QByteArray(round) == "4");
     }
     login->HostOptions()->grab();
+}
+
+// The colours of the details' Rounds cell as the window was last painted: any text, blue text.
+struct Shown
+{
+    bool text = false;
+    bool blue = false;
+};
+Shown RoundsCellShown(Login* login)
+{
+    ListBox* options = login->HostOptions();
+    const QRect cell = options->visualRect(options->model()->index(1, 2));
+    const QRect inWindow(options->viewport()->mapTo(login->window(), cell.topLeft()), cell.size());
+    const QImage shown = login->screen()->grabWindow(login->window()->winId()).toImage();
+    Shown s;
+    if (!shown.rect().contains(inWindow))   // not painted yet
+        return s;
+    for (int y = inWindow.top(); y <= inWindow.bottom(); ++y)
+        for (int x = inWindow.left(); x <= inWindow.right(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            s.text = s.text || c.lightness() < 100;
+            s.blue = s.blue || (c.blue() > 160 && c.red() < 100 && c.green() < 100);
+        }
+    return s;
+}
+
+TEST_F(ListsTest, TheSelectedHostsStartHighlightsItsMinimumAtOnce)
+{
+    Line(QStringLiteral("HostMe"), QStringLiteral("Hal|10.0.0.5:6900|2|0|0|0|0|0|0|4"));
+    Hosts()->SetListIndex(login->GetHostIdx(QStringLiteral("Hal")));
+    ASSERT_TRUE(login->HostOptions()->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(login->window()));
+    // Painted now, so nothing that was pending paints the new round later.
+    login->HostOptions()->viewport()->repaint();
+    // "New": the minimums are shown, none highlighted.
+    ASSERT_TRUE(RoundsCellShown(login).text);
+    EXPECT_FALSE(RoundsCellShown(login).blue);
+
+    // The host starts: the details are not selected again, yet the first minimum turns blue.
+    Line(QStringLiteral("Status"), QStringLiteral("Hal|2|1"));
+    EXPECT_EQ(HostCell("Hal", 2), QStringLiteral("1"));
+    EXPECT_TRUE(WaitUntil([&] { return RoundsCellShown(login).blue; }));
 }
 
 TEST_F(ListsTest, SelectingAPlayerFindsTheirGame)

@@ -2,7 +2,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
-#include "shell/App.h"
+#include "app/App.h"
 #include "shell/znkGlobals.h"
 #include "support/TempFolder.h"
 

@@ -4,11 +4,11 @@
 #include <QTimer>
 
 #include "../gamewindow/ProgramRun.h"
+#include "app/App.h"
 #include "assets/Assets.h"
 #include "gamewindow/Game.h"
 #include "loginwindow/Login.h"
 #include "shell/LoginMenubar.h"
-#include "shell/App.h"
 #include "shell/znkGlobals.h"
 #include "support/FakePlatform.h"
 #include "support/Waiting.h"
