@@ -86,13 +86,14 @@ void PlixSocket::Wire()
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { Event_SendComplete(); });
     connect(m_socket, &QTcpSocket::stateChanged, this, &PlixSocket::StateChanged);
     connect(m_socket, &QTcpSocket::errorOccurred, this,
-            [this](QAbstractSocket::SocketError error) { m_lastError = ErrorCode(error); });
+            [this](QAbstractSocket::SocketError error) { m_lastError = ErrorCode(error, !m_reached); });
 }
 
 void PlixSocket::Adopted()
 {
     if (m_socket->state() == QAbstractSocket::ConnectedState) {
         m_active = true;
+        m_reached = true;
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_address = Dotted(m_socket->peerAddress());
         m_port = m_socket->localPort();
@@ -118,6 +119,7 @@ void PlixSocket::Adopted()
 
 void PlixSocket::ConnectedNow()
 {
+    m_reached = true;
     // Replies often leave in two writes; without this the second waits on Nagle and delayed ACK.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     Event_Connected();
@@ -150,6 +152,7 @@ void PlixSocket::Connect()
         Close();
     m_connectPending = false;
     m_lastError = 0;
+    m_reached = false;
     if (m_port <= 0 || m_port > 65535) {
         m_lastError = 107;
         QMetaObject::invokeMethod(this, [this] { Event_Error(); }, Qt::QueuedConnection);
@@ -256,8 +259,10 @@ void PlixSocket::SeedLink(const QString& stamp)
     m_codec.Seed(SeedStamp::Value(stamp));
 }
 
-int PlixSocket::ErrorCode(QAbstractSocket::SocketError error)
+int PlixSocket::ErrorCode(QAbstractSocket::SocketError error, bool connecting)
 {
+    if (connecting && error == QAbstractSocket::NetworkError)
+        return 103;
     switch (error) {
     case QAbstractSocket::RemoteHostClosedError:
         return 102;

@@ -74,7 +74,9 @@ public:
 
     QTcpSocket* Socket() const { return m_socket; }
 
-    static int ErrorCode(QAbstractSocket::SocketError error);
+    // connecting: the error ended a connect that never got through, where Qt's general network
+    // error means no route to the host.
+    static int ErrorCode(QAbstractSocket::SocketError error, bool connecting = false);
 
 Q_SIGNALS:
     void CmdReceived(const QString& cmd, const QString& data);
@@ -121,6 +123,7 @@ private:
     bool m_connectPending = false;   // an accepted connection whose ZNKConnected is still due
     bool m_quiet = false;            // inside Close: the loss is not reported
     bool m_active = false;           // connecting or connected: a drop to unconnected is a loss
+    bool m_reached = false;          // the connection got through since the last Connect
     uint32_t m_closes = 0;           // bumped by Close to cancel a loss report still queued
     int m_lastError = 0;
 };

@@ -213,6 +213,20 @@ TEST_F(JoinedLink, QtsSocketErrorsMapOntoTheTablesNumbers)
     EXPECT_EQ(PlixSocket::ErrorCode(QAbstractSocket::SocketTimeoutError), 103);
     EXPECT_EQ(PlixSocket::ErrorCode(QAbstractSocket::AddressInUseError), 105);
     EXPECT_EQ(PlixSocket::ErrorCode(QAbstractSocket::SocketResourceError), 108);
+    // No route to the host: Qt's general network error, while the connect has not got through.
+    EXPECT_EQ(PlixSocket::ErrorCode(QAbstractSocket::NetworkError, true), 103);
+    EXPECT_EQ(PlixSocket::ErrorCode(QAbstractSocket::NetworkError, false), 207);
+
+    // The socket tells which: a connect that never got through, or a link that was up.
+    PlixSocket connecting;
+    connecting.SetAddress(QStringLiteral("127.0.0.1"));
+    connecting.SetPort(1);
+    connecting.Connect();
+    Q_EMIT connecting.Socket()->errorOccurred(QAbstractSocket::NetworkError);
+    EXPECT_EQ(connecting.LastErrorCode(), 103);
+    game->LogError(connecting.LastErrorCode());
+    EXPECT_EQ(LastChatLine(), QStringLiteral("*Host not found"));
+    connecting.Close();
 }
 
 TEST_F(JoinedLink, ARefusedConnectionEndsTheJoin)
