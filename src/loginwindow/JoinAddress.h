@@ -14,6 +14,4 @@ struct JoinAddress
     int32_t port = DefaultPort;
 
     static JoinAddress Read(const QString& typed);
-    // The name as a host of the older protocol can take it: ASCII only.
-    static QString AsciiName(const QString& name);
 };

@@ -5,6 +5,7 @@
 
 #include "gamewindow/Game.h"
 #include "loginwindow/JoinAddress.h"
+#include "protocol/GameLine.h"
 #include "protocol/PlixSocket.h"
 #include "protocol/RelayLine.h"
 #include "shell/znkGlobals.h"
@@ -29,7 +30,7 @@ void Login::JoinButton_Action()
         m_joinButton->setText(QStringLiteral("Cancel"));
         m_joinName->setEnabled(false);
         m_joinIP->setEnabled(false);
-        game->PlayerName(0)->setText(JoinAddress::AsciiName(m_joinName->text().trimmed()));
+        game->PlayerName(0)->setText(GameLine::AsciiName(m_joinName->text().trimmed()));
 
         const JoinAddress target = JoinAddress::Read(m_joinIP->text());
         client->SetAddress(target.host);

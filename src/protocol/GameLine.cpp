@@ -1,5 +1,6 @@
 #include "protocol/GameLine.h"
 
+#include "protocol/LineCodec.h"
 #include "protocol/LineFields.h"
 #include "shell/znkGlobals.h"
 
@@ -135,6 +136,32 @@ QString GameLine::Hold(int32_t seat) { return QStringLiteral("[Hold") + N(seat) 
 // ---- Player to host ----
 
 QString GameLine::Usr2(const QString& name) { return Head::Usr2 + name; }
+
+QString GameLine::AsciiName(const QString& name)
+{
+    QString out;
+    for (const QChar c : name) {
+        const uint u = c.unicode();
+        if (u < 128) {
+            out += c;
+            continue;
+        }
+        if (const char plain = LineCodec::AsciiEquivalent(u)) {
+            out += QLatin1Char(plain);
+            continue;
+        }
+        // The letters no single ASCII letter stands for; anything else is left out.
+        switch (u) {
+        case 0xC6: out += QLatin1String("AE"); break;
+        case 0xE6: out += QLatin1String("ae"); break;
+        case 0xDE: out += QLatin1String("Th"); break;
+        case 0xFE: out += QLatin1String("th"); break;
+        case 0xDF: out += QLatin1String("ss"); break;
+        default: break;
+        }
+    }
+    return out;
+}
 
 QString GameLine::Usr3(const QString& name, const QString& stamp, const QString& version,
                        const std::optional<QString>& password)

@@ -102,6 +102,9 @@ public:
 
     // ---- Player to host ----
     static QString Usr2(const QString& name);
+    // The name in plain ASCII, as the hello carries it: that line leaves before the host's
+    // protocol letter is known. Letters with no ASCII form are left out.
+    static QString AsciiName(const QString& name);
     // Fields 4 and 5 are reserved and sent empty; the password field only when there is one.
     static QString Usr3(const QString& name, const QString& stamp, const QString& version,
                         const std::optional<QString>& password = std::nullopt);

@@ -374,9 +374,10 @@ void cSocket::FirstIdentification(const QString& data, const QString& versionRef
         return;
     }
     const QString& name = data;
-    if (!NameAccepted(name))
+    const bool identifiesNext = !OlderPeer();
+    if (!NameAccepted(name, identifiesNext))
         return;
-    if (!OlderPeer()) {
+    if (identifiesNext) {
         // One fresh deadline for the "|Usr3|": a peer that keeps repeating "|Usr2|" must not
         // hold the connection open for ever.
         if (m_timeOut && !m_deadlineRestarted) {
@@ -404,12 +405,19 @@ void cSocket::FullIdentification(const QString& data, const QString& versionRefu
         Refuse(GameLine::ErrPrivate());
         return;
     }
-    if (!NameAccepted(id->name))
+    if (!NameAccepted(id->name, false))
         return;
     Join(id->name, false);
 }
 
-bool cSocket::NameAccepted(const QString& name)
+bool cSocket::MayTakeBack(int seat) const
+{
+    // A kept seat, and the cards on it, go back only to where its player was.
+    return seat > 0 && cServer::Window()->Foot(seat)->uName.isEmpty() && !m_server->HeldFor[size_t(seat)].isEmpty()
+        && m_server->HeldFor[size_t(seat)] == PlayerIP;
+}
+
+bool cSocket::NameAccepted(const QString& name, bool hello)
 {
     QString plain = name.toLower();
     plain.remove(u' ');
@@ -423,11 +431,17 @@ bool cSocket::NameAccepted(const QString& name)
         Refuse(GameLine::ErrInvalidName());
         return false;
     }
+    if (hello) {
+        // The hello leaves before our letter is known, so it carries the name in plain ASCII;
+        // a seat kept here under the full name lets it on to the identification, which decides.
+        for (int k = 1; k < int(PlayerList.size()); ++k) {
+            if (MayTakeBack(k) && SameText(GameLine::AsciiName(PlayerList[size_t(k)]), name))
+                return true;
+        }
+    }
     const int k = SeatOf(name);
     if (k >= 0) {
-        // A kept seat, and the cards on it, go back only to where its player was.
-        if (k == 0 || !cServer::Window()->Foot(k)->uName.isEmpty() || m_server->HeldFor[size_t(k)].isEmpty()
-            || m_server->HeldFor[size_t(k)] != PlayerIP) {
+        if (!MayTakeBack(k)) {
             Refuse(GameLine::ErrExists());
             return false;
         }

@@ -53,7 +53,10 @@ private:
     void Announce(const QString& data);
     void FirstIdentification(const QString& data, const QString& versionRefusal);
     void FullIdentification(const QString& data, const QString& versionRefusal);
-    bool NameAccepted(const QString& name);
+    // A seat kept for the player at this connection's address.
+    bool MayTakeBack(int seat) const;
+    // hello: the first line of a copy that identifies in full next.
+    bool NameAccepted(const QString& name, bool hello);
     void Join(const QString& name, bool oneStep);
     void Replay(int seat);
     // A joined player's line: chat at any time, a move only from the player on turn.

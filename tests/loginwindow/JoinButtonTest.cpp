@@ -32,13 +32,6 @@ TEST(JoinAddress, TheFieldGivesHostAndPortWithSixThousandNineHundredByDefault)
     }
 }
 
-TEST(JoinAddress, NamesBecomePlainAscii)
-{
-    EXPECT_EQ(JoinAddress::AsciiName(QStringLiteral("Zo\u00EB")), QStringLiteral("Zoe"));
-    EXPECT_EQ(JoinAddress::AsciiName(QStringLiteral("\u00C6sa\u00DF")), QStringLiteral("AEsass"));
-    EXPECT_EQ(JoinAddress::AsciiName(QStringLiteral("Bo\u00F7b")), QStringLiteral("Bob"));
-}
-
 class JoinButton : public JoinTest
 {
 protected:

@@ -229,6 +229,14 @@ TEST(GameLine, IdentificationAndBridgeLines)
     EXPECT_EQ(p.letter, QStringLiteral("A"));
 }
 
+TEST(GameLine, TheHellosNameIsPlainAscii)
+{
+    EXPECT_EQ(G::AsciiName(QStringLiteral("Zo\u00EB")), QStringLiteral("Zoe"));
+    EXPECT_EQ(G::AsciiName(QStringLiteral("\u00C6sa\u00DF")), QStringLiteral("AEsass"));
+    EXPECT_EQ(G::AsciiName(QStringLiteral("Bo\u00F7b")), QStringLiteral("Bob"));
+    EXPECT_EQ(G::AsciiName(QStringLiteral("Zed")), QStringLiteral("Zed"));
+}
+
 TEST(GameLine, APickUpNeedsItsKeywordAndFiveFields)
 {
     EXPECT_FALSE(G::ReadPickUp(QStringLiteral("12|13")));

@@ -75,10 +75,14 @@ public:
         return taken;
     }
 
-    // A current copy: "|Usr2|", the host's "*Connected", then "|Usr3|" with a stamp.
+    // The hello as a copy of the program sends it: before the host's letter is known, so the
+    // name goes in plain ASCII.
+    void Hello(const QString& name) { Send(GameLine::Usr2(GameLine::AsciiName(name))); }
+    // A current copy: the hello, the host's "*Connected", then "|Usr3|" with the name as typed
+    // and a stamp.
     bool JoinCurrent(const QString& name, const std::optional<QString>& password = std::nullopt)
     {
-        Send(GameLine::Usr2(name));
+        Hello(name);
         if (!WaitLines(1) || lines.first() != GameLine::Chat(GameLine::Connected()))
             return false;
         lines.clear();

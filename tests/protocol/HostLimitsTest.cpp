@@ -427,10 +427,11 @@ TEST_F(HostLimits, ARelayedOlderPeerIsRefusedANameItCouldNotReceive)
 class KeptSeats : public HostTest
 {
 protected:
-    // Ann joins from 127.0.0.1, a round starts with cards on her seat, and she drops.
-    void AnnLeavesDuringARound()
+    // Ann (or another name) joins from 127.0.0.1, a round starts with cards on her seat, and
+    // she drops.
+    void LeavesDuringARound(const QString& name = QStringLiteral("Ann"))
     {
-        auto ann = Joined(QStringLiteral("Ann"));
+        auto ann = Joined(name);
         ASSERT_TRUE(ann);
         GameOn = true;
         RoundOn = true;
@@ -440,13 +441,21 @@ protected:
         game->Foot(1)->Enabled = true;
         ann->sock.Disconnect();
         ASSERT_TRUE(WaitUntil([&] { return game->Foot(1)->uName.isEmpty(); }));
-        ASSERT_EQ(PlayerList[1], QStringLiteral("Ann"));
+        ASSERT_EQ(PlayerList[1], name);
+    }
+
+    void ExpectStillKept(const QString& name)
+    {
+        EXPECT_EQ(PlayerList[1], name);
+        EXPECT_TRUE(game->Foot(1)->uName.isEmpty());
+        EXPECT_FALSE(game->Strike(1)->isHidden());
+        EXPECT_EQ(game->Foot(1)->Cards, (GameLine::Cards{5, 6}));
     }
 };
 
 TEST_F(KeptSeats, AKeptSeatIsRefusedToAnotherAddressAndGivenBackToItsOwn)
 {
-    AnnLeavesDuringARound();
+    LeavesDuringARound();
     EXPECT_EQ(server->HeldFor[1], QStringLiteral("127.0.0.1"));
 
     auto other = PeerFrom(QStringLiteral("127.0.0.2"), port);
@@ -472,6 +481,81 @@ TEST_F(KeptSeats, AKeptSeatIsRefusedToAnotherAddressAndGivenBackToItsOwn)
     EXPECT_EQ(game->Foot(1)->uName, QStringLiteral("Ann"));
     EXPECT_TRUE(game->Strike(1)->isHidden());
 }
+
+// A player comes back with the lines the program sends: the hello's name in plain ASCII, the
+// name as typed in the identification.
+struct ReturningName
+{
+    const char* what;
+    const char* name;         // as typed, UTF-8
+    const char* otherHears;   // a copy from another address with the name as the hello carries it
+};
+
+void PrintTo(const ReturningName& row, std::ostream* os)
+{
+    *os << row.what;
+}
+
+class KeptSeatNames : public KeptSeats, public ::testing::WithParamInterface<ReturningName>
+{
+};
+
+TEST_P(KeptSeatNames, GoBackToTheSeatsOwnAddressWithTheHandAndBooksUnderTheKeptName)
+{
+    const QString name = QString::fromUtf8(GetParam().name);
+    const QString plain = GameLine::AsciiName(name);
+    LeavesDuringARound(name);
+    // A game runs and joins are taken only before its start: no new name gets in.
+    ASSERT_EQ(AppMenus::Choice(AppMenus::JoinOption()), 0);
+    BookCanvas* book = game->Books(12 + 2);
+    book->Cards = {9, 10, 11};
+    book->Count = 3;
+    EXPECT_EQ(server->HeldFor[1], QStringLiteral("127.0.0.1"));
+
+    auto other = PeerFrom(QStringLiteral("127.0.0.2"), port);
+    ASSERT_TRUE(other);
+    other->Hello(plain);
+    EXPECT_TRUE(other->WaitClosed());
+    EXPECT_EQ(other->errs, QStringList{QString::fromUtf8(GetParam().otherHears)});
+    EXPECT_TRUE(other->lines.isEmpty());
+    ExpectStillKept(name);
+
+    if (plain != name) {
+        // From the seat's own address, a player named as the hello spells it: the hello may
+        // pass, the identification decides.
+        Peer namesake;
+        ASSERT_TRUE(namesake.Open(port));
+        namesake.Hello(plain);
+        ASSERT_TRUE(WaitUntil([&] { return !namesake.lines.isEmpty() || namesake.closed; }));
+        if (!namesake.closed)
+            namesake.SendUsr3(plain, QStringLiteral("27"));
+        EXPECT_TRUE(namesake.WaitClosed());
+        EXPECT_EQ(namesake.errs, QStringList{"*Game Full"});
+        ExpectStillKept(name);
+    }
+
+    Peer back;
+    ASSERT_TRUE(back.Open(port));
+    ASSERT_TRUE(back.JoinCurrent(name)) << back.errs.join(u' ').toStdString();
+    ASSERT_TRUE(back.WaitFor(GameLine::Book(name, 2, {9, 10, 11})));
+    EXPECT_TRUE(back.lines.contains(GameLine::AddP(name)));
+    EXPECT_TRUE(back.lines.contains(GameLine::Deal({5, 6})));
+    EXPECT_TRUE(back.errs.isEmpty());
+    const cSocket* sock = server->Get(name);
+    ASSERT_NE(sock, nullptr);
+    EXPECT_EQ(sock->UserName, name);
+    EXPECT_EQ(PlayerList[1], name);
+    EXPECT_EQ(game->PlayerName(1)->text(), name);
+    EXPECT_EQ(game->Foot(1)->uName, name);
+    EXPECT_EQ(game->Foot(1)->Cards, (GameLine::Cards{5, 6}));
+    EXPECT_EQ(book->Cards, (GameLine::Cards{9, 10, 11}));
+    EXPECT_TRUE(game->Strike(1)->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeptSeatNames,
+    ::testing::Values(ReturningName{"plain ASCII", "Zed", "*Player already exists on this Host"},
+                      ReturningName{"a letter outside ASCII", "Zo\xC3\xAB", "*Game Full"}));
 
 TEST_F(KeptSeats, AFreedSeatHoldsNothing)
 {
