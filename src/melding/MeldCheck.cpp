@@ -35,6 +35,20 @@ QVector<MeldCheck::Book> MeldCheck::Row(const QVector<const BookRecord*>& record
     return row;
 }
 
+MeldCheck::Move MeldCheck::MoveOf(int slot, const QVector<int32_t>& cards)
+{
+    Move m{slot, 0, 0, 0};
+    for (const int32_t card : cards) {
+        if (znkGlobals::IsWild(card)) {
+            ++m.wild;
+        } else if (znkGlobals::IsCard(card)) {
+            ++m.naturals;
+            m.rank = znkGlobals::RankIndex(card);
+        }
+    }
+    return m;
+}
+
 QString MeldCheck::Refusal(const Move& m, const Book& book)
 {
     if (!book.open || (m.rank >= 1 && m.slot != m.rank - 1) || (book.wildBook && m.rank != 0))
@@ -126,4 +140,23 @@ BookRules::Tally MeldCheck::LookAhead(const QVector<Book>& row, const Move& m, i
         }
     }
     return t;
+}
+
+BookRules::Tally MeldCheck::Complete(const QVector<Book>& row)
+{
+    BookRules::Tally t;
+    for (const Book& b : row) {
+        if (b.booked == BookRecord::Black)
+            ++t.black;
+        else if (b.booked == BookRecord::Red)
+            ++t.red;
+        else if (b.booked == BookRecord::WildBook)
+            ++t.wild;
+    }
+    return t;
+}
+
+bool MeldCheck::GoesOut(const BookRules::Tally& books, int32_t blackChoice, int32_t redChoice)
+{
+    return BookRules::Meets(blackChoice, books.black) && BookRules::Meets(redChoice, books.red);
 }

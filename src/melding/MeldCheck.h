@@ -44,6 +44,10 @@ public:
     // A row of the book table as these rules read it.
     static QVector<Book> Row(const QVector<const BookRecord*>& records, int threesChoice, int wildChoice);
 
+    // The move a meld's cards make onto slot; the rank is that of its naturals (the last one's,
+    // should they differ, which Refusal does not let play).
+    static Move MoveOf(int slot, const QVector<int32_t>& cards);
+
     // The refusal text of the first rule the move breaks on that book; "" when it plays.
     static QString Refusal(const Move& m, const Book& book);
     // The same for a meld given by its cards, as a line names them: anything that is not a
@@ -57,8 +61,27 @@ public:
     static int32_t Points(const QVector<Book>& row);
     static bool Reaches(int32_t points, int32_t minimum) { return points >= minimum; }
     static bool FallsShort(int32_t points, int32_t minimum) { return points > 0 && points < minimum; }
+    // Whether the minimum binds a move of a side that has not made its first meld: a discard,
+    // which ends the turn, and a meld that empties the hand while the foot is still down, which
+    // hands the foot over. Melding the last card from the foot goes out without it.
+    static bool MinimumBinds(bool discard, int32_t left, bool footDown) { return discard || (left == 0 && footDown); }
 
     // Complete books of the row after the meld; a last card left in the hand (lastRank > 0)
     // counts for the first book it would complete.
     static BookRules::Tally LookAhead(const QVector<Book>& row, const Move& m, int32_t lastRank);
+    // The complete books the row holds now.
+    static BookRules::Tally Complete(const QVector<Book>& row);
+    // Whether those books let the side go out, the requirements given as their choices (c asks
+    // for c + 1 books).
+    static bool GoesOut(const BookRules::Tally& books, int32_t blackChoice, int32_t redChoice);
+
+    // Playing down to the last card or none with the foot taken up: the next card must go out,
+    // so the side must then hold the books to go out (booksAfter, by the look-ahead), unless
+    // more cards follow the meld, as before the draw or when it completes a pick-up.
+    static bool MayPlayDown(int32_t left, bool footDown, bool booksAfter, bool cardsFollow)
+    {
+        return left >= 2 || footDown || booksAfter || cardsFollow;
+    }
+    // Discarding the last card with the foot taken up goes out: not without the books.
+    static bool MayDiscard(int32_t held, bool footDown, bool booksNow) { return held != 1 || footDown || booksNow; }
 };

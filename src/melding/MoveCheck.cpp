@@ -88,19 +88,39 @@ MoveCheck::Meld MoveCheck::Melding(int slot, const QVector<int32_t>& cards, cons
     if (slot < 0 || slot >= side.row.size() || !MeldCheck::Refusal(slot, cards, side.row[slot]).isEmpty())
         return Meld::DoesNotPlay;
     // A hand emptied before the foot is taken up hands the foot over: not for a short first meld.
-    const bool empties = cards.size() == seat.cards.size();
-    if (empties && seat.footDown && !FirstMeldReaches(side, points))
+    const int32_t left = int32_t(seat.cards.size() - cards.size());
+    if (MeldCheck::MinimumBinds(false, left, seat.footDown) && !FirstMeldReaches(side, points))
         return Meld::DoesNotPlay;
+    // A drawn seat plays down from its foot only with the books to go out; a meld before the
+    // draw has two cards to follow (a pick-up is judged as one and is not held to it).
+    if (left < 2 && !seat.footDown) {
+        int32_t lastRank = 0;
+        for (int k = 0; left == 1 && lastRank == 0 && k < seat.cards.size(); ++k) {
+            if (held[size_t(seat.cards[k])] > 0)
+                lastRank = RankIndex(seat.cards[k]);
+        }
+        const BookRules::Tally after = MeldCheck::LookAhead(side.row, MeldCheck::MoveOf(slot, cards), lastRank);
+        if (!MeldCheck::MayPlayDown(left, seat.footDown, MeldCheck::GoesOut(after, side.blackChoice, side.redChoice),
+                                    seat.noDraw))
+            return Meld::DoesNotPlay;
+    }
     return Meld::Plays;
 }
 
 MoveCheck::Discard MoveCheck::Discarding(const QString& data, const Seat& seat, const Side& side)
 {
     const Discard verdict = SeatDiscard(data, seat);
-    if (verdict.verdict == Verdict::Discard || verdict.verdict == Verdict::DiscardOut || verdict.verdict == Verdict::Out) {
-        if (!MeldCheck::FirstMeldMade(side.row) && MeldCheck::FallsShort(MeldCheck::Points(side.row), side.minimum))
-            return {Verdict::ShortMeld, -1};
-    }
+    const bool discards = verdict.verdict == Verdict::Discard || verdict.verdict == Verdict::DiscardOut;
+    if (!discards && verdict.verdict != Verdict::Out)
+        return verdict;
+    // With "Out" the books to go out are the connection's first test.
+    if (verdict.verdict == Verdict::Discard
+        && !MeldCheck::MayDiscard(int32_t(seat.cards.size()), seat.footDown,
+                                  MeldCheck::GoesOut(MeldCheck::Complete(side.row), side.blackChoice, side.redChoice)))
+        return {Verdict::LastCard, -1};
+    if (!MeldCheck::FirstMeldMade(side.row) && MeldCheck::MinimumBinds(discards, 0, seat.footDown)
+        && MeldCheck::FallsShort(MeldCheck::Points(side.row), side.minimum))
+        return {Verdict::ShortMeld, -1};
     return verdict;
 }
 
@@ -126,19 +146,21 @@ bool MoveCheck::JudgePickUp(const SeatRecord& record, const QVector<MeldCheck::B
 {
     const Seat mirror{record.Cards, record.NoDraw, record.Enabled};
     const Rules rules{Options.Threes(), Options.Discards()};
-    return PickUp(rest, sender, Discards, mirror, {books, minimum}, rules);
+    return PickUp(rest, sender, Discards, mirror, {books, minimum, Options.BlackBooks(), Options.RedBooks()}, rules);
 }
 
 MoveCheck::Meld MoveCheck::JudgeMeld(const SeatRecord& record, const QVector<MeldCheck::Book>& books, int32_t minimum,
                                      int slot, const QVector<int32_t>& cards)
 {
-    return Melding(slot, cards, {record.Cards, record.NoDraw, record.Enabled}, {books, minimum});
+    return Melding(slot, cards, {record.Cards, record.NoDraw, record.Enabled},
+                   {books, minimum, Options.BlackBooks(), Options.RedBooks()});
 }
 
 MoveCheck::Discard MoveCheck::JudgeDiscard(const SeatRecord& record, const QVector<MeldCheck::Book>& books,
                                            int32_t minimum, const QString& data)
 {
-    return Discarding(data, {record.Cards, record.NoDraw, record.Enabled}, {books, minimum});
+    return Discarding(data, {record.Cards, record.NoDraw, record.Enabled},
+                      {books, minimum, Options.BlackBooks(), Options.RedBooks()});
 }
 
 int MoveCheck::PickUpExtra(int below)

@@ -23,12 +23,15 @@ public:
         bool footDown = false;           // its foot is still to be taken up
     };
 
-    // What the host knows of the side of the seat on turn: the books of its row, and the
-    // round's initial-meld minimum. The meld rules (MeldCheck) judge every meld against them.
+    // What the host knows of the side of the seat on turn: the books of its row, the round's
+    // initial-meld minimum and the books it needs to go out (the BlackBooks and RedBooks
+    // choices). The meld rules (MeldCheck) judge every meld against them.
     struct Side
     {
         const QVector<MeldCheck::Book>& row;
         int32_t minimum = 0;
+        int32_t blackChoice = 0;
+        int32_t redChoice = 0;
     };
 
     // The rules a pick-up is judged by besides the meld rules.
@@ -44,11 +47,14 @@ public:
     static bool PickUp(const QString& rest, const QString& sender, const QVector<int32_t>& pile,
                        const Seat& seat, const Side& side, const Rules& rules);
 
-    // A "|Book|" line's cards onto slot 0..11 of the sender's row, judged whole.
+    // A "|Book|" line's cards onto slot 0..11 of the sender's row, judged whole, with the
+    // hand it leaves: played down from the foot, the side must then hold the books to go out.
     static Meld Melding(int slot, const QVector<int32_t>& cards, const Seat& seat, const Side& side);
 
-    // A "|DisC|" line's data: a card, a card followed by "Out", or "Out". The turn ends with
-    // it, so books laid towards a first meld must have reached the minimum or been taken back.
+    // A "|DisC|" line's data: a card, a card followed by "Out", or "Out". A discard ends the
+    // turn, so books laid towards a first meld must have reached the minimum or been taken
+    // back, and the last card of the foot goes only out. "Out" alone follows the meld of the
+    // last card from the foot, which the minimum does not bind.
     static Discard Discarding(const QString& data, const Seat& seat, const Side& side);
 
     // The card a field names when it is written exactly as a card value (1..54, decimal, no

@@ -234,9 +234,8 @@ bool PlayerMoves::MeldOnto(int book, const QVector<int32_t>& cards)
             }
         }
     }
-    const BookRules::Tally after = MeldCheck::LookAhead(row, move, lastRank);
     FootCanvas* ownFoot = m_table.Foot(0);
-    if (!m_table.InitialMeldMade() && left == 0 && ownFoot->Enabled) {
+    if (!m_table.InitialMeldMade() && MeldCheck::MinimumBinds(false, left, ownFoot->Enabled)) {
         int32_t side = OwnRowPoints();
         for (const CardID& card : hand->Cards)
             side += CardPoints(card.Value);
@@ -249,16 +248,18 @@ bool PlayerMoves::MeldOnto(int book, const QVector<int32_t>& cards)
         m_table.SetInitialMeldMade(true);
         RefreshRounds();
     }
-    if (left < 2 && !ownFoot->Enabled) {
-        if (m_books.HasRed(after.red) && m_books.HasBlack(after.black)) {
-            const MenuItem* required = m_table.FootPref(0);
-            if (m_table.HostMsg(1)->text().left(4) == QStringLiteral("Team") && m_table.Foot(1)->Enabled && required
-                && required->Checked()) {
-                Refuse(QStringLiteral("[ Partner Foot required to go out ]"));
-                return false;
-            }
-        } else if (!PlayDiscard && !drawOffered) {
-            Refuse(QStringLiteral("[ Discard required until red && black Books ]"));
+    const bool booksAfter = MeldCheck::GoesOut(MeldCheck::LookAhead(row, move, lastRank), Options.BlackBooks(),
+                                               Options.RedBooks());
+    if (!MeldCheck::MayPlayDown(left, ownFoot->Enabled, booksAfter, PlayDiscard || drawOffered)) {
+        Refuse(QStringLiteral("[ Discard required until red && black Books ]"));
+        return false;
+    }
+    // Waiting for the partner's foot is the local player's own choice; the host does not ask it.
+    if (left < 2 && !ownFoot->Enabled && booksAfter) {
+        const MenuItem* required = m_table.FootPref(0);
+        if (m_table.HostMsg(1)->text().left(4) == QStringLiteral("Team") && m_table.Foot(1)->Enabled && required
+            && required->Checked()) {
+            Refuse(QStringLiteral("[ Partner Foot required to go out ]"));
             return false;
         }
     }
@@ -475,11 +476,11 @@ bool PlayerMoves::DiscardCard(int32_t card)
 
     m_table.HostMsg(0)->setText(QString());
     FootCanvas* ownFoot = m_table.Foot(0);
-    if (!ownFoot->Enabled && hand->Cards.size() == 1 && !m_books.HasRedBlack(name)) {
+    if (!MeldCheck::MayDiscard(int32_t(hand->Cards.size()), ownFoot->Enabled, m_books.HasRedBlack(name))) {
         Refuse(QStringLiteral("[ Play last card to go out! ]"));
         return false;
     }
-    if (!m_table.InitialMeldMade()) {
+    if (!m_table.InitialMeldMade() && MeldCheck::MinimumBinds(true, int32_t(hand->Cards.size()) - 1, ownFoot->Enabled)) {
         if (MeldCheck::FallsShort(OwnRowPoints(), m_table.RoundMinimum())) {
             TakeBackOwnRow();
             hand->Update();

@@ -8,8 +8,9 @@ public:
     enum class Meld {
         Plays,
         NotHeld,       // a card the seat does not hold
-        DoesNotPlay    // the meld rules refuse it on that book, or it would empty the hand
-                       // before the side's first meld reaches the minimum
+        DoesNotPlay    // the meld rules refuse it on that book, it would empty the hand
+                       // before the side's first meld reaches the minimum, or it plays the
+                       // hand down from the foot without the books to go out
     };
 
     enum class Verdict {
@@ -19,7 +20,8 @@ public:
         Discard,      // discard the card at `index`, the turn passes
         DiscardOut,   // discard the card at `index`, the last one, and go out
         Out,          // go out without a discard
-        ShortMeld     // a discard or going out while the side's first meld is short
+        ShortMeld,    // a discard while the side's first meld is short
+        LastCard      // the last card of the foot, without going out
     };
     struct Discard
     {

@@ -320,6 +320,7 @@ void cSocket::DiscardMove(const QString& data)
         RuleBreak(QStringLiteral(" tried to discard before draw!"));
         return;
     case MoveVerdict::Verdict::Invalid:
+    case MoveVerdict::Verdict::LastCard:
         RuleBreak(QStringLiteral(" sent an invalid discard!"));
         return;
     case MoveVerdict::Verdict::TooEarly:

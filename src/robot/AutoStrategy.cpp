@@ -173,6 +173,12 @@ bool AutoStrategy::PartnerMayGoOut() const
     return !NoGo && m_table && m_table->FootTaken(PartIdx) && PartnerCards() < 11;
 }
 
+bool AutoStrategy::MayLeave(int left) const
+{
+    // The robot's test of going out also waits for its partner's foot.
+    return MeldCheck::MayPlayDown(left, !HasFoot, CanGo(), false);
+}
+
 bool AutoStrategy::CanGo() const
 {
     if (!RedB() || !BlackB())
@@ -247,7 +253,7 @@ void AutoStrategy::PlayWildBook(QVector<int32_t>& wilds, bool stopAtSeven)
             break;
         lay.append(wilds[m - 1]);
     }
-    if (lay.isEmpty() || !Takes(0, lay))
+    if (lay.isEmpty() || !Takes(0, lay) || !MayLeave(int(AutoHand.size() - lay.size())))
         return;
     if (!HasMeld) {
         int sum = 0;
@@ -283,7 +289,7 @@ void AutoStrategy::PlayWildsOnDirty(QVector<int32_t>& wilds)
         const int r = GetDirty();
         if (r < 0)
             return;
-        if (HasFoot && AutoHand.size() <= 2 && !CanGo())
+        if (!MayLeave(int(AutoHand.size()) - 1))
             return;
         if (!Takes(r, {wilds.last()}))
             return;
@@ -302,7 +308,7 @@ void AutoStrategy::PlayWildsOnDirty(QVector<int32_t>& wilds)
 void AutoStrategy::MakeDirtyMelds(QVector<int32_t>& wilds, int lowest)
 {
     for (int R = 12; R >= lowest; --R) {
-        if (wilds.isEmpty() || (HasFoot && AutoHand.size() <= 4 && !CanGo()))
+        if (wilds.isEmpty() || !MayLeave(int(AutoHand.size()) - 3))
             return;
         QVector<int32_t> pair;
         for (int32_t c : std::as_const(AutoHand))
@@ -556,7 +562,7 @@ void AutoStrategy::LayMelds(Deal& d)
     for (const QString& entry : std::as_const(d.MeldList)) {
         const QStringList fields = entry.split(u'|');
         const int cards = int(fields.size()) - 1;
-        if (!(!HasFoot || AutoHand.size() - cards >= 2 || CanGo()))
+        if (!MayLeave(int(AutoHand.size()) - cards))
             return;
         const int first = SlotOf(LeadingNumber(fields.value(1)));
         QVector<int32_t> laid;
@@ -585,7 +591,7 @@ void AutoStrategy::LayMelds(Deal& d)
 void AutoStrategy::LayOffs()
 {
     for (int p = int(AutoHand.size()) - 1; p >= 0; --p) {
-        if (HasFoot && AutoHand.size() <= 2 && !CanGo())
+        if (!MayLeave(int(AutoHand.size()) - 1))
             return;
         const int32_t c = AutoHand[p];
         const int r = SlotOf(c);
@@ -784,22 +790,18 @@ void AutoStrategy::Closing(Deal& d)
         return;
     }
 
+    // The last card of the foot goes only out, as at the table; the turn then stays open.
+    if (!MeldCheck::MayDiscard(int32_t(AutoHand.size()), !HasFoot, RedB() && BlackB())) {
+        Notices.append(QStringLiteral("*") + uName + QStringLiteral(" may not discard its last card without the books to go out"));
+        return;
+    }
     AutoTurn = false;
     std::sort(AutoHand.begin(), AutoHand.end());
     int p = ChooseDiscard(d);
     if (p < 0)
         p = 0;
     const int32_t card = AutoHand.takeAt(p);
-    QString line = Line::Discard(card);
-    if (AutoHand.isEmpty() && HasFoot) {
-        // Going out needs the books; without them the last card still ends the turn.
-        if (RedB() && BlackB())
-            line = Line::DiscardOut(card);
-        else
-            Notices.append(QStringLiteral("*") + uName +
-                           QStringLiteral(" discards its last card without the books to go out"));
-    }
-    Queue(line);
+    Queue(AutoHand.isEmpty() && HasFoot ? Line::DiscardOut(card) : Line::Discard(card));
 }
 
 // ---- Partner chat ---------------------------------------------------------------------

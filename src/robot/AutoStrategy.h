@@ -97,6 +97,9 @@ private:
     int Points(int32_t card) const;
     int PartnerCards() const;
     bool PartnerMayGoOut() const;
+    // Whether a play may leave `left` cards in the hand: the table's rule for playing down from
+    // the foot (MeldCheck), the robot never playing before its draw.
+    bool MayLeave(int left) const;
     int Toss();
     void Queue(const QString& line) { AutoSend.append(line); }
     void BookTo(int slot, int32_t card);

@@ -2,6 +2,7 @@
 
 #include "melding/MoveCheck.h"
 #include "shell/znkGlobals.h"
+#include "widgets/BookRecord.h"
 #include "widgets/SeatRecord.h"
 
 using namespace znkGlobals;
@@ -21,6 +22,10 @@ protected:
     {
         Options.Reset();
         Discards.clear();
+        record.Enabled = true;   // the foot is down, as a round starts
+        // One black and one red book to go out.
+        Options.SetCell(RuleCells::BlackRedRow, 0, QStringLiteral("0"));
+        Options.SetCell(RuleCells::BlackRedRow, 3, QStringLiteral("0"));
         for (int slot = 0; slot < BookRules::Slots; ++slot)
             row.append(MeldCheck::Empty(slot, Options.Threes(), Options.WildBook()));
     }
@@ -68,6 +73,74 @@ TEST_F(MoveJudge, DiscardOfAHeldCardNamesItsPlace)
     const MoveCheck::Discard d = MoveCheck::JudgeDiscard(record, row, 0, QString::number(Card(9, 1)));
     EXPECT_EQ(d.verdict, MoveCheck::Verdict::Discard);
     EXPECT_EQ(d.index, 1);
+}
+
+// A complete book of the row, laid in an earlier turn unless told otherwise.
+MeldCheck::Book Complete(int32_t naturals, int32_t wild, int32_t points, bool committed = true)
+{
+    MeldCheck::Book b;
+    b.naturals = naturals;
+    b.wild = wild;
+    b.booked = wild > 0 ? BookRecord::Black : BookRecord::Red;
+    b.points = points;
+    b.committed = committed;
+    return b;
+}
+
+TEST_F(MoveJudge, PlayingDownFromTheFootNeedsTheBooksUnlessCardsFollow)
+{
+    const QVector<int32_t> eights{Card(6, 1), Card(6, 2), Card(6, 3)};
+    record.Cards = eights + QVector<int32_t>{Card(9, 1)};
+    row[7] = Complete(7, 0, 70);   // a red book of tens, no black one
+    EXPECT_EQ(MoveCheck::JudgeMeld(record, row, 0, 5, eights), MoveCheck::Meld::Plays);   // the foot still down
+    record.Enabled = false;
+    EXPECT_EQ(MoveCheck::JudgeMeld(record, row, 0, 5, eights), MoveCheck::Meld::DoesNotPlay);
+    record.NoDraw = true;   // two cards follow
+    EXPECT_EQ(MoveCheck::JudgeMeld(record, row, 0, 5, eights), MoveCheck::Meld::Plays);
+    record.NoDraw = false;
+    // The jack left completes a dirty book of jacks: the black book the side lacks.
+    row[8] = {5, 1};
+    EXPECT_EQ(MoveCheck::JudgeMeld(record, row, 0, 5, eights), MoveCheck::Meld::Plays);
+    // Or the meld completes it itself.
+    row[8] = {};
+    row[5] = {3, 1};
+    EXPECT_EQ(MoveCheck::JudgeMeld(record, row, 0, 5, eights), MoveCheck::Meld::Plays);
+    // Nothing left without it.
+    row[5] = {};
+    record.Cards = eights;
+    EXPECT_EQ(MoveCheck::JudgeMeld(record, row, 0, 5, eights), MoveCheck::Meld::DoesNotPlay);
+}
+
+TEST_F(MoveJudge, TheLastCardOfTheFootIsNotDiscardedWithoutTheBooks)
+{
+    const QString jack = QString::number(Card(9, 1));
+    record.Cards = {Card(9, 1)};
+    EXPECT_EQ(MoveCheck::JudgeDiscard(record, row, 0, jack).verdict, MoveCheck::Verdict::Discard);   // the foot follows
+    record.Enabled = false;
+    EXPECT_EQ(MoveCheck::JudgeDiscard(record, row, 0, jack).verdict, MoveCheck::Verdict::LastCard);
+    record.Cards = {Card(4, 2), Card(9, 1)};
+    EXPECT_EQ(MoveCheck::JudgeDiscard(record, row, 0, jack).verdict, MoveCheck::Verdict::Discard);
+}
+
+TEST_F(MoveJudge, FromTheFootTheMinimumBindsADiscardButNotTheLastCardMelded)
+{
+    // A red book of fours and a black one of fives, laid this turn: 85 points.
+    row[1] = Complete(7, 0, 35, false);
+    row[2] = Complete(6, 1, 50, false);
+    record.Enabled = false;
+    EXPECT_EQ(MoveCheck::JudgeDiscard(record, row, 120, QStringLiteral("Out")).verdict, MoveCheck::Verdict::Out);
+    record.Cards = {Card(9, 1)};
+    const QString jack = QString::number(Card(9, 1));
+    EXPECT_EQ(MoveCheck::JudgeDiscard(record, row, 120, jack + QStringLiteral("Out")).verdict,
+              MoveCheck::Verdict::ShortMeld);
+    EXPECT_EQ(MoveCheck::JudgeDiscard(record, row, 85, jack + QStringLiteral("Out")).verdict,
+              MoveCheck::Verdict::DiscardOut);
+    // With the foot down the meld that empties the hand is held to it.
+    record.Enabled = true;
+    record.Cards = {Card(2, 1), Card(2, 2), Card(2, 3)};
+    EXPECT_EQ(MoveCheck::JudgeMeld(record, row, 120, 1, record.Cards), MoveCheck::Meld::DoesNotPlay);
+    record.Enabled = false;
+    EXPECT_EQ(MoveCheck::JudgeMeld(record, row, 120, 1, record.Cards), MoveCheck::Meld::Plays);
 }
 
 TEST_F(MoveJudge, PickUpFollowsTheDiscardsRule)

@@ -137,6 +137,40 @@ TEST(MeldCheckLookAhead, ALastCardCompletesTheFirstBookItFits)
     EXPECT_EQ(t.black, 1);
 }
 
+TEST(MeldCheckLastCards, TheFootTakenUpHoldsTheLastCardsToTheBooksAndTheMinimumOnlyTheDiscard)
+{
+    const struct
+    {
+        const char* what;
+        int32_t left;
+        bool footDown, booksAfter, cardsFollow, may;
+    } playDown[] = {
+        {"two cards left", 2, false, false, false, true},
+        {"one card left from the foot", 1, false, false, false, false},
+        {"none left from the foot", 0, false, false, false, false},
+        {"none left from the hand", 0, true, false, false, true},
+        {"one card left with the books", 1, false, true, false, true},
+        {"one card left before the draw or by a pick-up", 1, false, false, true, true},
+    };
+    for (const auto& c : playDown)
+        EXPECT_EQ(MeldCheck::MayPlayDown(c.left, c.footDown, c.booksAfter, c.cardsFollow), c.may) << c.what;
+
+    EXPECT_FALSE(MeldCheck::MayDiscard(1, false, false));
+    EXPECT_TRUE(MeldCheck::MayDiscard(1, false, true));
+    EXPECT_TRUE(MeldCheck::MayDiscard(1, true, false));
+    EXPECT_TRUE(MeldCheck::MayDiscard(2, false, false));
+
+    EXPECT_TRUE(MeldCheck::MinimumBinds(true, 0, false));
+    EXPECT_TRUE(MeldCheck::MinimumBinds(false, 0, true));
+    EXPECT_FALSE(MeldCheck::MinimumBinds(false, 0, false));
+    EXPECT_FALSE(MeldCheck::MinimumBinds(false, 1, true));
+
+    // One black and one red book asked (choices 0 and 0), or two red ones (choice 1).
+    EXPECT_TRUE(MeldCheck::GoesOut({1, 1, 0}, 0, 0));
+    EXPECT_FALSE(MeldCheck::GoesOut({0, 1, 1}, 0, 0));
+    EXPECT_FALSE(MeldCheck::GoesOut({1, 1, 0}, 0, 1));
+}
+
 // The host's own table with its player on turn, drawn already unless a test offers the draw.
 class Moves : public TableTest
 {
@@ -391,6 +425,25 @@ TEST_F(Moves, MeldingTheLastCardWithTheFootTakenGoesOut)
     EXPECT_TRUE(game->HostMsg(0)->text().contains("+Bonus[100]"));
 }
 
+TEST_F(Moves, FromTheFootTheLastCardMeldedGoesOutBelowTheMinimum)
+{
+    // The foot taken up before any meld; this turn's books hold a red and a black book worth
+    // less than the minimum.
+    game->Foot(0)->Enabled = false;
+    game->CanPlay = false;
+    game->TurnColor(0)->SetFillColor(kGreen);
+    znkGlobals::MeldReachable = true;
+    game->PtP = 120;
+    Lay(0, 1, {5, 6, 7, 8, 5, 6, 7}, 1);
+    Lay(0, 2, {9, 10, 11, 12, 9, 49, 50}, 1);
+    InHand({12});
+    Select({12});
+    game->Books_MouseDown(2, 1, 1);
+    EXPECT_FALSE(RoundOn);
+    EXPECT_EQ(Book(0, 2)->Cards.size(), 8);
+    EXPECT_TRUE(ChatLines().contains("*You went out!"));
+}
+
 TEST_F(Moves, PlayingOutTheHandAfterDrawingTakesUpTheFoot)
 {
     InHand({13, 14, 15});
@@ -608,6 +661,19 @@ TEST_F(Discarding, ShortBooksBeforeTheInitialMeldComeBackFirst)
     EXPECT_EQ(Discards.size(), 1);
     game->Discard_MouseDown(1, 1);
     EXPECT_EQ(Discards, (QVector<int32_t>{5, 30}));
+}
+
+TEST_F(Discarding, FromTheFootShortBooksComeBackBeforeADiscardToo)
+{
+    game->Foot(0)->Enabled = false;
+    game->CanPlay = false;
+    Lay(0, 2, {9, 10, 11}, 1);
+    InHand({13, 30});
+    Select({30});
+    game->Discard_MouseDown(1, 1);
+    EXPECT_EQ(Prompt(), "[ 50 Points needed to Play ]");
+    EXPECT_EQ(HandValues(), (QVector<int32_t>{9, 10, 11, 13, 30}));
+    EXPECT_EQ(Discards.size(), 1);
 }
 
 TEST_F(Discarding, DiscardingTheLastHandCardTakesUpTheFootThenPasses)

@@ -166,7 +166,8 @@ TEST_F(PartnerBooks, EachReceiverGetsTheOwnerItFilesOnItsPartnershipsRow)
 {
     TurnIdx = 3;
     WhoTurn = "Dee";
-    for (int32_t c : {13, 14, 15})
+    // Two cards kept: from the foot, fewer would need the books to go out.
+    for (int32_t c : {13, 14, 15, 40, 41})
         game->Foot(3)->Add(c);
     game->Foot(3)->NoDraw = false;
     players[2]->Send("|Book|Dee|3|13|14|15");

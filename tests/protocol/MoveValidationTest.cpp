@@ -451,18 +451,24 @@ TEST_F(Moves, GoingOutWithTheFootStillDownIsTooEarlyAndNothingMoves)
 
 // ---- Melds, judged by the rules the table itself plays by
 
-enum class Hand { Drawn, OnlyJacks, OnlyJacksAndQueens };
+// Ann's hand: her own cards with the named ones, or only the named ones.
+enum class Hand { Drawn, OnlyJacks, OnlyJacksAndQueens, OnlyJacksAndAFour, OnlyAFour, FoursAndFives, EightsAndQueens, TwoSevens };
 
 struct MeldRow
 {
     const char* what;
     bool melded;          // Ann's side made its first meld in an earlier turn (seven tens, slot 7)
     Hand hand;
-    // Lines taken first, then the line judged. Cards by name: E0..E4 eights, J0..J2 jacks,
-    // Q0..Q2 queens, W0..W3 twos, X a four; the round asks 50 points of a first meld.
+    // Lines taken first, then the line judged. Cards by name: E0..E5 eights, J0..J2 jacks,
+    // Q0..Q6 queens, W0..W3 twos (W when Ann is given one), X a four, F0..F6 fours, V0..V5
+    // fives, S0 and S1 sevens and T the top of a pile of sevens; the round asks 50 points of a
+    // first meld.
     QStringList taken;
     const char* line;
     const char* ending;   // "" when the line is taken too
+    bool footTaken = false;
+    bool drawn = true;    // Ann has drawn before the lines
+    int32_t minimum = 0;  // the first meld's minimum instead of the round's
 };
 
 void PrintTo(const MeldRow& row, std::ostream* os)
@@ -478,9 +484,14 @@ protected:
     void Stage(const MeldRow& row)
     {
         Deal();
-        AnnDraws();
+        if (row.drawn)
+            AnnDraws();
         if (row.hand != Hand::Drawn)
             AnnPlaysDown(0, false);
+        if (row.footTaken)
+            AnnPlaysDown(int(AnnSeat()->Cards.size()), true);
+        if (row.minimum > 0)
+            game->PtP = row.minimum;
         if (row.melded) {
             BookCanvas* tens = game->Books(kAnn * 12 + 7);
             for (int k = 0; k < 7; ++k)
@@ -504,9 +515,39 @@ protected:
                 cards.insert(n == 1 ? prefix : prefix + QString::number(k), c);
             }
         };
+        switch (row.hand) {
+        case Hand::OnlyAFour:
+            give(QStringLiteral("X"), 2, 1);
+            return;
+        case Hand::FoursAndFives:
+            give(QStringLiteral("F"), 2, 7);
+            give(QStringLiteral("X"), 2, 1);
+            give(QStringLiteral("V"), 3, 6);
+            give(QStringLiteral("W"), 13, 1);
+            return;
+        case Hand::EightsAndQueens:
+            give(QStringLiteral("E"), 6, 5);
+            give(QStringLiteral("W"), 13, 2);
+            give(QStringLiteral("Q"), 10, 7);
+            return;
+        case Hand::TwoSevens:
+            Options.SetCell(DiscardsRule, 0, QStringLiteral("1"));   // "Draw 3"
+            for (int k = 0; k < 3; ++k)
+                Discards.append(FromStock(3 + k));
+            cards.insert(QStringLiteral("T"), FromStock(5));
+            Discards.append(cards.value(QStringLiteral("T")));
+            give(QStringLiteral("S"), 5, 2);
+            return;
+        default:
+            break;
+        }
         give(QStringLiteral("J"), 9, 3);
         if (row.hand == Hand::OnlyJacks)
             return;
+        if (row.hand == Hand::OnlyJacksAndAFour) {
+            give(QStringLiteral("X"), 2, 1);
+            return;
+        }
         give(QStringLiteral("Q"), 10, 3);
         if (row.hand == Hand::OnlyJacksAndQueens)
             return;
@@ -517,8 +558,12 @@ protected:
     QString Line(const QString& written) const
     {
         QStringList fields = written.split(u'|');
-        for (QString& f : fields)
-            f = cards.contains(f) ? N(cards.value(f)) : f;
+        // A named card followed by "Out" stays followed by it.
+        for (QString& f : fields) {
+            const QString name = f.endsWith(GameLine::PileOut()) ? f.chopped(GameLine::PileOut().size()) : f;
+            if (cards.contains(name))
+                f = N(cards.value(name)) + f.mid(name.size());
+        }
         return fields.join(u'|');
     }
 
@@ -534,15 +579,38 @@ TEST_P(MeldLines, AreTakenOrDropThePlayerWithTheTableAsItWas)
     ASSERT_TRUE(Sync()) << Chat().toStdString() << Ann().lines.join(u'\n').toStdString();
     EXPECT_FALSE(Ann().closed);
     const QStringList before = TableState(*game);
+    const QString line = Line(QString::fromLatin1(row.line));
+    // A meld that empties the hand after the draw hands the foot over, if it is still down.
+    const bool book = line.startsWith(GameLine::Head::Book);
+    const bool handsOverFoot = book && line.split(u'|').size() - 4 == AnnSeat()->Cards.size() && AnnSeat()->Enabled
+                               && !AnnSeat()->NoDraw;
     atRefusal.reset();
-    Ann().Send(Line(QString::fromLatin1(row.line)));
+    Ann().Send(line);
 
     const QString ending = QString::fromLatin1(row.ending);
     if (ending.isEmpty()) {
-        // The line is played: a discard passes the turn, a meld that empties the hand gets the foot.
-        const bool discard = QString::fromLatin1(row.line).startsWith(GameLine::Head::DisC);
-        const QString next = discard ? GameLine::Turn(QStringLiteral("Bob")) : GameLine::NoFo(QStringLiteral("Ann"));
-        ASSERT_TRUE(Bob().WaitFor(next));
+        // The line is played: a meld is relayed, a discard passes the turn, going out ends the
+        // round and a pick-up shows the pile taken.
+        auto bobSees = [&](const QString& head, const QString& part) {
+            return WaitUntil([&] {
+                return std::any_of(Bob().lines.begin(), Bob().lines.end(),
+                                   [&](const QString& l) { return l.startsWith(head) && l.contains(part); });
+            });
+        };
+        if (book) {
+            ASSERT_TRUE(Bob().WaitFor(line));
+            if (handsOverFoot) {
+                ASSERT_TRUE(Bob().WaitFor(GameLine::NoFo(QStringLiteral("Ann"))));
+            }
+        } else if (line.startsWith(GameLine::Head::Deal)) {
+            ASSERT_TRUE(bobSees(GameLine::Head::DisC, QStringLiteral("Play")));
+        } else if (line.endsWith(GameLine::PileOut())) {
+            ASSERT_TRUE(bobSees(GameLine::Head::DisC + GameLine::PileOut(), QString())) << Chat().toStdString();
+            EXPECT_FALSE(RoundOn);
+            EXPECT_TRUE(Chat().contains(QStringLiteral("*Ann went out!")));
+        } else {
+            ASSERT_TRUE(Bob().WaitFor(GameLine::Turn(QStringLiteral("Bob"))));
+        }
         EXPECT_FALSE(Ann().closed);
         EXPECT_FALSE(Chat().contains(QStringLiteral("*Game Error")));
         EXPECT_TRUE(ledgerFaults.isEmpty()) << ledgerFaults.join(u'\n').toStdString();
@@ -566,7 +634,7 @@ TEST_P(MeldLines, AreTakenOrDropThePlayerWithTheTableAsItWas)
         const int expected = (row.melded && slot == 7) ? 7 : 0;
         EXPECT_EQ(game->Books(kAnn * 12 + slot)->Cards.size(), expected) << slot;
     }
-    EXPECT_TRUE(AnnSeat()->Enabled);
+    EXPECT_EQ(AnnSeat()->Enabled, !row.footTaken);
     EXPECT_EQ(LedgerOff(), QString());
     EXPECT_TRUE(ledgerFaults.isEmpty()) << ledgerFaults.join(u'\n').toStdString();
 }
@@ -592,7 +660,35 @@ INSTANTIATE_TEST_SUITE_P(
                 {"|Book|Ann|8|J0|J1|J2", "|Book|Ann|9|Q0|Q1|Q2"}, "|DisC|X", ""},
         MeldRow{"a short first meld emptying the hand", false, Hand::OnlyJacks, {}, "|Book|Ann|8|J0|J1|J2", kNoPlay},
         MeldRow{"a first meld emptying the hand", false, Hand::OnlyJacksAndQueens, {"|Book|Ann|8|J0|J1|J2"},
-                "|Book|Ann|9|Q0|Q1|Q2", ""}),
+                "|Book|Ann|9|Q0|Q1|Q2", ""},
+        // From the foot the minimum binds a discard, but not the meld of the last card.
+        MeldRow{"from the foot, a short first meld, then a discard", false, Hand::Drawn, {"|Book|Ann|8|J0|J1|J2"},
+                "|DisC|X", kNoPlay, true},
+        MeldRow{"from the foot, short first books, the last card melded and out", false, Hand::FoursAndFives,
+                {"|Book|Ann|1|F0|F1|F2|F3|F4|F5|F6", "|Book|Ann|2|V0|V1|V2|V3|V4|V5|W", "|Book|Ann|1|X"}, "|DisC|Out", "",
+                true, true, 120},
+        MeldRow{"from the foot, short first books, the last card discarded to go out", false, Hand::FoursAndFives,
+                {"|Book|Ann|1|F0|F1|F2|F3|F4|F5|F6", "|Book|Ann|2|V0|V1|V2|V3|V4|V5|W"}, "|DisC|XOut", kNoPlay, true,
+                true, 120},
+        MeldRow{"from the foot, a first meld, the last card melded and out", false, Hand::FoursAndFives,
+                {"|Book|Ann|1|F0|F1|F2|F3|F4|F5|F6", "|Book|Ann|2|V0|V1|V2|V3|V4|V5|W", "|Book|Ann|1|X"}, "|DisC|Out", "",
+                true},
+        // From the foot, with a red book and no black one, the hand goes down to one card or
+        // none only with the books to go out, or before the draw, or by a pick-up.
+        MeldRow{"from the foot without the books, down to one card", true, Hand::OnlyJacksAndAFour, {},
+                "|Book|Ann|8|J0|J1|J2", kNoPlay, true},
+        MeldRow{"from the foot without the books, down to none", true, Hand::OnlyJacks, {}, "|Book|Ann|8|J0|J1|J2",
+                kNoPlay, true},
+        MeldRow{"from the foot without the books, the last card discarded", true, Hand::OnlyAFour, {}, "|DisC|X",
+                " sent an invalid discard!", true},
+        MeldRow{"from the foot without the books, down to one card before the draw", true, Hand::OnlyJacksAndAFour, {},
+                "|Book|Ann|8|J0|J1|J2", "", true, false},
+        MeldRow{"from the foot without the books, a pick-up down to none", true, Hand::TwoSevens, {},
+                "|Deal|Discards|Ann|4|S0|S1|T", "", true, false},
+        MeldRow{"from the foot, down to a last card that completes six naturals", false, Hand::EightsAndQueens,
+                {"|Book|Ann|5|E0|E1|E2|E3|E4|W0|W1"}, "|Book|Ann|9|Q0|Q1|Q2|Q3|Q4|Q5", "", true},
+        MeldRow{"from the foot with the books, down to none", true, Hand::EightsAndQueens,
+                {"|Book|Ann|5|E0|E1|E2|E3|E4|W0|W1"}, "|Book|Ann|9|Q0|Q1|Q2|Q3|Q4|Q5|Q6", "", true}),
     [](const ::testing::TestParamInfo<MeldRow>& info) {
         QString name = QString::fromLatin1(info.param.what);
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));

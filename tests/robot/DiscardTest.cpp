@@ -72,9 +72,11 @@ TEST_F(Discard, LastCardOfTheFootGoesOutOnlyWithTheBooks)
     r.HasFoot = r.AutoTurn = true;
     r.AutoRed[1] = true;
     r.DealLine("40");
-    EXPECT_EQ(r.AutoSend, L{"|DisC|40"});
-    EXPECT_FALSE(r.AutoTurn);
-    EXPECT_EQ(r.Notices.size(), 1);
+    // Without the books the card stays, as at the table, and the turn stays open.
+    EXPECT_EQ(r.AutoSend, L{});
+    EXPECT_TRUE(r.AutoTurn);
+    EXPECT_EQ(r.AutoHand, QVector<int32_t>{40});
+    EXPECT_EQ(r.Notices, L{"*AutoPlayer1 may not discard its last card without the books to go out"});
 }
 
 TEST_F(Discard, LastCardOfTheHandIsAPlainDiscard)

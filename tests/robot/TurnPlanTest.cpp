@@ -347,6 +347,25 @@ TEST_F(WildStage, WildBookAsTheInitialMeldNeedsTheMinimum)
     }
 }
 
+TEST_F(WildStage, AFirstMeldWildBookFromTheFootLeavesTwoCardsAtLeast)
+{
+    // Without the books to go out the hand goes no lower than two cards, as at the table.
+    table.ptp = 120;
+    for (const bool fifth : {false, true}) {
+        AutoStrategy r;
+        r.uName = "AutoPlayer1";
+        r.SetTable(&table);
+        r.HasFoot = true;
+        r.AutoHand = {49, 53, 54, 7};
+        if (fifth)
+            r.AutoHand.append(9);
+        QVector<int32_t> w{49, 53, 54};
+        r.PlayWildBook(w, true);
+        EXPECT_EQ(r.HasMeld, fifth);
+        EXPECT_EQ(r.AutoSend, fifth ? L{"|Book|AutoPlayer1|0|54|53|49"} : L{});
+    }
+}
+
 TEST_F(WildStage, CardMissingFromTheHandIsSkippedAndReported)
 {
     Hand({49, 50, 54, 21, 22, 45, 46});
@@ -447,10 +466,11 @@ TEST_F(TurnPlan, NaturalThatLeavesARequirementShortStays)
     robot.HasMeld = robot.HasFoot = true;
     robot.AutoBlack[3] = true;
     Pile(4, 0, 6);
-    // The last card still ends the turn, but without the books it is no going out.
-    EXPECT_EQ(Deal("17"), L{"|DisC|17"});
+    // Without the books the last card of the foot may not go, as at the table: the turn stays open.
+    EXPECT_EQ(Deal("17"), L{});
     EXPECT_FALSE(robot.AutoRed[4]);
-    EXPECT_EQ(robot.Notices.size(), 1);
+    EXPECT_TRUE(robot.AutoTurn);
+    EXPECT_EQ(robot.Notices, L{"*AutoPlayer1 may not discard its last card without the books to go out"});
 }
 
 TEST_F(TurnPlan, WildCardCompletesTheMissingBlackBookOnTheFullestDirtyPile)
