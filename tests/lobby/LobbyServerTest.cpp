@@ -183,12 +183,13 @@ TEST_F(StandInLobbyTest, ARelayedSenderWaitsForAHostThatReadsSlowlyAndNobodyIsDr
         ++next;
     });
 
-    // Hal's program is busy: it reads nothing for a while, and Dot sends far more than the
-    // kernel's buffers on the way hold.
+    // Hal's program is busy: it reads nothing for a while, and Dot sends more than the kernel's
+    // buffers on the way can hold at their largest (two links, each at most 4 MB sending and
+    // 6 MB receiving on Linux by default).
     hal->sock.Socket()->blockSignals(true);
     QByteArray stream;
     int n = 0;
-    while (stream.size() < 16 * 1024 * 1024)
+    while (stream.size() < 32 * 1024 * 1024)
         stream += dot->sock.Codec().Roll(QStringLiteral("GameOn|Hal|Host|Chat|%1 of a stream").arg(n++)) + '\r';
     Streamer streamer(int(dot->sock.Socket()->socketDescriptor()), stream, false);
     QElapsedTimer still;
