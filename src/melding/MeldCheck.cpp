@@ -35,16 +35,21 @@ QVector<MeldCheck::Book> MeldCheck::Row(const QVector<const BookRecord*>& record
     return row;
 }
 
-MeldCheck::Move MeldCheck::MoveOf(int slot, const QVector<int32_t>& cards)
+std::optional<MeldCheck::Move> MeldCheck::MoveOf(int slot, const QVector<int32_t>& cards)
 {
     Move m{slot, 0, 0, 0};
     for (const int32_t card : cards) {
+        if (!znkGlobals::IsCard(card))
+            return std::nullopt;
         if (znkGlobals::IsWild(card)) {
             ++m.wild;
-        } else if (znkGlobals::IsCard(card)) {
-            ++m.naturals;
-            m.rank = znkGlobals::RankIndex(card);
+            continue;
         }
+        const int32_t rank = znkGlobals::RankIndex(card);
+        if (m.rank != 0 && m.rank != rank)
+            return std::nullopt;
+        m.rank = rank;
+        ++m.naturals;
     }
     return m;
 }
@@ -69,21 +74,8 @@ QString MeldCheck::Refusal(const Move& m, const Book& book)
 
 QString MeldCheck::Refusal(int slot, const QVector<int32_t>& cards, const Book& book)
 {
-    Move m{slot, 0, 0, 0};
-    for (const int32_t card : cards) {
-        if (!znkGlobals::IsCard(card))
-            return kNoMatch;
-        if (znkGlobals::IsWild(card)) {
-            ++m.wild;
-            continue;
-        }
-        const int32_t rank = znkGlobals::RankIndex(card);
-        if (m.rank != 0 && m.rank != rank)
-            return kNoMatch;
-        m.rank = rank;
-        ++m.naturals;
-    }
-    return Refusal(m, book);
+    const std::optional<Move> m = MoveOf(slot, cards);
+    return m ? Refusal(*m, book) : kNoMatch;
 }
 
 bool MeldCheck::FirstMeldMade(const QVector<Book>& row)
@@ -138,20 +130,6 @@ BookRules::Tally MeldCheck::LookAhead(const QVector<Book>& row, const Move& m, i
                 lastUsed = true;
             }
         }
-    }
-    return t;
-}
-
-BookRules::Tally MeldCheck::Complete(const QVector<Book>& row)
-{
-    BookRules::Tally t;
-    for (const Book& b : row) {
-        if (b.booked == BookRecord::Black)
-            ++t.black;
-        else if (b.booked == BookRecord::Red)
-            ++t.red;
-        else if (b.booked == BookRecord::WildBook)
-            ++t.wild;
     }
     return t;
 }

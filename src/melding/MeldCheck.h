@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVector>
 #include <cstdint>
+#include <optional>
 
 #include "melding/BookRules.h"
 
@@ -44,9 +45,9 @@ public:
     // A row of the book table as these rules read it.
     static QVector<Book> Row(const QVector<const BookRecord*>& records, int threesChoice, int wildChoice);
 
-    // The move a meld's cards make onto slot; the rank is that of its naturals (the last one's,
-    // should they differ, which Refusal does not let play).
-    static Move MoveOf(int slot, const QVector<int32_t>& cards);
+    // The move a meld's cards make onto slot; none when a value is no card or the naturals are
+    // of two ranks, which never match a book.
+    static std::optional<Move> MoveOf(int slot, const QVector<int32_t>& cards);
 
     // The refusal text of the first rule the move breaks on that book; "" when it plays.
     static QString Refusal(const Move& m, const Book& book);
@@ -69,8 +70,8 @@ public:
     // Complete books of the row after the meld; a last card left in the hand (lastRank > 0)
     // counts for the first book it would complete.
     static BookRules::Tally LookAhead(const QVector<Book>& row, const Move& m, int32_t lastRank);
-    // The complete books the row holds now.
-    static BookRules::Tally Complete(const QVector<Book>& row);
+    // The complete black and red books the row holds now.
+    static BookRules::Tally Complete(const QVector<Book>& row) { return LookAhead(row, Move{-1, 0, 0, 0}, 0); }
     // Whether those books let the side go out, the requirements given as their choices (c asks
     // for c + 1 books).
     static bool GoesOut(const BookRules::Tally& books, int32_t blackChoice, int32_t redChoice);

@@ -85,7 +85,8 @@ MoveCheck::Meld MoveCheck::Melding(int slot, const QVector<int32_t>& cards, cons
         --held[size_t(c)];
         points += CardPoints(c);
     }
-    if (slot < 0 || slot >= side.row.size() || !MeldCheck::Refusal(slot, cards, side.row[slot]).isEmpty())
+    const std::optional<MeldCheck::Move> move = MeldCheck::MoveOf(slot, cards);
+    if (slot < 0 || slot >= side.row.size() || !move || !MeldCheck::Refusal(*move, side.row[slot]).isEmpty())
         return Meld::DoesNotPlay;
     // A hand emptied before the foot is taken up hands the foot over: not for a short first meld.
     const int32_t left = int32_t(seat.cards.size() - cards.size());
@@ -99,7 +100,7 @@ MoveCheck::Meld MoveCheck::Melding(int slot, const QVector<int32_t>& cards, cons
             if (held[size_t(seat.cards[k])] > 0)
                 lastRank = RankIndex(seat.cards[k]);
         }
-        const BookRules::Tally after = MeldCheck::LookAhead(side.row, MeldCheck::MoveOf(slot, cards), lastRank);
+        const BookRules::Tally after = MeldCheck::LookAhead(side.row, *move, lastRank);
         if (!MeldCheck::MayPlayDown(left, seat.footDown, MeldCheck::GoesOut(after, side.blackChoice, side.redChoice),
                                     seat.noDraw))
             return Meld::DoesNotPlay;
