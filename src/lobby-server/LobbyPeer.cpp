@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 #include <random>
 
 #include "protocol/UnsentBound.h"
@@ -66,7 +67,7 @@ bool LobbyPeer::Congested() const
     return m_socket->bytesToWrite() > UnsentBound::MaxUnsent / 4;
 }
 
-void LobbyPeer::HoldFor(LobbyPeer* to)
+void LobbyPeer::HoldFor(LobbyPeer* to, int limitMs)
 {
     if (m_onHold || !to || to == this)
         return;
@@ -87,11 +88,32 @@ void LobbyPeer::HoldFor(LobbyPeer* to)
     });
     connect(to, &LobbyPeer::Gone, watch, release);
     connect(to, &QObject::destroyed, watch, release);
+    // Only a reader earns the wait: whatever it takes starts the limit again.
+    auto* limit = new QTimer(watch);
+    limit->setSingleShot(true);
+    limit->setInterval(limitMs);
+    connect(to->m_socket, &QTcpSocket::bytesWritten, limit, [limit] { limit->start(); });
+    connect(limit, &QTimer::timeout, watch, [this, watch, to] {
+        if (m_holdWatch == watch)
+            to->Drop();
+    });
+    limit->start();
+}
+
+void LobbyPeer::Rest(qint64 ms)
+{
+    if (m_resting || ms <= 0)
+        return;
+    m_resting = true;
+    QTimer::singleShot(std::chrono::milliseconds(ms), this, [this] {
+        m_resting = false;
+        Read();
+    });
 }
 
 void LobbyPeer::Read()
 {
-    if (m_onHold)
+    if (m_onHold || m_resting)
         return;
     // A bounded number of lines a pass, as the game's connections take them.
     if (m_splitter.Run(m_codec, *this, LineSplitter::LinesPerPass) == LineSplitter::Outcome::More && !m_morePending) {
@@ -146,8 +168,8 @@ bool LobbyPeer::Err(const QString&)
 bool LobbyPeer::Cmd(const QString& cmd, const QString& data)
 {
     Q_EMIT Line(this, cmd, data);
-    // On hold, the rest of the pass waits where it is.
-    return !m_onHold;
+    // On hold or resting, the rest of the pass waits where it is.
+    return !m_onHold && !m_resting;
 }
 
 void LobbyPeer::Stray()

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "protocol/LineAllowance.h"
 #include "protocol/LineCodec.h"
 #include "protocol/LineSplitter.h"
 
@@ -38,8 +39,16 @@ public:
     bool Congested() const;
     // Takes none of this client's lines until `to` has taken most of what waits for it, so a
     // relayed player sending faster than its host reads is slowed by its own window instead of
-    // the host's link overflowing. Released at once when `to` goes.
-    void HoldFor(LobbyPeer* to);
+    // the host's link overflowing. Released at once when `to` goes; a `to` that takes nothing
+    // for `limitMs` meanwhile does not read and is dropped.
+    void HoldFor(LobbyPeer* to, int limitMs);
+    // Takes none of this client's lines for `ms`: it has used up its allowance.
+    void Rest(qint64 ms);
+
+    // What this client's lines may make others read: lobby lines in lines, relayed game lines
+    // in bytes (LobbyServer sets the terms).
+    LineAllowance Talk;
+    LineAllowance Relay;
 
     // Set by the lobby once the login is accepted.
     QString Name;
@@ -86,5 +95,6 @@ private:
     bool m_gone = false;
     bool m_morePending = false;   // a pass for lines left at the line bound is queued
     bool m_onHold = false;        // waiting for a congested addressee (HoldFor)
+    bool m_resting = false;       // past its allowance (Rest)
     QObject* m_holdWatch = nullptr;   // the current hold's connections
 };

@@ -93,12 +93,25 @@ void LobbyServer::incomingConnection(qintptr descriptor)
         return;
     }
     m_peers.append(peer);
+    peer->Talk = LineAllowance(TalkTerms);
+    peer->Relay = LineAllowance(RelayTerms);
     connect(peer, &LobbyPeer::Line, this, &LobbyServer::OnLine);
     // Idle connections must not hold places: the client logs in as soon as it is connected.
     QTimer::singleShot(LoginDeadline, peer, [peer] {
         if (!peer->LoggedIn)
             peer->Drop();
     });
+}
+
+void LobbyServer::Charge(LobbyPeer* peer, const QString& cmd, const QString& data)
+{
+    // A host's lines to its relayed players are not charged: they are the game itself, and each
+    // player reads its own or is dropped.
+    const bool game = cmd == QLatin1String("GameOn");
+    if (game && data.section(u'|', 2, 2) == QLatin1String("Client"))
+        return;
+    const qint64 now = LineAllowance::NowMs();
+    peer->Rest(game ? peer->Relay.Charge(cmd.size() + data.size() + 1, now) : peer->Talk.Charge(1, now));
 }
 
 int LobbyServer::From(const QString& address) const
@@ -124,6 +137,7 @@ void LobbyServer::OnGone(LobbyPeer* peer)
 
 void LobbyServer::OnLine(LobbyPeer* peer, const QString& cmd, const QString& data)
 {
+    Charge(peer, cmd, data);
     const QString body = data.mid(1);
     const QStringList f = body.split(u'|');
     if (cmd == QLatin1String("Online")) {
@@ -323,7 +337,7 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f)
     // A joiner waits for its host to read. Not the other way round: a host's one link carries
     // every relayed player's game, and a joiner that does not read is dropped as any client.
     if (side == QLatin1String("Host") && to->Congested())
-        peer->HoldFor(to);
+        peer->HoldFor(to, HoldLimit);
 }
 
 void LobbyServer::ToAll(const QString& line)

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTcpServer>
 
+#include "protocol/LineAllowance.h"
+
 class LobbyPeer;
 
 // The stand-in lobby: logs players in (one name once), keeps everyone's lists of players and
@@ -25,6 +27,17 @@ public:
     static constexpr int MaxPerAddress = 8;
     // A connection that has not logged in by then is dropped without a word, in ms.
     int LoginDeadline = 6000;
+    // What one connection may make the others read, so that a flood costs its sender only: past
+    // it the sender's lines wait in its own socket. Lobby lines (chat, pages, host entries: what
+    // reaches everyone or a chosen player), counted in lines: far above what a player types or
+    // a hosting program announces, far below what a program reads.
+    LineAllowance::Terms TalkTerms{50, 10};
+    // A relayed player's game lines to its host, in bytes: a whole game's worth at once, then
+    // more than a game sends. The host's lines to its players are the host's own game.
+    LineAllowance::Terms RelayTerms{512 * 1024, 32 * 1024};
+    // A relayed player waits for a host that has too much waiting unsent; a host that takes
+    // nothing for this long meanwhile does not read and is dropped, in ms.
+    int HoldLimit = 3000;
 
     int PlayersOnline() const;
 
@@ -32,6 +45,8 @@ private:
     void incomingConnection(qintptr descriptor) override;
     void OnLine(LobbyPeer* peer, const QString& cmd, const QString& data);
     void OnGone(LobbyPeer* peer);
+    // Charges a line to its sender's allowance; past it, the sender rests.
+    void Charge(LobbyPeer* peer, const QString& cmd, const QString& data);
 
     void Login(LobbyPeer* peer, const QStringList& f);
     void HostMe(LobbyPeer* peer, const QStringList& f);

@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <chrono>
 #include <random>
 
 #include "protocol/SeedStamp.h"
@@ -225,6 +227,19 @@ void PlixSocket::SendKill(const QString& text)
         QMetaObject::invokeMethod(this, [this] { Event_SendComplete(); }, Qt::QueuedConnection);
 }
 
+void PlixSocket::Rest(qint64 ms)
+{
+    if (m_resting || ms <= 0)
+        return;
+    m_resting = true;
+    QTimer::singleShot(std::chrono::milliseconds(ms), this, [this, rest = m_rests] {
+        if (rest != m_rests)
+            return;
+        m_resting = false;
+        Event_DataAvailable();
+    });
+}
+
 bool PlixSocket::IsConnected() const
 {
     return m_socket->state() == QAbstractSocket::ConnectedState;
@@ -289,6 +304,8 @@ void PlixSocket::Event_Connected()
     m_connectPending = false;
     m_busy = false;
     m_kill = false;
+    m_resting = false;
+    ++m_rests;
     m_codec.Reset();
     m_splitter.Clear();
     Q_EMIT ZNKConnected();
@@ -296,13 +313,19 @@ void PlixSocket::Event_Connected()
 
 void PlixSocket::Event_DataAvailable()
 {
-    if (m_busy)
+    if (m_busy || m_resting)
         return;
     m_busy = true;
     QPointer<PlixSocket> alive(this);
     const LineSplitter::Outcome outcome = m_splitter.Run(m_codec, *this, LineSplitter::LinesPerPass);
-    if (outcome == LineSplitter::Outcome::Stopped || !alive)
+    if (!alive)
         return;
+    if (outcome == LineSplitter::Outcome::Stopped) {
+        // A rest ends with a pass of its own; any other stop keeps the connection deaf.
+        if (m_resting)
+            m_busy = false;
+        return;
+    }
     if (outcome == LineSplitter::Outcome::More && !m_morePending) {
         // The rest on the next pass, after what else is waiting; nothing is queued once all are read.
         m_morePending = true;
@@ -373,7 +396,7 @@ bool PlixSocket::Cmd(const QString& cmd, const QString& data)
 {
     QPointer<PlixSocket> alive(this);
     Q_EMIT CmdReceived(cmd, data);
-    return !alive.isNull();
+    return !alive.isNull() && !m_resting;
 }
 
 void PlixSocket::Stray()

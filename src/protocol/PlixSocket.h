@@ -49,6 +49,11 @@ public:
     // anything else scrambled. Lines received from now on are dropped.
     void SendKill(const QString& text);
 
+    // Takes no more lines for `ms`: what the peer sends meanwhile waits in its own socket, where
+    // the kernel's window slows it down. For a peer past its allowance.
+    void Rest(qint64 ms);
+    bool Resting() const { return m_resting; }
+
     bool IsConnected() const;
     QString RemoteAddress() const;   // dotted IPv4 for an IPv4 peer; empty when not connected
     QString LocalAddress() const;
@@ -120,6 +125,8 @@ private:
     bool m_kill = false;
     bool m_busy = false;
     bool m_morePending = false;      // a pass for lines left at the line bound is queued
+    bool m_resting = false;          // no lines taken until the rest is over (Rest)
+    uint32_t m_rests = 0;            // bumped by a new connection to cancel a rest still running
     bool m_connectPending = false;   // an accepted connection whose ZNKConnected is still due
     bool m_quiet = false;            // inside Close: the loss is not reported
     bool m_active = false;           // connecting or connected: a drop to unconnected is a loss

@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <array>
 
+#include "protocol/LineAllowance.h"
 #include "protocol/UnsentBound.h"
 
 class ServerTable;
@@ -42,6 +43,11 @@ public:
     int MaximumSocketsConnected = 0;
     // Identification deadline of a new connection, in ms.
     int JoinDeadline = 6000;
+    // The chat one player may send, in bytes: it goes to every player, and a player relayed by
+    // the lobby reads it through a link with a bound of its own. Past it the player's link
+    // rests and the rest waits in the player's socket. A burst of thousands of lines at once,
+    // then several hundred a second.
+    LineAllowance::Terms ChatTerms{256 * 1024, 16 * 1024};
     // After a failed accept the listener pauses; it takes connections again this many ms later.
     int AcceptPause = 1000;
     // Per seat, the player address a kept seat is held for (cSocket::PlayerIP at its loss);

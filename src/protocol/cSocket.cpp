@@ -56,7 +56,8 @@ bool StrikeShown(ServerTable* table, int seat)
 
 } // namespace
 
-cSocket::cSocket(qintptr descriptor, cServer* server) : PlixSocket(descriptor, server), m_server(server)
+cSocket::cSocket(qintptr descriptor, cServer* server)
+    : PlixSocket(descriptor, server), m_server(server), m_chat(server->ChatTerms)
 {
     m_remote = Address();
     PlayerIP = m_remote;
@@ -199,6 +200,9 @@ void cSocket::PlayerCommand(GameLine::Kind kind, const QString& data)
 {
     using K = GameLine::Kind;
     if (kind == K::Chat) {
+        // Charged before it is sent on: past the allowance, no more of this player's lines are
+        // taken for a while.
+        Rest(m_chat.Charge(GameLine::Head::Chat.size() + data.size() + 1, LineAllowance::NowMs()));
         if (!data.isEmpty())
             SendChat(UserName, data);
         return;

@@ -7,6 +7,7 @@
 
 #include "protocol/GameLine.h"
 #include "protocol/KillTimer.h"
+#include "protocol/LineAllowance.h"
 #include "protocol/PlixSocket.h"
 
 class cServer;
@@ -78,4 +79,5 @@ private:
     std::unique_ptr<KillTimer> m_timeOut;
     QString m_remote;              // the peer's address as it connected
     bool m_deadlineRestarted = false;
+    LineAllowance m_chat;
 };

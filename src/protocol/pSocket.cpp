@@ -21,6 +21,16 @@ PlixSocket* pSocket::Lobby()
     return znkGlobals::isOnline && window ? window->LobbyLink() : nullptr;
 }
 
+void pSocket::WriteBytes(const QByteArray& bytes)
+{
+    PlixSocket::WriteBytes(bytes);
+    // The host takes a relayed player's lines no faster than from anyone; one that sends more
+    // than that for long must not make the bridge hold them without end. It alone is dropped:
+    // the lobby link carries the others.
+    if (BytesLeftToSend() > cServer::MaxUnsent && IsConnected())
+        Disconnect();
+}
+
 void pSocket::Event_ZNKConnected()
 {
     PlixSocket* lobby = Lobby();

@@ -18,6 +18,9 @@ public:
     QString PlayerIP;     // its address as the lobby reported it
     QString PlayerHash;   // its protocol letter as the lobby reported it
 
+protected:
+    void WriteBytes(const QByteArray& bytes) override;
+
 private:
     void Event_ZNKConnected();
     void Event_CmdReceived(const QString& cmd, const QString& data);

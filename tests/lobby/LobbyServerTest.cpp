@@ -124,6 +124,8 @@ TEST_F(StandInLobbyTest, AHostIsListedUnderItsListedName)
 
 TEST_F(StandInLobbyTest, AFastChatterIsSlowedByTheWindowAndEveryLineIsRelayedInOrder)
 {
+    // The window alone, without the allowance that slows a chatter far more (LobbyFloodTest).
+    lobby.TalkTerms = {};
     auto hal = LoggedIn("Hal");
     auto dot = LoggedIn("Dot");
     dot->Send(QStringLiteral("ChatMe"));
@@ -166,6 +168,10 @@ TEST_F(StandInLobbyTest, AFastChatterIsSlowedByTheWindowAndEveryLineIsRelayedInO
 
 TEST_F(StandInLobbyTest, ARelayedSenderWaitsForAHostThatReadsSlowlyAndNobodyIsDropped)
 {
+    // The wait alone: no allowance slows Dot first, and Hal's pause is well within the limit of
+    // a host that takes nothing (LobbyFloodTest).
+    lobby.RelayTerms = {};
+    lobby.HoldLimit = 30000;
     auto hal = LoggedIn("Hal");
     auto dot = LoggedIn("Dot");
     hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
@@ -363,6 +369,8 @@ namespace {
 
 TEST_F(StandInLobbyTest, AClientThatNeverReadsIsClosedWithTheLobbysMemoryBoundedAndReadersStay)
 {
+    // Hal's chat fills the deaf client's link at once only without the allowance.
+    lobby.TalkTerms = {};
     auto hal = LoggedIn("Hal");
     auto dot = LoggedIn("Dot");
     // A client that logs in and then reads nothing, with a small receive buffer.

@@ -1,3 +1,4 @@
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "LobbyHarness.h"
@@ -530,6 +531,11 @@ TEST_F(RelayTest, PlayersStillJoinWhileALobbyPeerFloodsRelayRequests)
 
 TEST_F(RelayTest, ARelayedFastSenderIsSlowedAndNobodyIsDropped)
 {
+    // The windows alone, without the allowances that slow Dot far more (LobbyFloodTest).
+    lobby.RelayTerms = {};
+    const LineAllowance::Terms chat = HostSocket->ChatTerms;
+    HostSocket->ChatTerms = {};
+    const auto restore = qScopeGuard([&] { HostSocket->ChatTerms = chat; });
     ASSERT_TRUE(Online());
     Host();
     auto dot = Joiner();

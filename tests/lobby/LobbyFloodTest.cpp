@@ -1,0 +1,279 @@
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include "LobbyHarness.h"
+#include "LobbyPeer.h"
+#include "protocol/GameLine.h"
+#include "protocol/cServer.h"
+#include "protocol/pSocket.h"
+#include "support/Streamer.h"
+
+using namespace lobbyharness;
+using namespace znkGlobals;
+
+namespace {
+
+// Runs the event loop, sleeping until the next event, until pred holds or ms have passed. No
+// pause between passes: every reader here keeps up as a program would.
+template <class Pred> bool RunUntil(Pred pred, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(ms);
+    while (!pred() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, int(std::max<qint64>(1, deadline.remainingTime())));
+    return pred();
+}
+
+// Lines as a lobby client's link scrambles them, as many as make up `bytes`.
+QByteArray Stream(PlixSocket& sock, const std::function<QString(int)>& line, qsizetype bytes)
+{
+    QByteArray stream;
+    for (int n = 0; stream.size() < bytes; ++n)
+        stream += sock.Codec().Roll(line(n)) + '\r';
+    return stream;
+}
+
+// The stand-in lobby on a thread of its own, as a lobby on another machine: it reads and fans
+// out at its own pace, however slowly the program here handles what it is sent.
+class LobbyThread
+{
+public:
+    LobbyThread()
+    {
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this] {
+                server = new LobbyServer;
+                server->listen(QHostAddress::LocalHost, 0);
+                port = server->serverPort();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~LobbyThread()
+    {
+        QMetaObject::invokeMethod(&m_context, [this] { delete server; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    // The lobby's own numbers, read on its thread.
+    template <class F> auto Read(F f)
+    {
+        decltype(f(*server)) value{};
+        QMetaObject::invokeMethod(&m_context, [&] { value = f(*server); }, Qt::BlockingQueuedConnection);
+        return value;
+    }
+
+    LobbyServer* server = nullptr;
+    quint16 port = 0;
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    bool m_moved = (m_context.moveToThread(&m_thread), true);
+};
+
+LobbyPeer* PeerOf(LobbyServer& lobby, const QString& name)
+{
+    for (LobbyPeer* p : lobby.findChildren<LobbyPeer*>()) {
+        if (p->Name == name)
+            return p;
+    }
+    return nullptr;
+}
+
+// The program as "Hal" at the stand-in lobby, a listener "Eve", and a lobby client "Mal" that
+// sends as fast as its socket takes lines.
+class LobbyFloodTest : public LobbyTest
+{
+protected:
+    void SetUp() override
+    {
+        LobbyTest::SetUp();
+        if (!HostSocket)
+            HostSocket = new cServer();
+        Partners = false;
+        BanList.clear();
+        HostPassword.clear();
+        login->MaxOption()->Tag = 2;
+        login->WildOption()->Tag = 0;
+        login->JoinName()->setText(QStringLiteral("Hal"));
+        login->HostName()->setText(QStringLiteral("Hal"));
+        login->HostPort()->clear();
+        login->HostPass()->clear();
+    }
+    void TearDown() override
+    {
+        if (login->HostButton()->text() == QLatin1String("Stop"))
+            login->HostButton_Action();
+        login->MaxOption()->Tag = 0;
+        LobbyTest::TearDown();
+        login->ConnectPanel()->SetValue(0);
+        login->show();
+    }
+    std::unique_ptr<Bot> LoggedIn(const char* name, const char* from = "127.0.0.1", int port = 0)
+    {
+        auto bot = std::make_unique<Bot>(QLatin1String(name));
+        EXPECT_TRUE(bot->LogInFrom(QLatin1String(from), port ? port : lobby.serverPort()));
+        EXPECT_TRUE(bot->LoggedIn()) << name;
+        return bot;
+    }
+    // Hal goes online, hosting through the relay or only sitting in the lobby.
+    bool HalOnline(bool hosting)
+    {
+        login->ConnectPanel()->SetValue(hosting ? 1 : 0);
+        if (!Online())
+            return false;
+        if (hosting)
+            login->HostButton_Action();
+        return !hosting || login->HostButton()->text() == QLatin1String("Stop");
+    }
+    // The relayed hello and identification of a current copy.
+    void Identify(Bot& bot)
+    {
+        bot.Send(QStringLiteral("GameOn|Hal|Host|Usr2|") + bot.name);
+        ASSERT_TRUE(bot.WaitFor(QStringLiteral("GameOn|Hal|Client|Chat|*Connected")));
+        bot.Send(QStringLiteral("GameOn|Hal|Host") + GameLine::Usr3(bot.name, QStringLiteral("0"), QStringLiteral("27")));
+    }
+    bool Seated(Bot& bot)
+    {
+        bot.Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+        if (!bot.WaitFor(QStringLiteral("GameOn|Hal|Client|Connected|B")))
+            return false;
+        Identify(bot);
+        return WaitUntil([&] { return SeatOf(bot.name) > 0; });
+    }
+};
+
+// A lobby client pours chat or pages at the lobby as fast as its socket takes them. The lobby
+// reads it no faster than its allowance, so the program (hosting or only in the lobby) keeps up
+// and stays online, and the others still talk.
+TEST_F(LobbyFloodTest, AChatOrPageFloodCostsOnlyItsSender)
+{
+    const struct
+    {
+        const char* flood;
+        bool hosting;
+    } cases[] = {{"chat", true}, {"page", true}, {"chat", false}, {"page", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.flood) + (c.hosting ? " at a host" : " at a program in the lobby"));
+        LobbyThread away;
+        const LineAllowance::Terms terms = away.Read([](LobbyServer& l) { return l.TalkTerms; });
+        login->PlixSock()->SetPort(away.port);
+        ASSERT_TRUE(HalOnline(c.hosting));
+        auto eve = LoggedIn("Eve", "127.0.0.2", away.port);
+        eve->Send(QStringLiteral("ChatMe"));
+        auto mal = LoggedIn("Mal", "127.0.0.3", away.port);
+        mal->Send(QStringLiteral("ChatMe"));
+        ASSERT_TRUE(eve->WaitFor(QStringLiteral("ChatMe|Mal")));
+        const bool chat = c.flood == std::string("chat");
+        const QByteArray stream = Stream(
+            mal->sock,
+            [&](int n) {
+                return chat ? QStringLiteral("ChatMe|%1 of a flood of lobby chat").arg(n) : QStringLiteral("Pageer|Hal");
+            },
+            64 * 1024 * 1024);
+        int relayed = 0;
+        QObject::connect(&eve->sock, &PlixSocket::CmdReceived, eve.get(), [&](const QString& cmd, const QString& data) {
+            relayed += cmd == QLatin1String("ChatMe") && data.startsWith(QLatin1String("|Mal|"));
+        });
+        QElapsedTimer clock;
+        clock.start();
+        {
+            Streamer streamer(int(mal->sock.Socket()->socketDescriptor()), stream, false);
+            // Long enough for a program that falls behind to be dropped as a non-reader.
+            RunUntil([&] { return !isOnline || eve->Has(QStringLiteral("NoLine|Hal")); }, 10000);
+            EXPECT_GT(streamer.Sent(), 0);
+        }
+        EXPECT_TRUE(isOnline);
+        EXPECT_FALSE(eve->Has(QStringLiteral("NoLine|Hal")));
+        EXPECT_FALSE(eve->Has(QStringLiteral("NoHost|Hal")));
+        // Eve is heard at once.
+        eve->Send(QStringLiteral("ChatMe|still here"));
+        EXPECT_TRUE(WaitUntil([&] { return login->PlixChat()->toPlainText().contains(QLatin1String("still here")); }));
+        // Mal is slowed, not dropped: no more than its allowance reached anyone.
+        EXPECT_FALSE(mal->gone);
+        const qint64 seconds = clock.elapsed() / 1000 + 1;
+        EXPECT_LE(relayed, terms.burst + terms.perSecond * seconds);
+        mal.reset();
+        eve.reset();
+        TearDown();
+        SetUp();
+    }
+}
+
+// Hal's program stops reading while a relayed player streams at it: Dot waits for Hal, but
+// not for ever. A host that takes nothing for the lobby's limit is dropped as a non-reader, and
+// Dot's own lobby chat gets through.
+TEST_F(LobbyFloodTest, AHoldForAHostThatTakesNothingEnds)
+{
+    lobby.RelayTerms = {};
+    auto hal = LoggedIn("Hal");
+    auto dot = LoggedIn("Dot", "127.0.0.2");
+    auto eve = LoggedIn("Eve", "127.0.0.3");
+    eve->Send(QStringLiteral("ChatMe"));
+    hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
+    ASSERT_TRUE(dot->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.1:*7000|1|0|0|0|0|0|0|4")));
+    QPointer<LobbyPeer> halsEnd = PeerOf(lobby, QStringLiteral("Hal"));
+    ASSERT_TRUE(halsEnd);
+
+    // Small buffers on the way to Hal, so that the lobby soon has more waiting than it keeps.
+    hal->sock.Socket()->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    for (QTcpSocket* s : halsEnd->findChildren<QTcpSocket*>())
+        s->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4096);
+    hal->sock.Socket()->blockSignals(true);
+    QByteArray stream = Stream(
+        dot->sock, [](int n) { return QStringLiteral("GameOn|Hal|Host|Chat|%1 of a stream").arg(n); }, 2 * 1024 * 1024);
+    stream += dot->sock.Codec().Roll(QStringLiteral("ChatMe|can anyone hear me")) + '\r';
+    Streamer streamer(int(dot->sock.Socket()->socketDescriptor()), stream, false);
+    // Dot is held once the lobby has more than it should keep waiting for Hal.
+    ASSERT_TRUE(RunUntil([&] { return !halsEnd || halsEnd->Congested(); }, 60000));
+    const bool heard = RunUntil([&] { return eve->Has(QStringLiteral("ChatMe|Dot|can anyone hear me")); }, 30000);
+    EXPECT_TRUE(heard);
+    EXPECT_TRUE(eve->Has(QStringLiteral("NoHost|Hal")));
+    EXPECT_FALSE(dot->gone);
+    EXPECT_FALSE(eve->gone);
+    hal->sock.Socket()->blockSignals(false);
+}
+
+// A relayed player pours chat at the hosting program through the lobby. The host fans chat out
+// to every player, so it takes each player's chat within an allowance; the other relayed player
+// still hears itself at once, and nobody honest is dropped.
+TEST_F(LobbyFloodTest, ARelayedChatFloodLeavesTheOtherRelayedPlayerHeard)
+{
+    ASSERT_TRUE(HalOnline(true));
+    auto mal = LoggedIn("Mal", "127.0.0.2");
+    auto dot = LoggedIn("Dot", "127.0.0.3");
+    ASSERT_TRUE(Seated(*mal));
+    ASSERT_TRUE(Seated(*dot));
+
+    const QByteArray stream = Stream(
+        mal->sock, [](int n) { return QStringLiteral("GameOn|Hal|Host|Chat|%1 of a flood of table chat").arg(n); },
+        64 * 1024 * 1024);
+    Streamer streamer(int(mal->sock.Socket()->socketDescriptor()), stream, false);
+    QString echo;
+    bool heard = false;
+    QObject::connect(&dot->sock, &PlixSocket::CmdReceived, dot.get(), [&](const QString& cmd, const QString& data) {
+        heard = heard || cmd + data == echo;
+    });
+    // Past the allowance's burst, then Dot speaks now and then and hears itself back.
+    RunUntil([] { return false; }, 3000);
+    for (int k = 0; k < 5; ++k) {
+        const QString said = QStringLiteral("Dot says %1").arg(k);
+        echo = QStringLiteral("GameOn|Hal|Client|Chat|[Dot] ") + said;
+        heard = false;
+        dot->lines.clear();
+        dot->Send(QStringLiteral("GameOn|Hal|Host|Chat|") + said);
+        EXPECT_TRUE(RunUntil([&] { return heard || dot->gone; }, 10000) && heard) << k;
+    }
+    EXPECT_TRUE(isOnline);
+    EXPECT_FALSE(dot->gone);
+    EXPECT_GT(SeatOf(QStringLiteral("Dot")), 0);
+}
+
+} // namespace
