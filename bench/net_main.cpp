@@ -8,13 +8,18 @@
 //   bench_net flood [case]     a peer sending valid lines as fast as the socket takes them (or at
 //                              a steady rate), reading every reply: how much the receiving
 //                              process grows; every case, or one of chat, empty, usr2, steady,
-//                              lobby-junk, lobby-chat
+//                              lobby-junk, lobby-chat; and with the program itself online at the
+//                              stand-in lobby (its own process), whether it stays online and what
+//                              an honest player waits meanwhile: lobby-page-host,
+//                              lobby-chat-host, lobby-chat-idle, relay-hold, relay-chat
 //
 // moves and chat measure the loopback round trip between two processes in the same run, in turn
 // with the measured moves (pairs in turn), and print min/median/max of both and the ratio of the
 // medians. Clocks: CLOCK_MONOTONIC, one for every process of the machine.
 //
-// The same program plays every part; the driver starts the others as "host", "player" and "echo".
+// The same program plays every part; the driver starts the others as "host", "player" and "echo"
+// (and for the floods "flooder", "listeners", "lobby", "online" and "lobbyist"), the stand-in lobby
+// of the lobby floods as the program of its own that players run.
 
 #include <QApplication>
 #include <QDir>
@@ -34,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -45,14 +51,18 @@
 #include "protocol/LineCodec.h"
 #include "protocol/LineFields.h"
 #include "protocol/PlixSocket.h"
+#include "protocol/RelayLine.h"
 #include "protocol/SeedStamp.h"
 #include "protocol/cServer.h"
 #include "protocol/cSocket.h"
 #include "app/App.h"
+#include "loginwindow/Login.h"
 #include "shell/znkGlobals.h"
 #include "widgets/HandCanvas.h"
+#include "widgets/OnOffButton.h"
 #include "widgets/PlayerText.h"
 #include "widgets/RegExField.h"
+#include "widgets/TabPanel.h"
 
 namespace {
 
@@ -322,9 +332,11 @@ int Echo(int port)
 // ---- A peer that sends as fast as the socket takes its lines
 
 // Sends the lines `next` makes for `seconds`, as fast as the kernel takes them or at `rate` bytes
-// a second, reading and dropping whatever comes back. Returns the bytes sent, -1 once the other
-// end closed.
-qint64 Stream(int fd, LineCodec& codec, const std::function<QString(qint64)>& next, double seconds, qint64 rate)
+// a second, reading and dropping whatever comes back. A line `due` gives goes out after those
+// already made, as a program's own line joins what it has not sent yet. Returns the bytes sent,
+// -1 once the other end closed.
+qint64 Stream(int fd, LineCodec& codec, const std::function<QString(qint64)>& next, double seconds, qint64 rate,
+              const std::function<QString()>& due = {})
 {
     const qint64 start = Now();
     const qint64 end = start + qint64(seconds * 1e9);
@@ -340,9 +352,15 @@ qint64 Stream(int fd, LineCodec& codec, const std::function<QString(qint64)>& ne
             for (int k = 0; k < 256; ++k)
                 pending += codec.Roll(next(made++)) + '\r';
         }
+        if (due) {
+            const QString line = due();
+            if (!line.isEmpty())
+                pending += codec.Roll(line) + '\r';
+        }
         const qint64 allowed = rate > 0 ? rate * (Now() - start) / 1000000000 - sent : pending.size() - at;
         pollfd p{fd, short(POLLIN | (allowed > 0 ? POLLOUT : 0)), 0};
-        if (::poll(&p, 1, allowed > 0 ? 100 : 1) < 0)
+        // A stalled link still lets a due line join the queue at its time.
+        if (::poll(&p, 1, allowed > 0 ? (due ? 20 : 100) : 1) < 0)
             return -1;
         if (p.revents & POLLIN) {
             const ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
@@ -398,8 +416,61 @@ bool LobbyLogin(PlixSocket& sock, int port, const QString& name, const QString& 
     return online;
 }
 
-// flooder <kind> <port> <seconds> [rate]: prints "SENT bytes" or "LOST bytes-so-far".
-int Flooder(const QString& kind, int port, double seconds, qint64 rate)
+// Joins the table hosted as `host` through the lobby's relay as a current copy does: the request,
+// the hello, the identification, then the seat.
+bool RelayJoin(PlixSocket& sock, const QString& host, const QString& name)
+{
+    QStringList got;
+    const auto seen = QObject::connect(&sock, &PlixSocket::CmdReceived, &sock, [&got](const QString& c, const QString& d) {
+        if (c == RelayLine::Command)
+            got << d.mid(1);
+    });
+    const auto has = [&](const QString& tail) {
+        return Until([&] { return got.contains(host + QStringLiteral("|Client") + tail); }, 10000);
+    };
+    sock.Send(RelayLine::HostConnect(host));
+    bool joined = has(QStringLiteral("|Connected|B"));
+    if (joined) {
+        sock.Send(RelayLine::ToHost(host, GameLine::Usr2(name)));
+        joined = has(QStringLiteral("|Chat|*Connected"));
+    }
+    if (joined) {
+        sock.Send(RelayLine::ToHost(host, GameLine::Usr3(name, QStringLiteral("0"), QStringLiteral("27"))));
+        joined = has(QStringLiteral("|AddP|") + name);
+    }
+    QObject::disconnect(seen);
+    return joined;
+}
+
+// The next line on standard input, blocking; empty once it closes.
+QByteArray ReadCommand()
+{
+    QByteArray line;
+    char c;
+    while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
+        line += c;
+    return line;
+}
+
+// Keeps the link open, reading and dropping whatever comes, until the driver says anything.
+void Linger(int fd)
+{
+    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {fd, POLLIN, 0}};
+    static char scratch[1 << 16];
+    while (::poll(p, 2, -1) >= 0 && !p[0].revents) {
+        if (p[1].revents && ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT) <= 0)
+            p[1].fd = -1;
+    }
+}
+
+// flooder <kind> <port> <seconds> [rate [from name to]]: prints "GO time" as it starts, then
+// "SENT bytes" or "LOST". Given a loopback address to connect from, it logs in to the lobby under
+// `name` and keeps its link open afterwards until the driver says quit; `to` is the player it
+// pages (pages) or the host it joins through the relay (relay, relay-hold). Once seated, relay and
+// relay-hold print "JOINED" and wait for "go"; relay-hold puts a lobby chat line "honest <k>"
+// among its game lines every half second, each printed as "S <k> time".
+int Flooder(const QString& kind, int port, double seconds, qint64 rate, const QString& from, const QString& name,
+            const QString& to)
 {
     std::function<QString(qint64)> next;
     std::unique_ptr<Player> player;
@@ -430,17 +501,49 @@ int Flooder(const QString& kind, int port, double seconds, qint64 rate)
     } else {
         own = std::make_unique<PlixSocket>();
         sock = own.get();
-        if (!LobbyLogin(*sock, port, QStringLiteral("Flo"), QStringLiteral("127.0.0.1")))
+        if (!LobbyLogin(*sock, port, name.isEmpty() ? QStringLiteral("Flo") : name,
+                        from.isEmpty() ? QStringLiteral("127.0.0.1") : from))
             return 1;
         if (kind == QLatin1String("lobby-chat")) {
             sock->Send(QStringLiteral("ChatMe"));
             next = [](qint64 k) { return QStringLiteral("ChatMe|line %1 of a stream that does not stop").arg(k); };
+        } else if (kind == QLatin1String("pages")) {
+            next = [to](qint64) { return QStringLiteral("Pageer|") + to; };
+        } else if (kind.startsWith(QLatin1String("relay"))) {
+            sock->Send(QStringLiteral("ChatMe"));
+            if (!RelayJoin(*sock, to, name))
+                return 1;
+            next = [to](qint64 k) {
+                return RelayLine::ToHost(to, GameLine::Chat(QStringLiteral("line %1 of a stream that does not stop").arg(k)));
+            };
         } else {
             next = [](qint64 k) { return QStringLiteral("Nosuch|%1").arg(k); };
         }
     }
-    const qint64 sent = Stream(int(sock->Socket()->socketDescriptor()), sock->Codec(), next, seconds, rate);
+    std::function<QString()> due;
+    QElapsedTimer clock;
+    int said = 0;
+    if (kind.startsWith(QLatin1String("relay"))) {
+        Say(QStringLiteral("JOINED"));
+        if (ReadCommand() != "go")
+            return 0;
+    }
+    if (kind == QLatin1String("relay-hold")) {
+        clock.start();
+        due = [&]() -> QString {
+            if (clock.elapsed() < 500 * (said + 1))
+                return {};
+            ++said;
+            Say(QStringLiteral("S %1 %2").arg(said).arg(Now()));
+            return QStringLiteral("ChatMe|honest %1").arg(said);
+        };
+    }
+    const int fd = int(sock->Socket()->socketDescriptor());
+    Say(QStringLiteral("GO %1").arg(Now()));
+    const qint64 sent = Stream(fd, sock->Codec(), next, seconds, rate, due);
     Say(sent < 0 ? QStringLiteral("LOST") : QStringLiteral("SENT %1").arg(sent));
+    if (!from.isEmpty() && sent >= 0)
+        Linger(fd);
     return 0;
 }
 
@@ -494,6 +597,103 @@ int Lobby()
     return QCoreApplication::exec();
 }
 
+// ---- The program itself online at the stand-in lobby, and lobby clients around it
+
+// The honest players' lines read "honest <k>"; their number, -1 for any other line.
+int HonestNumber(const QString& text)
+{
+    static const QString mark = QStringLiteral("honest ");
+    return text.startsWith(mark) ? text.mid(mark.size()).toInt() : -1;
+}
+
+// online <port> <name> host|idle: the program as a player has it, its Login window online at the
+// lobby on `port` as `name`, hosting with its table shown or only in the lobby. Prints "ONLINE"
+// once there, "R <k> time" as it takes another player's lobby chat line "honest <k>", "OFFLINE
+// time" when it loses the lobby.
+int OnlineProgram(int port, const QString& name, bool hosting)
+{
+    using namespace znkGlobals;
+    if (!App::StartUp())
+        return 1;
+    Login* login = Login::Instance();
+    PlixSocket* link = login->PlixSock();
+    link->SetAddress(QStringLiteral("127.0.0.1"));
+    link->SetPort(port);
+    login->ConnectPanel()->SetValue(hosting ? 1 : 0);
+    (hosting ? login->HostName() : login->JoinName())->setText(name);
+    if (hosting)
+        login->MaxPref_Action(2);   // four players: seats for the relayed ones
+    // After the window's own handler: the line has been taken.
+    QObject::connect(link, &PlixSocket::CmdReceived, login, [](const QString& c, const QString& d) {
+        const int k = c == QLatin1String("ChatMe") ? HonestNumber(d.section(u'|', 2)) : -1;
+        if (k >= 0)
+            Say(QStringLiteral("R %1 %2").arg(k).arg(Now()));
+    });
+    QObject::connect(link, &PlixSocket::Disconnected, login, [] { Say(QStringLiteral("OFFLINE %1").arg(Now())); });
+    login->Online()->Push();
+    if (!Until([] { return isOnline; }, 10000))
+        return 1;
+    if (hosting) {
+        login->HostButton_Action();
+        if (!HostSocket->IsListening())
+            return 1;
+        Game::Instance()->show();
+    }
+    Say(QStringLiteral("ONLINE"));
+    Commands commands([](const QString& line) {
+        if (line == QLatin1String("quit"))
+            QCoreApplication::exit(0);
+    });
+    return QCoreApplication::exec();
+}
+
+// lobbyist <port> <name> <from> [host]: a lobby client with the chat on, connected from the
+// loopback address `from`; given a host, seated at its table through the relay. "lobby <k>" sends
+// the lobby chat line "honest <k>", "game <k>" the same to the table; each printed as "S <k>
+// time". Prints "READY", then "E <k> time" when its own line comes back, "R <k> time" for
+// another's, "GONE <name> time" and "NOHOST <name> time" as the lobby withdraws a player or a
+// game, "LOST time" when its own link is lost.
+int Lobbyist(int port, const QString& name, const QString& from, const QString& host)
+{
+    PlixSocket sock;
+    QObject::connect(&sock, &PlixSocket::Disconnected, &sock, [] { Say(QStringLiteral("LOST %1").arg(Now())); });
+    if (!LobbyLogin(sock, port, name, from))
+        return 1;
+    sock.Send(QStringLiteral("ChatMe"));
+    if (!host.isEmpty() && !RelayJoin(sock, host, name))
+        return 1;
+    const QString echo = host + QStringLiteral("|Client|Chat|[") + name + QStringLiteral("] ");
+    QObject::connect(&sock, &PlixSocket::CmdReceived, &sock, [&](const QString& c, const QString& data) {
+        const QString d = data.mid(1);
+        if (c == QLatin1String("ChatMe")) {
+            const int k = HonestNumber(d.section(u'|', 1));
+            const bool own = znkGlobals::SameText(d.section(u'|', 0, 0), name);
+            if (k >= 0)
+                Say(QStringLiteral("%1 %2 %3").arg(own ? QStringLiteral("E") : QStringLiteral("R")).arg(k).arg(Now()));
+        } else if (c == RelayLine::Command && !host.isEmpty() && d.startsWith(echo)) {
+            const int k = HonestNumber(d.mid(echo.size()));
+            if (k >= 0)
+                Say(QStringLiteral("E %1 %2").arg(k).arg(Now()));
+        } else if (c == QLatin1String("NoLine") || c == QLatin1String("NoHost")) {
+            const QString word = c == QLatin1String("NoLine") ? QStringLiteral("GONE") : QStringLiteral("NOHOST");
+            Say(QStringLiteral("%1 %2 %3").arg(word, d).arg(Now()));
+        }
+    });
+    Commands commands([&](const QString& line) {
+        const QStringList f = line.split(u' ');
+        if (f[0] == QLatin1String("quit")) {
+            QCoreApplication::exit(0);
+        } else if (f.size() == 2 && (f[0] == QLatin1String("lobby") || f[0] == QLatin1String("game"))) {
+            const QString text = QStringLiteral("honest ") + f[1];
+            Say(QStringLiteral("S %1 %2").arg(f[1]).arg(Now()));
+            sock.Send(f[0] == QLatin1String("lobby") ? QStringLiteral("ChatMe|") + text
+                                                     : RelayLine::ToHost(host, GameLine::Chat(text)));
+        }
+    });
+    Say(QStringLiteral("READY"));
+    return QCoreApplication::exec();
+}
+
 // ---- The driver
 
 struct Stats
@@ -517,6 +717,18 @@ struct Stats
             .arg(*hi, 0, 'f', 1)
             .arg(us.size());
     }
+    // For delays of whole seconds.
+    QString Ms() const
+    {
+        if (us.empty())
+            return QStringLiteral("none");
+        const auto [lo, hi] = std::minmax_element(us.begin(), us.end());
+        return QStringLiteral("min %1 / median %2 / max %3 ms over %4")
+            .arg(*lo / 1000, 0, 'f', 1)
+            .arg(Median() / 1000, 0, 'f', 1)
+            .arg(*hi / 1000, 0, 'f', 1)
+            .arg(us.size());
+    }
 };
 
 class Child
@@ -531,7 +743,10 @@ public:
     ~Child()
     {
         if (p.state() != QProcess::NotRunning) {
-            Tell(QStringLiteral("quit"));
+            if (takesCommands)
+                Tell(QStringLiteral("quit"));
+            else
+                p.terminate();
             if (!p.waitForFinished(5000))
                 p.kill();
             p.waitForFinished(2000);
@@ -556,7 +771,17 @@ public:
                 return p.canReadLine() ? Wait(words, 0) : QString();
         }
     }
+    // The whole lines printed so far, without waiting.
+    QStringList Printed()
+    {
+        QStringList lines;
+        while (p.canReadLine())
+            lines << QString::fromLatin1(p.readLine()).trimmed();
+        return lines;
+    }
     QProcess p;
+    // false for a program that reads no commands (the stand-in lobby): it is ended by a signal.
+    bool takesCommands = true;
 };
 
 // The loopback round trip between this process and an echo process.
@@ -810,7 +1035,234 @@ bool FloodCase(const QString& self, const QString& kind, double seconds, qint64 
     return true;
 }
 
-int Flood(const QString& only)
+// A flood at the stand-in lobby (the lobby program players run, a process of its own) with the
+// program itself online there as a player has it: does the program stay online, and what does an
+// honest player wait meanwhile. The honest lines go every half second while the flood lasts; then
+// the case waits up to a minute for those still on their way.
+//   lobby-page-host   Flo pages the hosting program Hal; Dot's lobby chat line until Hal takes it,
+//                     and back to Dot
+//   lobby-chat-host   Flo streams lobby chat; the same
+//   lobby-chat-idle   the same with Ivy, online and not hosting
+//   relay-hold        Hal stops (SIGSTOP: nothing more is read) while its relayed player Dot
+//                     streams game lines; Dot's lobby chat line until Lis in the lobby gets it
+//   relay-chat        Flo, seated at Hal's table through the relay, streams chat there; Dot's chat
+//                     line at the same table, relayed too, until it comes back to Dot
+bool LobbyFloodCase(const QString& self, const QString& kind, double seconds, int flooders)
+{
+    const bool hosting = kind != QLatin1String("lobby-chat-idle");
+    const bool hold = kind == QLatin1String("relay-hold");
+    const bool atTable = kind == QLatin1String("relay-chat");
+    const QString victim = hosting ? QStringLiteral("Hal") : QStringLiteral("Ivy");
+    Child lobby(QStringLiteral(QUILLORY_LOBBY), {QStringLiteral("--port"), QStringLiteral("0")});
+    lobby.takesCommands = false;
+    const QString port = lobby.Wait({QStringLiteral("quillory-lobby:")}, 10000).section(u':', -1);
+    if (port.isEmpty())
+        return false;
+    Child program(self, {QStringLiteral("online"), port, victim, hosting ? QStringLiteral("host") : QStringLiteral("idle")});
+    if (program.Wait({QStringLiteral("ONLINE")}, 30000).isEmpty())
+        return false;
+    // A stopped program goes on again whatever happens, so that it can be told to quit.
+    struct Resume
+    {
+        pid_t pid = 0;
+        ~Resume()
+        {
+            if (pid)
+                ::kill(pid, SIGCONT);
+        }
+    } resume;
+    // relay-hold: Dot is the one held, Lis the one waiting for its line.
+    Child honest(self, {QStringLiteral("lobbyist"), port, hold ? QStringLiteral("Lis") : QStringLiteral("Dot"),
+                        QStringLiteral("127.0.0.3"), atTable ? victim : QString()});
+    if (honest.Wait({QStringLiteral("READY")}, 20000).isEmpty())
+        return false;
+    const qint64 programPid = program.p.processId();
+    const qint64 lobbyPid = lobby.p.processId();
+
+    const QString floodKind = kind == QLatin1String("lobby-page-host") ? QStringLiteral("pages")
+                              : kind.startsWith(QLatin1String("lobby-chat")) ? QStringLiteral("lobby-chat")
+                              : hold ? QStringLiteral("relay-hold") : QStringLiteral("relay");
+    if (hold)
+        flooders = 1;
+    std::vector<std::unique_ptr<Child>> flood;
+    QStringList names;
+    for (int k = 0; k < flooders; ++k) {
+        names << (hold            ? QStringLiteral("Dot")
+                  : flooders == 1 ? QStringLiteral("Flo")
+                                  : QStringLiteral("Flo%1").arg(k + 1));
+        // Each from an address of its own: the lobby takes at most 8 connections from one.
+        flood.push_back(std::make_unique<Child>(
+            self, QStringList{QStringLiteral("flooder"), floodKind, port, QString::number(seconds), QStringLiteral("0"),
+                              QStringLiteral("127.0.0.%1").arg(20 + k), names.back(), victim}));
+    }
+    // Relayed flooders all seated before any of them starts.
+    if (floodKind.startsWith(QLatin1String("relay"))) {
+        for (auto& f : flood) {
+            if (f->Wait({QStringLiteral("JOINED")}, 20000).isEmpty())
+                return false;
+        }
+        if (hold) {
+            resume.pid = pid_t(programPid);
+            ::kill(resume.pid, SIGSTOP);
+        }
+        for (auto& f : flood)
+            f->Tell(QStringLiteral("go"));
+    }
+    qint64 start = 0;
+    for (auto& f : flood) {
+        const QString go = f->Wait({QStringLiteral("GO")}, 30000);
+        if (go.isEmpty())
+            return false;
+        start = start ? std::min(start, go.section(u' ', 1).toLongLong()) : go.section(u' ', 1).toLongLong();
+    }
+    // From here: what the flood costs, not the joins before it.
+    const long programBefore = RssKb(programPid);
+    const long lobbyBefore = RssKb(lobbyPid);
+    long programPeak = programBefore;
+    long lobbyPeak = lobbyBefore;
+
+    std::map<int, qint64> sent;      // honest line: when it left
+    std::map<int, qint64> reached;   // at the program (lobby floods) or at Lis (relay-hold)
+    std::map<int, qint64> back;      // back at its sender
+    qint64 dropped = 0;              // the lobby's "NoLine" of the program, as Dot or Lis saw it
+    qint64 withdrawn = 0;            // its "NoHost"
+    qint64 noticed = 0;              // the program's own loss of the lobby
+    qint64 honestLost = 0;           // Dot's or Lis's own
+    QStringList othersGone;
+    std::vector<QString> ended(flood.size());
+    const qint64 floodEnd = start + qint64(seconds * 1e9);
+    const qint64 giveUp = floodEnd + 60000000000LL;
+    qint64 nextSample = 0;
+    int next = 1;
+    const auto at = [](const QString& line, int field) { return line.section(u' ', field, field).toLongLong(); };
+    const auto take = [&](const QString& line, std::map<int, qint64>& into) {
+        into[line.section(u' ', 1, 1).toInt()] = at(line, 2);
+    };
+    while (Now() < giveUp) {
+        QCoreApplication::processEvents();
+        ::usleep(5000);
+        const qint64 now = Now();
+        if (!hold && now < floodEnd && now >= start + next * 500000000LL) {
+            honest.Tell((atTable ? QStringLiteral("game %1") : QStringLiteral("lobby %1")).arg(next));
+            ++next;
+        }
+        if (now >= nextSample) {
+            nextSample = now + 100000000;
+            programPeak = std::max(programPeak, RssKb(programPid));
+            lobbyPeak = std::max(lobbyPeak, RssKb(lobbyPid));
+        }
+        for (const QString& line : honest.Printed()) {
+            if (line.startsWith(QLatin1String("S ")))
+                take(line, sent);
+            else if (line.startsWith(QLatin1String("E ")))
+                take(line, back);
+            else if (line.startsWith(QLatin1String("R ")))
+                take(line, reached);
+            else if (line.startsWith(QLatin1String("GONE ")) && line.section(u' ', 1, 1) == victim)
+                dropped = dropped ? dropped : at(line, 2);
+            else if (line.startsWith(QLatin1String("NOHOST ")) && line.section(u' ', 1, 1) == victim)
+                withdrawn = withdrawn ? withdrawn : at(line, 2);
+            else if (line.startsWith(QLatin1String("GONE ")))
+                othersGone << line.section(u' ', 1, 1);
+            else if (line.startsWith(QLatin1String("LOST ")))
+                honestLost = at(line, 1);
+        }
+        for (const QString& line : program.Printed()) {
+            if (line.startsWith(QLatin1String("R ")))
+                take(line, reached);
+            else if (line.startsWith(QLatin1String("OFFLINE ")))
+                noticed = noticed ? noticed : at(line, 1);
+        }
+        for (size_t k = 0; k < flood.size(); ++k) {
+            for (const QString& line : flood[k]->Printed()) {
+                if (line.startsWith(QLatin1String("S ")))
+                    take(line, sent);
+                else if (line.startsWith(QLatin1String("SENT")) || line.startsWith(QLatin1String("LOST")))
+                    ended[k] = line;
+            }
+        }
+        // Done once the flood is over and every honest line is in, or can no longer come. A program
+        // the lobby dropped still takes what reached it before, until it finds itself offline.
+        const bool over =
+            now >= floodEnd && std::all_of(ended.begin(), ended.end(), [](const QString& e) { return !e.isEmpty(); });
+        const bool heldGone = hold && othersGone.contains(QStringLiteral("Dot"));
+        const bool reachedAll = reached.size() == sent.size() || honestLost || heldGone || (!hold && noticed);
+        const bool backAll = back.size() == sent.size() || honestLost || (atTable && (dropped || noticed));
+        if (over && (hold ? reachedAll : atTable ? backAll : reachedAll && backAll))
+            break;
+    }
+    const qint64 end = Now();
+
+    const auto since = [start](qint64 t) { return QStringLiteral("%1 s").arg((t - start) / 1e9, 0, 'f', 2); };
+    const auto delays = [&](const std::map<int, qint64>& arrivals) {
+        Stats d;
+        int missing = 0;
+        qint64 first = 0;
+        qint64 last = 0;
+        for (const auto& [k, t0] : sent) {
+            const auto it = arrivals.find(k);
+            if (it != arrivals.end()) {
+                d.Add(it->second - t0);
+            } else {
+                ++missing;
+                first = first ? std::min(first, t0) : t0;
+                last = std::max(last, t0);
+            }
+        }
+        QString text = d.Ms();
+        if (missing)
+            text += QStringLiteral("; %1 of %2 never arrived (they had waited %3-%4 s by the end)")
+                        .arg(missing)
+                        .arg(sent.size())
+                        .arg((end - last) / 1e9, 0, 'f', 1)
+                        .arg((end - first) / 1e9, 0, 'f', 1);
+        return text;
+    };
+    const QString who = names.join(QStringLiteral(", "));
+    const QString flow = floodKind == QLatin1String("pages")        ? who + QStringLiteral(" paging ") + victim
+                         : floodKind == QLatin1String("lobby-chat") ? who + QStringLiteral(" streaming lobby chat")
+                         : hold ? victim + QStringLiteral(" stopped, its relayed player Dot streaming game lines to it")
+                                : who + QStringLiteral(", relayed to ") + victim + QStringLiteral("'s table, streaming chat there");
+    std::printf("%s: %s for %.0f s (times from its start)\n", qPrintable(kind), qPrintable(flow), seconds);
+    std::printf("  %s (%s): ", qPrintable(victim), hosting ? "hosting online, table shown" : "online, not hosting");
+    if (dropped || noticed) {
+        std::printf("DROPPED by the lobby at %s (NoLine%s to the others), found itself offline %s\n",
+                    dropped ? qPrintable(since(dropped)) : "?", withdrawn ? " and NoHost" : "",
+                    qPrintable((noticed ? QStringLiteral("at ") : QStringLiteral("not by "))
+                               + since(noticed ? noticed : end)));
+    } else {
+        std::printf("stayed online\n");
+    }
+    for (size_t k = 0; k < flood.size(); ++k) {
+        const QString& e = ended[k];
+        const QString mb = QString::number(e.section(u' ', 1).toDouble() / 1e6, 'f', 1);
+        std::printf("  %s %s\n", qPrintable(names[k]),
+                    e.startsWith(QLatin1String("SENT")) ? qPrintable(QStringLiteral("streamed %1 MB, still connected").arg(mb))
+                    : e.isEmpty()                       ? "did not finish"
+                                                        : "was dropped");
+    }
+    if (!othersGone.isEmpty())
+        std::printf("  also gone from the lobby: %s\n", qPrintable(othersGone.join(QStringLiteral(", "))));
+    if (honestLost)
+        std::printf("  %s lost its own link at %s\n", hold ? "Lis" : "Dot", qPrintable(since(honestLost)));
+    if (hold) {
+        std::printf("  Dot's lobby chat line, every 0.5 s while it streams, until Lis in the lobby gets it: %s\n",
+                    qPrintable(delays(reached)));
+    } else if (atTable) {
+        std::printf("  Dot's chat line at the table (relayed), every 0.5 s, back to Dot from %s: %s\n", qPrintable(victim),
+                    qPrintable(delays(back)));
+    } else {
+        std::printf("  Dot's lobby chat line, every 0.5 s, until %s takes it: %s\n", qPrintable(victim),
+                    qPrintable(delays(reached)));
+        std::printf("  the same line back to Dot: %s\n", qPrintable(delays(back)));
+    }
+    std::printf("  growth: lobby %.1f MB (from %.1f MB), %s %.1f MB (from %.1f MB)\n", (lobbyPeak - lobbyBefore) / 1024.0,
+                lobbyBefore / 1024.0, qPrintable(victim), (programPeak - programBefore) / 1024.0, programBefore / 1024.0);
+    std::fflush(stdout);
+    return true;
+}
+
+int Flood(const QString& only, int flooders)
 {
     const QString self = QCoreApplication::applicationFilePath();
     struct Case
@@ -821,6 +1273,7 @@ int Flood(const QString& only)
     };
     const Case cases[] = {{"chat", 6.5, 0},       {"empty", 6, 0},      {"usr2", 5.5, 0},
                           {"steady", 60, 2800000}, {"lobby-junk", 5, 0}, {"lobby-chat", 12, 0}};
+    const char* const lobbyCases[] = {"lobby-page-host", "lobby-chat-host", "lobby-chat-idle", "relay-hold", "relay-chat"};
     std::printf("a peer streaming valid lines over 127.0.0.1 as fast as the socket takes them (reading every reply);"
                 " the receiver (host with its table shown, or the stand-in lobby) is a process of its own\n");
     bool ok = true;
@@ -829,6 +1282,14 @@ int Flood(const QString& only)
             continue;
         if (!FloodCase(self, QString::fromLatin1(c.kind), c.seconds, c.rate)) {
             std::printf("%s: could not be set up\n", c.kind);
+            ok = false;
+        }
+    }
+    for (const char* kind : lobbyCases) {
+        if (!only.isEmpty() && only != QLatin1String(kind))
+            continue;
+        if (!LobbyFloodCase(self, QString::fromLatin1(kind), 20, flooders)) {
+            std::printf("%s: could not be set up\n", kind);
             ok = false;
         }
     }
@@ -860,7 +1321,15 @@ int main(int argc, char** argv)
     }
     if (role == QLatin1String("flooder")) {
         QCoreApplication app(argc, argv);
-        return Flooder(arg, argAt(3).toInt(), argAt(4).toDouble(), argAt(5).toLongLong());
+        return Flooder(arg, argAt(3).toInt(), argAt(4).toDouble(), argAt(5).toLongLong(), argAt(6), argAt(7), argAt(8));
+    }
+    if (role == QLatin1String("online")) {
+        App app(argc, argv);
+        return OnlineProgram(arg.toInt(), argAt(3), argAt(4) == QLatin1String("host"));
+    }
+    if (role == QLatin1String("lobbyist")) {
+        QCoreApplication app(argc, argv);
+        return Lobbyist(arg.toInt(), argAt(3), argAt(4), argAt(5));
     }
     if (role == QLatin1String("listeners")) {
         QCoreApplication app(argc, argv);
@@ -872,7 +1341,7 @@ int main(int argc, char** argv)
     }
     if (role == QLatin1String("flood")) {
         QCoreApplication app(argc, argv);
-        return Flood(arg);
+        return Flood(arg, std::max(1, argAt(3).toInt()));
     }
     if (role == QLatin1String("echo")) {
         QCoreApplication app(argc, argv);
@@ -884,6 +1353,6 @@ int main(int argc, char** argv)
         const int count = arg.isEmpty() ? fallback : std::max(1, arg.toInt());
         return Drive(role, count);
     }
-    std::fprintf(stderr, "usage: bench_net moves [rounds] | chat [lines] | burst [runs] | flood [case]\n");
+    std::fprintf(stderr, "usage: bench_net moves [rounds] | chat [lines] | burst [runs] | flood [case [flooders]]\n");
     return 2;
 }
