@@ -18,6 +18,17 @@ LobbyPeer::LobbyPeer(QTcpSocket* socket, QObject* parent) : QObject(parent), m_s
         static std::mt19937 gen{std::random_device{}()};
         return int(gen() % 10);
     });
+    m_stall = new QTimer(this);
+    m_stall->setSingleShot(true);
+    m_stall->setInterval(3000);
+    connect(m_stall, &QTimer::timeout, this, [this] { Drop(); });
+    // Whatever the client takes starts the limit again; all of it taken stops it.
+    connect(m_socket, &QTcpSocket::bytesWritten, m_stall, [this] {
+        if (m_socket->bytesToWrite() > 0)
+            m_stall->start();
+        else
+            m_stall->stop();
+    });
     connect(m_socket, &QTcpSocket::readyRead, this, &LobbyPeer::Read);
     connect(m_socket, &QTcpSocket::disconnected, this, &LobbyPeer::Lost);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &LobbyPeer::Lost);
@@ -39,6 +50,9 @@ void LobbyPeer::Send(const QString& text)
             out.append(rolled).append('\r');
     }
     UnsentBound::WriteNow(*m_socket, out);
+    // What the kernel did not take waits for the client to read.
+    if (m_socket->bytesToWrite() > 0 && !m_stall->isActive())
+        m_stall->start();
     if (UnsentBound::Passed(*m_socket)) {
         // A client that never reads. Not dropped here: this runs inside a send to everyone.
         m_closing = true;
@@ -67,7 +81,7 @@ bool LobbyPeer::Congested() const
     return m_socket->bytesToWrite() > UnsentBound::MaxUnsent / 4;
 }
 
-void LobbyPeer::HoldFor(LobbyPeer* to, int limitMs)
+void LobbyPeer::HoldFor(LobbyPeer* to)
 {
     if (m_onHold || !to || to == this)
         return;
@@ -88,16 +102,11 @@ void LobbyPeer::HoldFor(LobbyPeer* to, int limitMs)
     });
     connect(to, &LobbyPeer::Gone, watch, release);
     connect(to, &QObject::destroyed, watch, release);
-    // Only a reader earns the wait: whatever it takes starts the limit again.
-    auto* limit = new QTimer(watch);
-    limit->setSingleShot(true);
-    limit->setInterval(limitMs);
-    connect(to->m_socket, &QTcpSocket::bytesWritten, limit, [limit] { limit->start(); });
-    connect(limit, &QTimer::timeout, watch, [this, watch, to] {
-        if (m_holdWatch == watch)
-            to->Drop();
-    });
-    limit->start();
+}
+
+void LobbyPeer::SetStallLimit(int ms)
+{
+    m_stall->setInterval(ms);
 }
 
 void LobbyPeer::Rest(qint64 ms)

@@ -9,6 +9,7 @@
 #include "protocol/LineSplitter.h"
 
 class QTcpSocket;
+class QTimer;
 
 // One client of the stand-in lobby: its connection with the same framing and scrambling as
 // every link of the game, and what the lobby knows of it.
@@ -39,9 +40,11 @@ public:
     bool Congested() const;
     // Takes none of this client's lines until `to` has taken most of what waits for it, so a
     // relayed player sending faster than its host reads is slowed by its own window instead of
-    // the host's link overflowing. Released at once when `to` goes; a `to` that takes nothing
-    // for `limitMs` meanwhile does not read and is dropped.
-    void HoldFor(LobbyPeer* to, int limitMs);
+    // the host's link overflowing. Released at once when `to` goes.
+    void HoldFor(LobbyPeer* to);
+    // A client that has lines waiting and takes nothing for this long does not read, and is
+    // dropped: a slow reader is waited for, a stopped one is not.
+    void SetStallLimit(int ms);
     // Takes none of this client's lines for `ms`: it has used up its allowance.
     void Rest(qint64 ms);
 
@@ -97,4 +100,5 @@ private:
     bool m_onHold = false;        // waiting for a congested addressee (HoldFor)
     bool m_resting = false;       // past its allowance (Rest)
     QObject* m_holdWatch = nullptr;   // the current hold's connections
+    QTimer* m_stall = nullptr;        // runs while lines wait for a client that takes none
 };

@@ -93,6 +93,7 @@ void LobbyServer::incomingConnection(qintptr descriptor)
         return;
     }
     m_peers.append(peer);
+    peer->SetStallLimit(StallLimit);
     peer->Talk = LineAllowance(TalkTerms);
     peer->Relay = LineAllowance(RelayTerms);
     connect(peer, &LobbyPeer::Line, this, &LobbyServer::OnLine);
@@ -103,15 +104,9 @@ void LobbyServer::incomingConnection(qintptr descriptor)
     });
 }
 
-void LobbyServer::Charge(LobbyPeer* peer, const QString& cmd, const QString& data)
+void LobbyServer::Charge(LobbyPeer* peer, LineAllowance& allowance, qint64 cost)
 {
-    // A host's lines to its relayed players are not charged: they are the game itself, and each
-    // player reads its own or is dropped.
-    const bool game = cmd == QLatin1String("GameOn");
-    if (game && data.section(u'|', 2, 2) == QLatin1String("Client"))
-        return;
-    const qint64 now = LineAllowance::NowMs();
-    peer->Rest(game ? peer->Relay.Charge(cmd.size() + data.size() + 1, now) : peer->Talk.Charge(1, now));
+    peer->Rest(allowance.Charge(cost, LineAllowance::NowMs()));
 }
 
 int LobbyServer::From(const QString& address) const
@@ -137,7 +132,8 @@ void LobbyServer::OnGone(LobbyPeer* peer)
 
 void LobbyServer::OnLine(LobbyPeer* peer, const QString& cmd, const QString& data)
 {
-    Charge(peer, cmd, data);
+    if (cmd != QLatin1String("GameOn"))
+        Charge(peer, peer->Talk, 1);
     const QString body = data.mid(1);
     const QStringList f = body.split(u'|');
     if (cmd == QLatin1String("Online")) {
@@ -333,11 +329,16 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f)
         fields = QStringList{side, f[2], peer->Address(), letter};
     else if (side == QLatin1String("Client") && f[2] == QLatin1String("Connected"))
         fields = QStringList{side, f[2], letter};
-    to->Send(QStringLiteral("GameOn|") + from + u'|' + fields.join(u'|'));
+    const QString line = QStringLiteral("GameOn|") + from + u'|' + fields.join(u'|');
+    to->Send(line);
+    // Charged as delivered: a host's lines to its players are the game itself and each player
+    // reads its own or is dropped; a player's lines to its host are what the host must read.
+    if (side == QLatin1String("Host"))
+        Charge(peer, peer->Relay, line.size() + 1);
     // A joiner waits for its host to read. Not the other way round: a host's one link carries
     // every relayed player's game, and a joiner that does not read is dropped as any client.
     if (side == QLatin1String("Host") && to->Congested())
-        peer->HoldFor(to, HoldLimit);
+        peer->HoldFor(to);
 }
 
 void LobbyServer::ToAll(const QString& line)

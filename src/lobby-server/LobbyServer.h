@@ -34,10 +34,11 @@ public:
     LineAllowance::Terms TalkTerms{50, 10};
     // A relayed player's game lines to its host, in bytes: a whole game's worth at once, then
     // more than a game sends. The host's lines to its players are the host's own game.
-    LineAllowance::Terms RelayTerms{512 * 1024, 32 * 1024};
-    // A relayed player waits for a host that has too much waiting unsent; a host that takes
-    // nothing for this long meanwhile does not read and is dropped, in ms.
-    int HoldLimit = 3000;
+    LineAllowance::Terms RelayTerms{512 * 1024, 128 * 1024};
+    // A client with lines waiting (more than the kernel took) that takes nothing for this long
+    // does not read and is dropped, in ms: a relayed player held for its host, and everyone
+    // else, waits that long at most for a stopped reader.
+    int StallLimit = 3000;
 
     int PlayersOnline() const;
 
@@ -46,7 +47,7 @@ private:
     void OnLine(LobbyPeer* peer, const QString& cmd, const QString& data);
     void OnGone(LobbyPeer* peer);
     // Charges a line to its sender's allowance; past it, the sender rests.
-    void Charge(LobbyPeer* peer, const QString& cmd, const QString& data);
+    void Charge(LobbyPeer* peer, LineAllowance& allowance, qint64 cost);
 
     void Login(LobbyPeer* peer, const QStringList& f);
     void HostMe(LobbyPeer* peer, const QStringList& f);

@@ -171,7 +171,7 @@ TEST_F(StandInLobbyTest, ARelayedSenderWaitsForAHostThatReadsSlowlyAndNobodyIsDr
     // The wait alone: no allowance slows Dot first, and Hal's pause is well within the limit of
     // a host that takes nothing (LobbyFloodTest).
     lobby.RelayTerms = {};
-    lobby.HoldLimit = 30000;
+    lobby.StallLimit = 30000;
     auto hal = LoggedIn("Hal");
     auto dot = LoggedIn("Dot");
     hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
