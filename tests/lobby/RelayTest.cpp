@@ -544,13 +544,16 @@ TEST_F(RelayTest, ARelayedFastSenderIsSlowedAndNobodyIsDropped)
     while (stream.size() < 24 * 1024 * 1024)
         stream += dot->sock.Codec().Roll(QStringLiteral("GameOn|Hal|Host|Chat|")) + '\r';
     stream += dot->sock.Codec().Roll(QStringLiteral("GameOn|Hal|Host|Chat|the last line")) + '\r';
-    const auto arrived = [&] { return game->Chat()->toPlainText().contains(QLatin1String("[Dot] the last line")); };
+    const QLatin1String last("[Dot] the last line");
+    const auto arrived = [&] { return game->Chat()->toPlainText().contains(last); };
     {
         Streamer streamer(int(dot->sock.Socket()->socketDescriptor()), stream, false);
-        // Not WaitUntil: its pauses between passes would make the host the slow reader.
-        for (int k = 0; k < 4800 && isOnline && !dot->gone && (k % 100 || !arrived()); ++k)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        EXPECT_TRUE(streamer.Done());
+        // Not WaitUntil: its pauses between passes would make the host the slow reader. While the
+        // stream flows only the pane's last line is read, which costs little.
+        const ScrollField* chat = game->Chat();
+        const auto lastShown = [&] { return chat->LineText(chat->LineCount() - 1).endsWith(last); };
+        EXPECT_TRUE(RunUntil([&] { return !isOnline || dot->gone || lastShown(); }, kStreamWait));
+        EXPECT_TRUE(RunUntil([&] { return streamer.Done(); }));
         EXPECT_EQ(streamer.Sent(), stream.size());
     }
     EXPECT_TRUE(isOnline);

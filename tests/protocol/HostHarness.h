@@ -33,7 +33,9 @@
 
 namespace hostharness {
 
+using testsupport::kStreamWait;
 using testsupport::kWait;
+using testsupport::RunUntil;
 using testsupport::WaitUntil;
 
 // One scripted player: a line connection whose every received line is recorded.
