@@ -266,7 +266,10 @@ TEST_F(RelayTest, ARelayedPlayerGetsWhatADirectPlayerGets)
     DirectPlayer eve(QStringLiteral("Eve"));
     eve.Join(HostSocket->Port());
     ASSERT_TRUE(WaitUntil([&] { return PlayerList[1] == QLatin1String("Eve"); }));
-    QTest::qWait(50);
+    // The join is answered at once: a line sent after it comes after everything it said.
+    const QString mark = GameLine::Chat(QStringLiteral("*mark"));
+    HostSocket->Send(mark);
+    ASSERT_TRUE(WaitUntil([&] { return eve.lines.contains(mark); }));
     const QStringList direct = eve.lines;
     eve.sock.Disconnect();
     ASSERT_TRUE(WaitUntil([&] { return PlayerList[1].isEmpty(); }));
@@ -278,7 +281,8 @@ TEST_F(RelayTest, ARelayedPlayerGetsWhatADirectPlayerGets)
     EXPECT_EQ(HostSocket->pSocks[0]->PlayerIP, QStringLiteral("127.0.0.1"));
     Identify(*dot);
     ASSERT_TRUE(WaitUntil([&] { return PlayerList[1] == QLatin1String("Dot"); }));
-    QTest::qWait(50);
+    HostSocket->Send(mark);
+    ASSERT_TRUE(WaitUntil([&] { return GameLines(*dot, QStringLiteral("Hal")).contains(mark); }));
     QStringList relayed = GameLines(*dot, QStringLiteral("Hal"));
     relayed.removeFirst();   // "Connected"
     QStringList expected = direct;
@@ -627,7 +631,12 @@ TEST_F(RelayTest, JoiningThroughTheRelay)
     EXPECT_TRUE(login->LastJoin.isEmpty());
     hal.Send(QStringLiteral("GameOn|Ann|Client|Err:*Private Game"));
     hal.Send(QStringLiteral("GameOn|Ann|Client|Chat|late"));
-    QTest::qWait(50);
+    // Lobby chat on the same link: once it shows, the lines before it have been dealt with.
+    hal.Send(QStringLiteral("ChatMe|after them"));
+    ASSERT_TRUE(WaitUntil([&] {
+        const ScrollField* pane = login->PlixChat();
+        return pane->LineText(pane->LineCount() - 1).endsWith(QLatin1String("[Hal] after them"));
+    }));
     EXPECT_FALSE(game->Chat()->toPlainText().contains(QLatin1String("*Private Game")));
 }
 
