@@ -74,7 +74,10 @@ TEST_F(ChatTest, ChatAndPagesTravelBetweenPlayers)
     QTest::mouseClick(players->viewport(), Qt::LeftButton, Qt::NoModifier, smiley);
     EXPECT_EQ(platform.beeps, beeps + 1);
     EXPECT_EQ(players->ListIndex(), -1);
-    QTest::qWait(50);
+    // A page would have left before a line typed after the click.
+    login->PlixSend()->setText(QStringLiteral("after the click"));
+    login->PlixSend_EnterKey();
+    ASSERT_TRUE(bob.WaitFor(QStringLiteral("ChatMe|Ann|after the click")));
     EXPECT_FALSE(bob.Has(QStringLiteral("Pageer|Ann")));
 
     // Bob pages Ann: a line in the table's chat.
@@ -112,11 +115,11 @@ TEST_F(ChatTest, SwitchingTheChatOnAndOff)
     EXPECT_TRUE(login->ChatPref(1)->Checked());
     EXPECT_FALSE(login->ChatPref(0)->Checked());
 
-    // With the chat off, lines are dropped but pictures still change.
-    bob.Send(QStringLiteral("ChatMe"));
+    // With the chat off, lines are dropped but pictures still change. The picture comes with
+    // the later line: once it shows, the chat line has been dealt with.
     bob.Send(QStringLiteral("ChatMe|unseen"));
+    bob.Send(QStringLiteral("ChatMe"));
     ASSERT_TRUE(WaitUntil([&] { return login->OnlinePlayers()->HasRowPicture(login->GetOnlineIdx(QStringLiteral("Bob"))); }));
-    QTest::qWait(50);
     EXPECT_FALSE(Lines(login->PlixChat()).join(u'\n').contains(QLatin1String("unseen")));
 
     bob.lines.clear();

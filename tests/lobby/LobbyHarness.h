@@ -28,7 +28,9 @@
 
 namespace lobbyharness {
 
+using testsupport::kStreamWait;
 using testsupport::kWait;
+using testsupport::RunUntil;
 using testsupport::WaitUntil;
 
 // A scripted lobby client: logs in like the program does and records every line it gets.

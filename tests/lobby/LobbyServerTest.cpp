@@ -1,6 +1,5 @@
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QThread>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -154,9 +153,8 @@ TEST_F(StandInLobbyTest, AFastChatterIsSlowedByTheWindowAndEveryLineIsRelayedInO
         // Hal's own socket reads what the lobby sends back to it on this thread.
         Streamer streamer(int(hal->sock.Socket()->socketDescriptor()), stream, false);
         // Not WaitUntil: its pauses between passes would make the lobby the slow reader.
-        for (int k = 0; k < 2400 && next < n && !dot->gone && !hal->gone; ++k)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        EXPECT_TRUE(streamer.Done());
+        EXPECT_TRUE(RunUntil([&] { return next == n || dot->gone || hal->gone; }, kStreamWait)) << next << " of " << n;
+        EXPECT_TRUE(RunUntil([&] { return streamer.Done(); }));
         EXPECT_EQ(streamer.Sent(), stream.size());
     }
     EXPECT_EQ(next, n);
@@ -198,17 +196,19 @@ TEST_F(StandInLobbyTest, ARelayedSenderWaitsForAHostThatReadsSlowlyAndNobodyIsDr
     while (stream.size() < 32 * 1024 * 1024)
         stream += dot->sock.Codec().Roll(QStringLiteral("GameOn|Hal|Host|Chat|%1 of a stream").arg(n++)) + '\r';
     Streamer streamer(int(dot->sock.Socket()->socketDescriptor()), stream, false);
+    // Until Dot's stream has stood still for a second.
     QElapsedTimer still;
     still.start();
     qint64 sent = 0;
-    while (halsEnd && !streamer.Done() && still.elapsed() < 1000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(5);
-        if (streamer.Sent() != sent) {
-            sent = streamer.Sent();
-            still.restart();
-        }
-    }
+    RunUntil(
+        [&] {
+            if (streamer.Sent() != sent) {
+                sent = streamer.Sent();
+                still.restart();
+            }
+            return !halsEnd || streamer.Done() || still.elapsed() >= 1000;
+        },
+        kStreamWait);
     // Dot waits; Hal is not dropped for being slow.
     EXPECT_TRUE(halsEnd);
     EXPECT_FALSE(streamer.Done());
@@ -216,9 +216,8 @@ TEST_F(StandInLobbyTest, ARelayedSenderWaitsForAHostThatReadsSlowlyAndNobodyIsDr
     // Hal reads again: everything arrives, in order, and Dot goes on.
     hal->sock.Socket()->blockSignals(false);
     Q_EMIT hal->sock.Socket()->readyRead();
-    for (int k = 0; k < 2400 && next < n && halsEnd && !dot->gone; ++k)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    EXPECT_TRUE(streamer.Done());
+    EXPECT_TRUE(RunUntil([&] { return next == n || !halsEnd || dot->gone; }, kStreamWait)) << next << " of " << n;
+    EXPECT_TRUE(RunUntil([&] { return streamer.Done(); }));
     EXPECT_EQ(next, n);
     EXPECT_TRUE(inOrder);
     EXPECT_TRUE(halsEnd);

@@ -267,7 +267,10 @@ TEST_F(RelayTest, ARelayedPlayerGetsWhatADirectPlayerGets)
     DirectPlayer eve(QStringLiteral("Eve"));
     eve.Join(HostSocket->Port());
     ASSERT_TRUE(WaitUntil([&] { return PlayerList[1] == QLatin1String("Eve"); }));
-    QTest::qWait(50);
+    // The join is answered at once: a line sent after it comes after everything it said.
+    const QString mark = GameLine::Chat(QStringLiteral("*mark"));
+    HostSocket->Send(mark);
+    ASSERT_TRUE(WaitUntil([&] { return eve.lines.contains(mark); }));
     const QStringList direct = eve.lines;
     eve.sock.Disconnect();
     ASSERT_TRUE(WaitUntil([&] { return PlayerList[1].isEmpty(); }));
@@ -279,7 +282,8 @@ TEST_F(RelayTest, ARelayedPlayerGetsWhatADirectPlayerGets)
     EXPECT_EQ(HostSocket->pSocks[0]->PlayerIP, QStringLiteral("127.0.0.1"));
     Identify(*dot);
     ASSERT_TRUE(WaitUntil([&] { return PlayerList[1] == QLatin1String("Dot"); }));
-    QTest::qWait(50);
+    HostSocket->Send(mark);
+    ASSERT_TRUE(WaitUntil([&] { return GameLines(*dot, QStringLiteral("Hal")).contains(mark); }));
     QStringList relayed = GameLines(*dot, QStringLiteral("Hal"));
     relayed.removeFirst();   // "Connected"
     QStringList expected = direct;
@@ -550,13 +554,16 @@ TEST_F(RelayTest, ARelayedFastSenderIsSlowedAndNobodyIsDropped)
     while (stream.size() < 24 * 1024 * 1024)
         stream += dot->sock.Codec().Roll(QStringLiteral("GameOn|Hal|Host|Chat|")) + '\r';
     stream += dot->sock.Codec().Roll(QStringLiteral("GameOn|Hal|Host|Chat|the last line")) + '\r';
-    const auto arrived = [&] { return game->Chat()->toPlainText().contains(QLatin1String("[Dot] the last line")); };
+    const QLatin1String last("[Dot] the last line");
+    const auto arrived = [&] { return game->Chat()->toPlainText().contains(last); };
     {
         Streamer streamer(int(dot->sock.Socket()->socketDescriptor()), stream, false);
-        // Not WaitUntil: its pauses between passes would make the host the slow reader.
-        for (int k = 0; k < 4800 && isOnline && !dot->gone && (k % 100 || !arrived()); ++k)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        EXPECT_TRUE(streamer.Done());
+        // Not WaitUntil: its pauses between passes would make the host the slow reader. While the
+        // stream flows only the pane's last line is read, which costs little.
+        const ScrollField* chat = game->Chat();
+        const auto lastShown = [&] { return chat->LineText(chat->LineCount() - 1).endsWith(last); };
+        EXPECT_TRUE(RunUntil([&] { return !isOnline || dot->gone || lastShown(); }, kStreamWait));
+        EXPECT_TRUE(RunUntil([&] { return streamer.Done(); }));
         EXPECT_EQ(streamer.Sent(), stream.size());
     }
     EXPECT_TRUE(isOnline);
@@ -630,7 +637,12 @@ TEST_F(RelayTest, JoiningThroughTheRelay)
     EXPECT_TRUE(login->LastJoin.isEmpty());
     hal.Send(QStringLiteral("GameOn|Ann|Client|Err:*Private Game"));
     hal.Send(QStringLiteral("GameOn|Ann|Client|Chat|late"));
-    QTest::qWait(50);
+    // Lobby chat on the same link: once it shows, the lines before it have been dealt with.
+    hal.Send(QStringLiteral("ChatMe|after them"));
+    ASSERT_TRUE(WaitUntil([&] {
+        const ScrollField* pane = login->PlixChat();
+        return pane->LineText(pane->LineCount() - 1).endsWith(QLatin1String("[Hal] after them"));
+    }));
     EXPECT_FALSE(game->Chat()->toPlainText().contains(QLatin1String("*Private Game")));
 }
 

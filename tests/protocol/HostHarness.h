@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -33,7 +34,9 @@
 
 namespace hostharness {
 
+using testsupport::kStreamWait;
 using testsupport::kWait;
+using testsupport::RunUntil;
 using testsupport::WaitUntil;
 
 // One scripted player: a line connection whose every received line is recorded.
@@ -239,6 +242,20 @@ protected:
         return peer;
     }
 
+    // Waits until these joined peers have all the host sent them so far, and empties their
+    // records: a line sent to all of them now arrives after everything sent before it.
+    bool CatchUp(std::initializer_list<Peer*> peers)
+    {
+        const QString mark = GameLine::Chat(QStringLiteral("*caught up %1").arg(++m_catchUps));
+        server->Send(mark);
+        for (Peer* p : peers) {
+            if (!p->WaitFor(mark))
+                return false;
+            p->lines = p->lines.mid(p->lines.indexOf(mark) + 1);
+        }
+        return true;
+    }
+
     // The pane's text without the time stamps the chat pane adds once the window is open.
     QString Chat() const
     {
@@ -253,6 +270,7 @@ protected:
 
 private:
     cServer* m_savedHost = nullptr;
+    int m_catchUps = 0;
 };
 
 } // namespace hostharness

@@ -14,6 +14,7 @@
 #include "protocol/LineCodec.h"
 #include "loginwindow/Login.h"
 #include "protocol/pSocket.h"
+#include "support/Streamer.h"
 
 using namespace hostharness;
 using namespace znkGlobals;
@@ -279,16 +280,17 @@ TEST_F(HostLimits, AnUnjoinedPeerThatNeverReadsIsDroppedAsAFlood)
     const qint64 answer = LineCodec().Roll(GameLine::Chat(GameLine::Connected())).size() + 1;
     for (qint64 k = 0; k < 4 * cServer::MaxUnsent / answer; ++k)
         deaf.Queue(GameLine::Usr2(QStringLiteral("Ann")));
+    // Pushed without a pause, so the time it takes is the host's own.
+    Streamer streamer(deaf.fd, deaf.pending, false);
     qint64 most = 0;
     const QString flood = QStringLiteral("*Error: Data Flood from IP: 127.0.0.1");
-    EXPECT_TRUE(WaitUntil(
+    EXPECT_TRUE(RunUntil(
         [&] {
-            deaf.Push();
             for (const cSocket* sock : server->findChildren<cSocket*>())
                 most = std::max(most, sock->BytesLeftToSend());
             return Chat().contains(flood);
         },
-        30000));
+        kStreamWait));
     EXPECT_LE(most, cServer::MaxUnsent);
     EXPECT_TRUE(WaitUntil([&] { return server->WaitingCount() == 0; }));
     // Treated as any flood from a peer that has not joined.

@@ -17,10 +17,13 @@
 #include "protocol/PlixSocket.h"
 #include "support/FakePlatform.h"
 #include "support/Streamer.h"
+#include "support/Waiting.h"
 
 namespace {
 
-constexpr int kWait = 5000;
+using testsupport::kStreamWait;
+using testsupport::kWait;
+using testsupport::RunUntil;
 
 bool WaitFor(QSignalSpy& spy, int count = 1)
 {
@@ -335,8 +338,7 @@ TEST(PlixSocket, ABurstIsTakenABoundedNumberOfLinesAPass)
     o.peer->write(burst);
     o.peer->flush();
     ASSERT_TRUE(WaitFor(cmds, n));
-    for (int k = 0; k < 100 && takenWhenOthersRan < 0; ++k)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    RunUntil([&] { return takenWhenOthersRan >= 0; });
     // The others had their turn after the first pass, not after the whole burst; nothing is lost.
     EXPECT_GE(takenWhenOthersRan, 1);
     EXPECT_LE(takenWhenOthersRan, LineSplitter::LinesPerPass);
@@ -374,9 +376,8 @@ TEST(PlixSocket, AFastSenderIsSlowedByTheWindowAndEveryLineArrivesInOrder)
     });
     {
         Streamer streamer(fd, stream, true);
-        for (int k = 0; k < 6000 && next < n && plix; ++k)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        EXPECT_TRUE(streamer.Done());
+        EXPECT_TRUE(RunUntil([&] { return next == n || !plix; }, kStreamWait)) << next << " of " << n;
+        EXPECT_TRUE(RunUntil([&] { return streamer.Done(); }));
         EXPECT_EQ(streamer.Sent(), stream.size());
     }
     ::close(fd);

@@ -91,18 +91,9 @@ protected:
         auto peer = Joined(name);
         GameOn = true;
         RoundOn = true;
-        if (peer) {
-            WaitUntil([&] { return false; }, 100);
-            peer->Take();
-        }
+        if (peer && !CatchUp({peer.get()}))
+            return nullptr;
         return peer;
-    }
-    // Drops what later joins told the players who came before.
-    void Settle(std::initializer_list<Peer*> peers)
-    {
-        WaitUntil([] { return false; }, 150);
-        for (Peer* p : peers)
-            p->Take();
     }
 };
 
@@ -111,7 +102,7 @@ TEST_F(Scoring, APlayerGoesOutAndEverySeatIsScoredWithItsLines)
     auto ann = Player("Ann");
     auto bob = Player("Bob");
     ASSERT_TRUE(ann && bob);
-    Settle({ann.get(), bob.get()});
+    ASSERT_TRUE(CatchUp({ann.get(), bob.get()}));
     Empty(3);
     RoundIdx = 1;
     TurnIdx = 1;
@@ -264,7 +255,7 @@ TEST_F(PartnerScoring, EachPartnershipScoresOnItsFirstSeatAndTheSecondSeesItOnIt
     auto bob = Player("Bob");
     auto dee = Player("Dee");
     ASSERT_TRUE(ann && bob && dee);
-    Settle({ann.get(), bob.get(), dee.get()});
+    ASSERT_TRUE(CatchUp({ann.get(), bob.get(), dee.get()}));
     ASSERT_EQ(PlayerList[3], "Dee");
     RoundIdx = 3;
     TurnIdx = 1;
@@ -339,7 +330,7 @@ TEST_F(PartnerScoring, ThePenaltyComesOffThePartnershipsTotal)
     auto bob = Player("Bob");
     auto dee = Player("Dee");
     ASSERT_TRUE(ann && bob && dee);
-    Settle({ann.get(), bob.get(), dee.get()});
+    ASSERT_TRUE(CatchUp({ann.get(), bob.get(), dee.get()}));
     game->PtP = 90;
     TurnIdx = 3;
     SendPenalty();

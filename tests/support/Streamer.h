@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <poll.h>
@@ -10,10 +11,15 @@
 // A sender that never waits for anyone: writes its bytes into a connected socket from a thread
 // of its own, as fast as the kernel takes them, so only the receiver's window can slow it down.
 // With drain it also reads and drops whatever comes back; leave it off when the socket's own
-// owner reads on the test's thread.
+// owner reads on the test's thread. The last line can be in before the last send() returns: wait
+// for Done() before reading Sent() at the end.
 class Streamer
 {
 public:
+    // One send() of many megabytes goes on for as long as the reader keeps taking them; in
+    // pieces this size, Sent() moves with the stream.
+    static constexpr qsizetype Piece = 256 * 1024;
+
     Streamer(int fd, QByteArray bytes, bool drain)
         : m_bytes(std::move(bytes)), m_thread([this, fd, drain] { Run(fd, drain); })
     {
@@ -40,8 +46,8 @@ private:
             if (p.revents & (POLLERR | POLLHUP))
                 break;
             if (p.revents & POLLOUT) {
-                const ssize_t n = ::send(fd, m_bytes.constData() + at, size_t(m_bytes.size() - at),
-                                         MSG_DONTWAIT | MSG_NOSIGNAL);
+                const qsizetype piece = std::min(Piece, m_bytes.size() - at);
+                const ssize_t n = ::send(fd, m_bytes.constData() + at, size_t(piece), MSG_DONTWAIT | MSG_NOSIGNAL);
                 if (n > 0)
                     m_sent = at += n;
                 else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)

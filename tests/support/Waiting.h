@@ -1,15 +1,38 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QTimer>
 
 namespace testsupport {
 
 // A ceiling for what should happen promptly; no test measures time.
 constexpr int kWait = 5000;
+// A ceiling for a stream of megabytes through the loop, on a machine that may be starved.
+constexpr int kStreamWait = 300000;
 
 template <class Pred> bool WaitUntil(Pred pred, int ms = kWait)
 {
     return QTest::qWaitFor(pred, ms);
+}
+
+// As WaitUntil, but the loop runs without a pause between passes and sleeps only while nothing
+// is due, so a reader on this thread keeps up with a sender on another. pred is asked after every
+// pass, and every few milliseconds in any case for what no event announces (another thread's
+// flag, the deadline itself).
+template <class Pred> bool RunUntil(Pred pred, int ms = kWait)
+{
+    const QDeadlineTimer deadline(ms);
+    QTimer wake;
+    wake.start(5);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
 }
 
 } // namespace testsupport
