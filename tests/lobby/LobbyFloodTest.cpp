@@ -1,4 +1,3 @@
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QThread>
@@ -15,19 +14,6 @@ using namespace lobbyharness;
 using namespace znkGlobals;
 
 namespace {
-
-// Runs the event loop, sleeping until the next event, until pred holds or ms have passed. No
-// pause between passes: every reader here keeps up as a program would.
-template <class Pred> bool RunUntil(Pred pred, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.start(ms);
-    while (!pred() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, int(std::max<qint64>(1, deadline.remainingTime())));
-    return pred();
-}
 
 // Lines as a lobby client's link scrambles them, as many as make up `bytes`.
 QByteArray Stream(PlixSocket& sock, const std::function<QString(int)>& line, qsizetype bytes)
