@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs what building and testing need on Debian 12, then configures and builds.
+# Installs what building and testing need on Debian 12, then configures and builds: the targets
+# named (e.g. quillory), or everything, the tests included, when none is named.
 set -e
 cd "$(dirname "$0")/.."
 PKGS="cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev qt6-speech-dev qt6-declarative-dev \
@@ -15,4 +16,8 @@ if [ -n "$missing" ]; then
   apt-get install -y --no-install-recommends $missing
 fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j"$(nproc)"
+if [ "$#" -gt 0 ]; then
+  cmake --build build -j"$(nproc)" --target "$@"
+else
+  cmake --build build -j"$(nproc)"
+fi

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs every test (unit, loopback and fuzz).
+# Installs what is missing, builds everything, and runs every test (unit, loopback and fuzz).
 set -e
 cd "$(dirname "$0")/.."
 ./tools/setup.sh

@@ -71,6 +71,9 @@ private:
     void LobbyHostMe(const QString& data);
     void LobbyHostGone(const QString& listedName);
     void LobbyGameOn(const QString& data);
+    // The details' Rounds row highlights the selected host's round: the round of the host listed
+    // at row, when it is the selected one.
+    void ShowRoundOf(int row);
     void RelayConnect(const QString& player, const QString& address, const QString& letter);
     static QString FloodNotice();
 

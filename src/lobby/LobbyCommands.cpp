@@ -119,11 +119,10 @@ void LobbyClient::PlixSock_CmdReceived(const QString& command, const QString& da
         const qsizetype of = old.indexOf(QLatin1String(" of "));
         hosts->SetCell(row, PlayersCol, LobbyText::Number(f.Text(2)) + (of >= 0 ? old.mid(of) : old.mid(1)));
         hosts->SetCell(row, RoundCol, RoundText(f.Text(3)));
+        ShowRoundOf(row);
         if (row == hosts->ListIndex()) {
             for (int r = 0; r < 3; ++r)
                 m_window.HostOptions()->SetCell(r, 0, QString());
-            // The Rounds row highlights the minimum of the host's round, which no details cell holds.
-            m_window.HostOptions()->viewport()->update();
             m_window.PlixSock()->Send(QStringLiteral("Playrs|") + ListedName(row));
         }
         break;
@@ -234,6 +233,7 @@ void LobbyClient::LobbyHostMe(const QString& d)
     hosts->SetCell(row, PlayersCol, LobbyText::Number(f.Text(3)) + QStringLiteral(" of ")
                                         + LobbyText::Number(f.Text(10)));
     hosts->SetCell(row, RoundCol, RoundText(f.Text(4)));
+    ShowRoundOf(row);
     hosts->SetCell(row, AddressCol, f.Text(2));
     for (int k = 0; k < 5; ++k)
         hosts->SetCell(row, FirstOptionCol + k, LobbyText::Number(f.Text(5 + k)));

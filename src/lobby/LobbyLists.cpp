@@ -111,8 +111,18 @@ void LobbyClient::OnlineHosts_Change()
                      selected ? QString::number(qint64(LeadingNumber(hosts->Cell(row, 9))) + 1) + u'/'
                                     + QString::number(qint64(LeadingNumber(hosts->Cell(row, 10))) + 1)
                               : QString());
+    // What the Books and Rounds rows highlight is no part of their text: kept as their tags.
+    options->SetCellTag(kBooksRow, 2, selected ? LeadingNumber(hosts->Cell(row, 11)) : 0);
+    ShowRoundOf(row);
     if (selected && LeadingNumber(hosts->Cell(row, 1)) > 1)
         m_window.PlixSock()->Send(QStringLiteral("Playrs|") + ListedName(row));
+}
+
+void LobbyClient::ShowRoundOf(int row)
+{
+    ListBox* const hosts = m_window.OnlineHosts();
+    if (row == hosts->ListIndex())
+        m_window.HostOptions()->SetCellTag(kRoundsRow, 2, row >= 0 ? znkGlobals::LeadingNumber(hosts->Cell(row, 2)) : 0);
 }
 
 bool LobbyClient::HostOptions_MouseDown(int x, int)
@@ -123,11 +133,8 @@ bool LobbyClient::HostOptions_MouseDown(int x, int)
 
 bool LobbyClient::HostOptions_CellTextPaint(QPainter& g, int row, int column, int x, int y)
 {
-    using znkGlobals::LeadingNumber;
-    ListBox* const hosts = m_window.OnlineHosts();
     ListBox* const options = m_window.HostOptions();
-    const int host = hosts->ListIndex();
-    if (column != 2 || host < 0)
+    if (column != 2)
         return false;
     const QString text = options->Cell(row, 2);
     const QColor textColour = options->palette().color(QPalette::Text);
@@ -137,7 +144,7 @@ bool LobbyClient::HostOptions_CellTextPaint(QPainter& g, int row, int column, in
         const QStringList parts = text.split(u'/');
         run.Draw(parts[0] + u'/', textColour);
         run.Draw(parts[1], kRed);
-        const int wild = LeadingNumber(hosts->Cell(host, 11));
+        const int wild = options->CellTag(row, 2);
         if (row == kBooksRow && wild > 0) {
             run.Draw(QStringLiteral("/"), kBlack);
             run.Draw(znkGlobals::RuleItemText(znkGlobals::WildBookRule, wild), kGreen);
@@ -145,7 +152,7 @@ bool LobbyClient::HostOptions_CellTextPaint(QPainter& g, int row, int column, in
         return true;
     }
     if (row == kRoundsRow) {
-        const int round = LeadingNumber(hosts->Cell(host, 2));
+        const int round = options->CellTag(row, 2);
         const QStringList parts = text.split(u'/');
         // A round the rule does not list is drawn plainly.
         if (round <= 0 || round > parts.size() || parts[round - 1].isEmpty())

@@ -83,6 +83,13 @@ public:
     {
         return left >= 2 || footDown || booksAfter || cardsFollow;
     }
-    // Discarding the last card with the foot taken up goes out: not without the books.
-    static bool MayDiscard(int32_t held, bool footDown, bool booksNow) { return held != 1 || footDown || booksNow; }
+    // A discard that empties the hand with the foot taken up can only go out: as a plain
+    // discard it would leave the seat with no cards and the round going on. With the foot
+    // still down the same discard hands the foot over.
+    static bool DiscardGoesOut(int32_t held, bool footDown) { return held == 1 && !footDown; }
+    // So it needs the books.
+    static bool MayDiscard(int32_t held, bool footDown, bool booksNow)
+    {
+        return !DiscardGoesOut(held, footDown) || booksNow;
+    }
 };

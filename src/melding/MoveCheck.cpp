@@ -114,10 +114,9 @@ MoveCheck::Discard MoveCheck::Discarding(const QString& data, const Seat& seat, 
     const bool discards = verdict.verdict == Verdict::Discard || verdict.verdict == Verdict::DiscardOut;
     if (!discards && verdict.verdict != Verdict::Out)
         return verdict;
-    // With "Out" the books to go out are the connection's first test.
-    if (verdict.verdict == Verdict::Discard
-        && !MeldCheck::MayDiscard(int32_t(seat.cards.size()), seat.footDown,
-                                  MeldCheck::GoesOut(MeldCheck::Complete(side.row), side.blackChoice, side.redChoice)))
+    // With "Out" the books to go out are the connection's first test; without it the last card
+    // of the foot is refused, books or not.
+    if (verdict.verdict == Verdict::Discard && MeldCheck::DiscardGoesOut(int32_t(seat.cards.size()), seat.footDown))
         return {Verdict::LastCard, -1};
     if (!MeldCheck::FirstMeldMade(side.row) && MeldCheck::MinimumBinds(discards, 0, seat.footDown)
         && MeldCheck::FallsShort(MeldCheck::Points(side.row), side.minimum))

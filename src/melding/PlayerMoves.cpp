@@ -476,6 +476,7 @@ bool PlayerMoves::DiscardCard(int32_t card)
 
     m_table.HostMsg(0)->setText(QString());
     FootCanvas* ownFoot = m_table.Foot(0);
+    const bool goesOut = MeldCheck::DiscardGoesOut(int32_t(hand->Cards.size()), ownFoot->Enabled);
     if (!MeldCheck::MayDiscard(int32_t(hand->Cards.size()), ownFoot->Enabled, m_books.HasRedBlack(name))) {
         Refuse(QStringLiteral("[ Play last card to go out! ]"));
         return false;
@@ -503,7 +504,7 @@ bool PlayerMoves::DiscardCard(int32_t card)
     hand->Remove();
     hand->Sort(true);
     m_table.BlowHorn()->stop();
-    if (!ownFoot->Enabled && hand->Cards.isEmpty() && m_books.HasRedBlack(name))
+    if (goesOut)
         text += GameLine::PileOut();
 
     if (!isHost) {

@@ -800,8 +800,9 @@ void AutoStrategy::Closing(Deal& d)
     int p = ChooseDiscard(d);
     if (p < 0)
         p = 0;
+    const bool goesOut = MeldCheck::DiscardGoesOut(int32_t(AutoHand.size()), !HasFoot);
     const int32_t card = AutoHand.takeAt(p);
-    Queue(AutoHand.isEmpty() && HasFoot ? Line::DiscardOut(card) : Line::Discard(card));
+    Queue(goesOut ? Line::DiscardOut(card) : Line::Discard(card));
 }
 
 // ---- Partner chat ---------------------------------------------------------------------

@@ -230,6 +230,24 @@ void ListBox::SetCell(int row, int column, const QString& text)
         setItem(row, column, new QTableWidgetItem(text));
 }
 
+int ListBox::CellTag(int row, int column) const
+{
+    const QTableWidgetItem* it = item(row, column);
+    return it ? it->data(Qt::UserRole).toInt() : 0;
+}
+
+void ListBox::SetCellTag(int row, int column, int tag)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return;
+    QTableWidgetItem* it = item(row, column);
+    if (!it) {
+        it = new QTableWidgetItem;
+        setItem(row, column, it);
+    }
+    it->setData(Qt::UserRole, tag);
+}
+
 void ListBox::SetRowPicture(int row, const QPixmap* picture)
 {
     QTableWidgetItem* it = item(row, 0);

@@ -39,6 +39,10 @@ public:
     // list by its sort column.
     int FindRow(int column, const QString& text) const;
     void SetCell(int row, int column, const QString& text);
+    // A number kept with a cell besides its text, for an owner that draws the cell by it: a new
+    // number repaints the cell as new text does, so the drawing never outlives what it showed.
+    int CellTag(int row, int column) const;
+    void SetCellTag(int row, int column, int tag);
     void SetRowPicture(int row, const QPixmap* picture);
     bool HasRowPicture(int row) const;
     // How a column's text (or, without text, its picture) sits in the cell, and how far in from

@@ -1,7 +1,10 @@
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
+#include <climits>
+#include <cstdlib>
 
 #include "LobbyHarness.h"
 #include "assets/Assets.h"
@@ -308,28 +311,64 @@ TEST_F(ListsTest, TheDetailsAreColouredByKind)
     login->HostOptions()->grab();
 }
 
-// The colours of the details' Rounds cell as the window was last painted: any text, blue text.
+// A details cell in column 2 as the window was last painted: where its text, its blue run and
+// its green run start, in pixels from the cell's left; -1 for none.
 struct Shown
 {
-    bool text = false;
-    bool blue = false;
+    int text = -1;
+    int blue = -1;
+    int green = -1;
 };
-Shown RoundsCellShown(Login* login)
+Shown CellShown(Login* login, int row)
 {
     ListBox* options = login->HostOptions();
-    const QRect cell = options->visualRect(options->model()->index(1, 2));
+    const QRect cell = options->visualRect(options->model()->index(row, 2));
     const QRect inWindow(options->viewport()->mapTo(login->window(), cell.topLeft()), cell.size());
     const QImage shown = login->screen()->grabWindow(login->window()->winId()).toImage();
     Shown s;
     if (!shown.rect().contains(inWindow))   // not painted yet
         return s;
+    auto first = [](int& at, int x) {
+        if (at < 0 || x < at)
+            at = x;
+    };
     for (int y = inWindow.top(); y <= inWindow.bottom(); ++y)
         for (int x = inWindow.left(); x <= inWindow.right(); ++x) {
             const QColor c = shown.pixelColor(x, y);
-            s.text = s.text || c.lightness() < 100;
-            s.blue = s.blue || (c.blue() > 160 && c.red() < 100 && c.green() < 100);
+            const int from = x - inWindow.left();
+            const bool blue = c.blue() > 160 && c.red() < 100 && c.green() < 100;
+            const bool green = c.green() > 130 && c.red() < 100 && c.blue() < 100;
+            if (blue)
+                first(s.blue, from);
+            if (green)
+                first(s.green, from);
+            if (blue || green || c.lightness() < 100)
+                first(s.text, from);
         }
     return s;
+}
+
+// The minimum the painted Rounds cell shows in blue ("" for none): the "/"-separated part of
+// the text whose place the blue run starts at.
+QString HighlightedMinimum(Login* login)
+{
+    const Shown s = CellShown(login, 1);
+    if (s.text < 0 || s.blue < 0)
+        return {};
+    const QStringList parts = login->HostOptions()->Cell(1, 2).split(u'/');
+    const QFontMetrics fm(login->HostOptions()->font());
+    QString best;
+    int bestOff = INT_MAX;
+    QString before;
+    for (const QString& part : parts) {
+        const int off = std::abs(s.blue - s.text - fm.horizontalAdvance(before));
+        if (off < bestOff) {
+            bestOff = off;
+            best = part;
+        }
+        before += part + u'/';
+    }
+    return best;
 }
 
 TEST_F(ListsTest, TheSelectedHostsStartHighlightsItsMinimumAtOnce)
@@ -341,13 +380,49 @@ TEST_F(ListsTest, TheSelectedHostsStartHighlightsItsMinimumAtOnce)
     // Painted now, so nothing that was pending paints the new round later.
     login->HostOptions()->viewport()->repaint();
     // "New": the minimums are shown, none highlighted.
-    ASSERT_TRUE(RoundsCellShown(login).text);
-    EXPECT_FALSE(RoundsCellShown(login).blue);
+    ASSERT_GE(CellShown(login, 1).text, 0);
+    EXPECT_LT(CellShown(login, 1).blue, 0);
 
     // The host starts: the details are not selected again, yet the first minimum turns blue.
     Line(QStringLiteral("Status"), QStringLiteral("Hal|2|1"));
     EXPECT_EQ(HostCell("Hal", 2), QStringLiteral("1"));
-    EXPECT_TRUE(WaitUntil([&] { return RoundsCellShown(login).blue; }));
+    EXPECT_TRUE(WaitUntil([&] { return CellShown(login, 1).blue >= 0; }));
+}
+
+TEST_F(ListsTest, TheHighlightFollowsTheSelectedHostUnderTheSameRules)
+{
+    // Two games under the same rules: Hal plays round 1 with a wild book, Dot round 3 without.
+    Line(QStringLiteral("HostMe"), QStringLiteral("Hal|10.0.0.5:6900|2|1|0|0|0|0|0|4"));
+    Line(QStringLiteral("RdBkWi"), QStringLiteral("Hal|0|0|1"));
+    Line(QStringLiteral("HostMe"), QStringLiteral("Dot|10.0.0.6:6900|2|3|0|0|0|0|0|4"));
+    Line(QStringLiteral("RdBkWi"), QStringLiteral("Dot|0|0|0"));
+    Hosts()->SetListIndex(login->GetHostIdx(QStringLiteral("Hal")));
+    ASSERT_TRUE(login->HostOptions()->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(login->window()));
+    ASSERT_EQ(login->HostOptions()->Cell(1, 2), QStringLiteral("50/90/120/150"));
+    ASSERT_TRUE(WaitUntil([&] { return HighlightedMinimum(login) == QStringLiteral("50"); }));
+    ASSERT_TRUE(WaitUntil([&] { return CellShown(login, 2).green >= 0; }));
+    // Painted now, so only what each line below asks for paints the cells again.
+    login->HostOptions()->viewport()->repaint();
+
+    // The details' text stays as it was; what they highlight follows the selection.
+    Hosts()->SetListIndex(login->GetHostIdx(QStringLiteral("Dot")));
+    ASSERT_EQ(login->HostOptions()->Cell(1, 2), QStringLiteral("50/90/120/150"));
+    EXPECT_TRUE(WaitUntil([&] { return HighlightedMinimum(login) == QStringLiteral("120"); }))
+        << HighlightedMinimum(login).toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return CellShown(login, 2).green < 0; }));
+
+    // The selected host's refreshed entry names another round.
+    Line(QStringLiteral("HostMe"), QStringLiteral("Dot|10.0.0.6:6900|2|2|0|0|0|0|0|4"));
+    EXPECT_EQ(HostCell("Dot", 2), QStringLiteral("2"));
+    EXPECT_TRUE(WaitUntil([&] { return HighlightedMinimum(login) == QStringLiteral("90"); }))
+        << HighlightedMinimum(login).toStdString();
+
+    // And a new game again: nothing highlighted, the minimums still shown.
+    Line(QStringLiteral("HostMe"), QStringLiteral("Dot|10.0.0.6:6900|1|0|0|0|0|0|0|4"));
+    EXPECT_EQ(HostCell("Dot", 2), QStringLiteral("New"));
+    EXPECT_TRUE(WaitUntil([&] { return CellShown(login, 1).text >= 0 && CellShown(login, 1).blue < 0; }))
+        << HighlightedMinimum(login).toStdString();
 }
 
 TEST_F(ListsTest, SelectingAPlayerFindsTheirGame)

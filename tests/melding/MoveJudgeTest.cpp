@@ -111,15 +111,38 @@ TEST_F(MoveJudge, PlayingDownFromTheFootNeedsTheBooksUnlessCardsFollow)
     EXPECT_EQ(MoveCheck::JudgeMeld(record, row, 0, 5, eights), MoveCheck::Meld::DoesNotPlay);
 }
 
-TEST_F(MoveJudge, TheLastCardOfTheFootIsNotDiscardedWithoutTheBooks)
+TEST_F(MoveJudge, AHandEmptiedFromTheFootGoesOnlyOut)
 {
-    const QString jack = QString::number(Card(9, 1));
-    record.Cards = {Card(9, 1)};
-    EXPECT_EQ(MoveCheck::JudgeDiscard(record, row, 0, jack).verdict, MoveCheck::Verdict::Discard);   // the foot follows
-    record.Enabled = false;
-    EXPECT_EQ(MoveCheck::JudgeDiscard(record, row, 0, jack).verdict, MoveCheck::Verdict::LastCard);
-    record.Cards = {Card(4, 2), Card(9, 1)};
-    EXPECT_EQ(MoveCheck::JudgeDiscard(record, row, 0, jack).verdict, MoveCheck::Verdict::Discard);
+    using V = MoveCheck::Verdict;
+    const int32_t jack = Card(9, 1);
+    const struct
+    {
+        const char* what;
+        QVector<int32_t> cards;
+        bool footDown, books;
+        const char* after;   // what follows the jack on the line
+        V verdict;
+    } cases[] = {
+        {"the hand's last card: the foot follows", {jack}, true, false, "", V::Discard},
+        {"the foot's last card without the books", {jack}, false, false, "", V::LastCard},
+        {"the foot's last card with the books, not going out", {jack}, false, true, "", V::LastCard},
+        {"the foot's last card with the books, going out", {jack}, false, true, "Out", V::DiscardOut},
+        {"one of two from the foot", {Card(4, 2), jack}, false, false, "", V::Discard},
+        {"one of two from the foot with the books", {Card(4, 2), jack}, false, true, "", V::Discard},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        record.Cards = c.cards;
+        record.Enabled = c.footDown;
+        // A red book of fours and a black one of fives, from an earlier turn.
+        QVector<MeldCheck::Book> books = row;
+        if (c.books) {
+            books[1] = Complete(7, 0, 35);
+            books[2] = Complete(6, 1, 50);
+        }
+        EXPECT_EQ(MoveCheck::JudgeDiscard(record, books, 0, QString::number(jack) + QLatin1String(c.after)).verdict,
+                  c.verdict);
+    }
 }
 
 TEST_F(MoveJudge, FromTheFootTheMinimumBindsADiscardButNotTheLastCardMelded)

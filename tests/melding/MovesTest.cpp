@@ -159,6 +159,10 @@ TEST(MeldCheckLastCards, TheFootTakenUpHoldsTheLastCardsToTheBooksAndTheMinimumO
     EXPECT_TRUE(MeldCheck::MayDiscard(1, false, true));
     EXPECT_TRUE(MeldCheck::MayDiscard(1, true, false));
     EXPECT_TRUE(MeldCheck::MayDiscard(2, false, false));
+    // The foot's last card leaves only to go out; the hand's hands the foot over.
+    EXPECT_TRUE(MeldCheck::DiscardGoesOut(1, false));
+    EXPECT_FALSE(MeldCheck::DiscardGoesOut(1, true));
+    EXPECT_FALSE(MeldCheck::DiscardGoesOut(2, false));
 
     EXPECT_TRUE(MeldCheck::MinimumBinds(true, 0, false));
     EXPECT_TRUE(MeldCheck::MinimumBinds(false, 0, true));

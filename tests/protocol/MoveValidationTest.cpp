@@ -673,6 +673,13 @@ INSTANTIATE_TEST_SUITE_P(
         MeldRow{"from the foot, a first meld, the last card melded and out", false, Hand::FoursAndFives,
                 {"|Book|Ann|1|F0|F1|F2|F3|F4|F5|F6", "|Book|Ann|2|V0|V1|V2|V3|V4|V5|W", "|Book|Ann|1|X"}, "|DisC|Out", "",
                 true},
+        // With the books, the last card of the foot leaves only to go out: a plain discard would
+        // leave the seat with no cards and the round going on.
+        MeldRow{"from the foot with the books, the last card discarded to go out", true, Hand::FoursAndFives,
+                {"|Book|Ann|1|F0|F1|F2|F3|F4|F5|F6", "|Book|Ann|2|V0|V1|V2|V3|V4|V5|W"}, "|DisC|XOut", "", true},
+        MeldRow{"from the foot with the books, the last card discarded without going out", true, Hand::FoursAndFives,
+                {"|Book|Ann|1|F0|F1|F2|F3|F4|F5|F6", "|Book|Ann|2|V0|V1|V2|V3|V4|V5|W"}, "|DisC|X",
+                " sent an invalid discard!", true},
         // From the foot, with a red book and no black one, the hand goes down to one card or
         // none only with the books to go out, or before the draw, or by a pick-up.
         MeldRow{"from the foot without the books, down to one card", true, Hand::OnlyJacksAndAFour, {},
