@@ -380,6 +380,23 @@ qint64 Stream(int fd, LineCodec& codec, const std::function<QString(qint64)>& ne
             }
         }
     }
+    // A due line was announced at its time: it leaves, with the lines queued before it, however
+    // long the link takes (up to a minute).
+    const qint64 flushEnd = Now() + 60000000000LL;
+    while (due && at < pending.size() && Now() < flushEnd) {
+        pollfd p{fd, short(POLLIN | POLLOUT), 0};
+        if (::poll(&p, 1, 100) < 0 || (p.revents & (POLLERR | POLLHUP)))
+            return -1;
+        if (p.revents & POLLIN)
+            (void)::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (p.revents & POLLOUT) {
+            const ssize_t n = ::send(fd, pending.constData() + at, size_t(pending.size() - at), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0) {
+                at += n;
+                sent += n;
+            }
+        }
+    }
     return sent;
 }
 
@@ -1194,12 +1211,16 @@ bool LobbyFloodCase(const QString& self, const QString& kind, double seconds, in
     const qint64 end = Now();
 
     const auto since = [start](qint64 t) { return QStringLiteral("%1 s").arg((t - start) / 1e9, 0, 'f', 2); };
-    const auto delays = [&](const std::map<int, qint64>& arrivals) {
+    const auto delays = [&](const std::map<int, qint64>& arrivals, qint64 from = 0) {
         Stats d;
         int missing = 0;
         qint64 first = 0;
         qint64 last = 0;
+        std::map<int, qint64> counted;
         for (const auto& [k, t0] : sent) {
+            if (t0 < from)
+                continue;
+            counted[k] = t0;
             const auto it = arrivals.find(k);
             if (it != arrivals.end()) {
                 d.Add(it->second - t0);
@@ -1213,7 +1234,7 @@ bool LobbyFloodCase(const QString& self, const QString& kind, double seconds, in
         if (missing)
             text += QStringLiteral("; %1 of %2 never arrived (they had waited %3-%4 s by the end)")
                         .arg(missing)
-                        .arg(sent.size())
+                        .arg(counted.size())
                         .arg((end - last) / 1e9, 0, 'f', 1)
                         .arg((end - first) / 1e9, 0, 'f', 1);
         return text;
@@ -1248,6 +1269,11 @@ bool LobbyFloodCase(const QString& self, const QString& kind, double seconds, in
     if (hold) {
         std::printf("  Dot's lobby chat line, every 0.5 s while it streams, until Lis in the lobby gets it: %s\n",
                     qPrintable(delays(reached)));
+        // The lobby closes a host that takes nothing for 3 s with lines waiting, so Dot was held
+        // for that long at most before the drop.
+        if (dropped)
+            std::printf("  of them, the lines sent while Dot was held (from 3 s before the drop on): %s\n",
+                        qPrintable(delays(reached, dropped - 3000000000LL)));
     } else if (atTable) {
         std::printf("  Dot's chat line at the table (relayed), every 0.5 s, back to Dot from %s: %s\n", qPrintable(victim),
                     qPrintable(delays(back)));
