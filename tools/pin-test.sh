@@ -98,5 +98,6 @@ while [ "$k" -le "$runs" ]; do
     fi
     k=$((k + 1))
 done
+rmdir "$logs" 2>/dev/null
 echo "$binary $filter: $passed of $runs passed"
 [ "$passed" -eq "$runs" ]

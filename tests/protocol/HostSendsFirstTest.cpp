@@ -79,7 +79,8 @@ TEST_F(HostSendsFirst, ARelayedLineIsWithTheOtherPlayersBeforeTheTableRepaints)
     auto ann = Joined(QStringLiteral("Ann"));
     auto bob = Joined(QStringLiteral("Bob"));
     ASSERT_TRUE(ann && bob);
-    QCoreApplication::processEvents();
+    // Nothing of the joins is left on the way to Bob: what reaches him next is the line under test.
+    ASSERT_TRUE(CatchUp({ann.get(), bob.get()}));
 
     // A chat line: the host's pane shows it, and the line goes on to every player.
     const auto chat = HeldAtNextPaint(*bob, QStringLiteral("Ann"), GameLine::Chat(QStringLiteral("[Ann] hello")),

@@ -105,9 +105,13 @@ protected:
         identification = host->Take().first();
         if (seedHostEnd)
             host->sock.SeedLink(identification.section(u'|', 3, 3));
-        // Connected after the window's handler, so a line seen here has been handled.
-        QObject::connect(Robot(0), &PlixSocket::CmdReceived, host.get(),
-                         [this](const QString& c, const QString& d) { received << c + d; });
+        // Connected after the window's handler, so a line seen here has been handled; the moves
+        // it planned are noted here too, before the robot's timer can send any of them.
+        QObject::connect(Robot(0), &PlixSocket::CmdReceived, host.get(), [this](const QString& c, const QString& d) {
+            received << c + d;
+            planned = Robot(0)->AutoSend;
+            ticking = game->AutoTimer(0)->isActive();
+        });
     }
 
     // Sends a line and waits until the robot has handled it.
@@ -122,6 +126,9 @@ protected:
     std::unique_ptr<Peer> host;
     QString identification;
     QStringList received;
+    // The robot's queue, and whether its timer ran, as the last line handled left them.
+    QStringList planned;
+    bool ticking = false;
 };
 
 TEST_F(ScriptedHost, IdentificationLineNamesTheRobotAndCarriesTheGamesPassword)
@@ -144,15 +151,15 @@ TEST_F(ScriptedHost, QueuedMovesLeaveOnePerTickAndTheLastTickStopsTheTimer)
     ASSERT_TRUE(Handled(QStringLiteral("|Game|41|42|43|37|38|39|5|13|21|29|45")));
     EXPECT_FALSE(timer->isActive());
     ASSERT_TRUE(Handled(QStringLiteral("|Turn|AutoPlayer1")));
-    EXPECT_EQ(Robot(0)->AutoSend, QStringList{"|Draw|"});
-    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(planned, QStringList{"|Draw|"});
+    EXPECT_TRUE(ticking);
     ASSERT_TRUE(host->WaitFor(QStringLiteral("|Draw|")));
     ASSERT_TRUE(WaitUntil([&] { return !timer->isActive(); }));
     EXPECT_EQ(ticks.count(), 1);
 
     ASSERT_TRUE(Handled(QStringLiteral("|Deal|9|17")));
     // Planned at once, sent later: nothing has left with the handler.
-    EXPECT_EQ(Robot(0)->AutoSend.size(), 3);
+    EXPECT_EQ(planned.size(), 3);
     ASSERT_TRUE(host->WaitFor(QStringLiteral("|DisC|5")));
     const QStringList moves = host->Take();
     EXPECT_EQ(moves.mid(moves.size() - 3), (QStringList{"|Book|AutoPlayer1|10|41|42|43", "|Book|AutoPlayer1|9|37|38|39",
