@@ -34,7 +34,7 @@ public:
     LineAllowance::Terms TalkTerms{50, 10};
     // A relayed player's game lines to its host, in bytes: a whole game's worth at once, then
     // more than a game sends. The host's lines to its players are the host's own game.
-    LineAllowance::Terms RelayTerms{512 * 1024, 128 * 1024};
+    LineAllowance::Terms RelayTerms{512 * 1024, 64 * 1024};
     // A client with lines waiting (more than the kernel took) that takes nothing for this long
     // does not read and is dropped, in ms: a relayed player held for its host, and everyone
     // else, waits that long at most for a stopped reader.

@@ -46,8 +46,8 @@ public:
     // The chat one player may send, in bytes: it goes to every player, and a player relayed by
     // the lobby reads it through a link with a bound of its own. Past it the player's link
     // rests and the rest waits in the player's socket. A burst of thousands of lines at once,
-    // then several hundred a second.
-    LineAllowance::Terms ChatTerms{256 * 1024, 16 * 1024};
+    // then about a hundred a second: far more than anyone types, far less than a table shows.
+    LineAllowance::Terms ChatTerms{256 * 1024, 4 * 1024};
     // After a failed accept the listener pauses; it takes connections again this many ms later.
     int AcceptPause = 1000;
     // Per seat, the player address a kept seat is held for (cSocket::PlayerIP at its loss);

@@ -244,11 +244,14 @@ TEST_F(LobbyFloodTest, ARelayedChatFloodLeavesTheOtherRelayedPlayerHeard)
     Streamer streamer(int(mal->sock.Socket()->socketDescriptor()), stream, false);
     QString echo;
     bool heard = false;
+    qint64 flooded = 0;
     QObject::connect(&dot->sock, &PlixSocket::CmdReceived, dot.get(), [&](const QString& cmd, const QString& data) {
         heard = heard || cmd + data == echo;
+        if (data.startsWith(QLatin1String("|Hal|Client|Chat|[Mal] ")))
+            flooded += data.size() - 17;
     });
-    // Past the allowance's burst, then Dot speaks now and then and hears itself back.
-    RunUntil([] { return false; }, 3000);
+    // Once Mal's burst has reached Dot, Dot speaks now and then and hears itself back.
+    ASSERT_TRUE(RunUntil([&] { return flooded > HostSocket->ChatTerms.burst || dot->gone; }, 120000));
     for (int k = 0; k < 5; ++k) {
         const QString said = QStringLiteral("Dot says %1").arg(k);
         echo = QStringLiteral("GameOn|Hal|Client|Chat|[Dot] ") + said;
