@@ -1314,7 +1314,10 @@ int Flood(const QString& only, int flooders)
     for (const char* kind : lobbyCases) {
         if (!only.isEmpty() && only != QLatin1String(kind))
             continue;
-        if (!LobbyFloodCase(self, QString::fromLatin1(kind), 20, flooders)) {
+        // The stopped host's case streams longer: the lobby's buffers towards the host take a
+        // while to fill at the sender's allowance before anything waits for it.
+        const double seconds = QLatin1String(kind) == QLatin1String("relay-hold") ? 45 : 20;
+        if (!LobbyFloodCase(self, QString::fromLatin1(kind), seconds, flooders)) {
             std::printf("%s: could not be set up\n", kind);
             ok = false;
         }
