@@ -75,32 +75,14 @@ LobbyPeer* PeerOf(LobbyServer& lobby, const QString& name)
 
 // The program as "Hal" at the stand-in lobby, a listener "Eve", and a lobby client "Mal" that
 // sends as fast as its socket takes lines.
-class LobbyFloodTest : public LobbyTest
+class LobbyFloodTest : public HostingLobbyTest
 {
 protected:
     void SetUp() override
     {
-        LobbyTest::SetUp();
-        if (!HostSocket)
-            HostSocket = new cServer();
-        Partners = false;
-        BanList.clear();
-        HostPassword.clear();
-        login->MaxOption()->Tag = 2;
-        login->WildOption()->Tag = 0;
+        HostingLobbyTest::SetUp();
+        // Online without hosting too.
         login->JoinName()->setText(QStringLiteral("Hal"));
-        login->HostName()->setText(QStringLiteral("Hal"));
-        login->HostPort()->clear();
-        login->HostPass()->clear();
-    }
-    void TearDown() override
-    {
-        if (login->HostButton()->text() == QLatin1String("Stop"))
-            login->HostButton_Action();
-        login->MaxOption()->Tag = 0;
-        LobbyTest::TearDown();
-        login->ConnectPanel()->SetValue(0);
-        login->show();
     }
     std::unique_ptr<Bot> LoggedIn(const char* name, const char* from = "127.0.0.1", int port = 0)
     {
@@ -118,13 +100,6 @@ protected:
         if (hosting)
             login->HostButton_Action();
         return !hosting || login->HostButton()->text() == QLatin1String("Stop");
-    }
-    // The relayed hello and identification of a current copy.
-    void Identify(Bot& bot)
-    {
-        bot.Send(QStringLiteral("GameOn|Hal|Host|Usr2|") + bot.name);
-        ASSERT_TRUE(bot.WaitFor(QStringLiteral("GameOn|Hal|Client|Chat|*Connected")));
-        bot.Send(QStringLiteral("GameOn|Hal|Host") + GameLine::Usr3(bot.name, QStringLiteral("0"), QStringLiteral("27")));
     }
     bool Seated(Bot& bot)
     {
@@ -251,7 +226,7 @@ TEST_F(LobbyFloodTest, ARelayedChatFloodLeavesTheOtherRelayedPlayerHeard)
             flooded += data.size() - 17;
     });
     // Once Mal's burst has reached Dot, Dot speaks now and then and hears itself back.
-    ASSERT_TRUE(RunUntil([&] { return flooded > HostSocket->ChatTerms.burst || dot->gone; }, 120000));
+    ASSERT_TRUE(RunUntil([&] { return flooded > HostSocket->ChatTerms.burst || dot->gone; }, kStreamWait));
     for (int k = 0; k < 5; ++k) {
         const QString said = QStringLiteral("Dot says %1").arg(k);
         echo = QStringLiteral("GameOn|Hal|Client|Chat|[Dot] ") + said;

@@ -12,7 +12,9 @@
 #include "LobbyServer.h"
 #include "gamewindow/Game.h"
 #include "loginwindow/Login.h"
+#include "protocol/GameLine.h"
 #include "protocol/PlixSocket.h"
+#include "protocol/cServer.h"
 #include "protocol/SeedStamp.h"
 #include "shell/MenuItem.h"
 #include "shell/StaticText.h"
@@ -170,6 +172,45 @@ protected:
     LobbyServer lobby;
     Login* login = nullptr;
     Game* game = nullptr;
+};
+
+// The Login window hosts "Hal" on a free port while logged in to the stand-in lobby.
+class HostingLobbyTest : public LobbyTest
+{
+protected:
+    void SetUp() override
+    {
+        using namespace znkGlobals;
+        LobbyTest::SetUp();
+        if (!HostSocket)
+            HostSocket = new cServer();
+        Partners = false;
+        BanList.clear();
+        HostPassword.clear();
+        login->MaxOption()->Tag = 2;
+        login->WildOption()->Tag = 0;
+        login->ConnectPanel()->SetValue(1);
+        login->HostName()->setText(QStringLiteral("Hal"));
+        login->HostPort()->clear();
+        login->HostPass()->clear();
+    }
+    void TearDown() override
+    {
+        if (login->HostButton()->text() == QLatin1String("Stop"))
+            login->HostButton_Action();
+        login->MaxOption()->Tag = 0;
+        znkGlobals::BanList.clear();
+        LobbyTest::TearDown();
+        login->ConnectPanel()->SetValue(0);
+        login->show();
+    }
+    // The relayed hello and identification of a current copy.
+    void Identify(Bot& bot)
+    {
+        bot.Send(QStringLiteral("GameOn|Hal|Host|Usr2|") + bot.name);
+        ASSERT_TRUE(bot.WaitFor(QStringLiteral("GameOn|Hal|Client|Chat|*Connected")));
+        bot.Send(QStringLiteral("GameOn|Hal|Host") + GameLine::Usr3(bot.name, QStringLiteral("0"), QStringLiteral("27")));
+    }
 };
 
 } // namespace lobbyharness

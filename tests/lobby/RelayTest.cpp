@@ -102,35 +102,9 @@ public:
     int discards = 0;
 };
 
-// The Login window hosts "Hal" on a free port while logged in to the stand-in lobby.
-class RelayTest : public LobbyTest
+class RelayTest : public HostingLobbyTest
 {
 protected:
-    void SetUp() override
-    {
-        LobbyTest::SetUp();
-        if (!HostSocket)
-            HostSocket = new cServer();
-        Partners = false;
-        BanList.clear();
-        HostPassword.clear();
-        login->MaxOption()->Tag = 2;
-        login->WildOption()->Tag = 0;
-        login->ConnectPanel()->SetValue(1);
-        login->HostName()->setText(QStringLiteral("Hal"));
-        login->HostPort()->clear();
-        login->HostPass()->clear();
-    }
-    void TearDown() override
-    {
-        if (login->HostButton()->text() == QLatin1String("Stop"))
-            login->HostButton_Action();
-        login->MaxOption()->Tag = 0;
-        BanList.clear();
-        LobbyTest::TearDown();
-        login->ConnectPanel()->SetValue(0);
-        login->show();
-    }
     void Host() { login->HostButton_Action(); }
     // Logged in to a scripted lobby, past the chat line that follows the login.
     bool OnlineTo(ScriptedLobby& script)
@@ -152,13 +126,6 @@ protected:
         bot->LogIn(lobby.serverPort());
         EXPECT_TRUE(bot->LoggedIn());
         return bot;
-    }
-    // The relayed hello and identification of a current copy.
-    void Identify(Bot& bot)
-    {
-        bot.Send(QStringLiteral("GameOn|Hal|Host|Usr2|") + bot.name);
-        ASSERT_TRUE(bot.WaitFor(QStringLiteral("GameOn|Hal|Client|Chat|*Connected")));
-        bot.Send(QStringLiteral("GameOn|Hal|Host") + GameLine::Usr3(bot.name, QStringLiteral("0"), QStringLiteral("27")));
     }
 };
 
