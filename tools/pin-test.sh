@@ -8,7 +8,8 @@
 #
 #   -n RUNS  how many runs (20)          -m CPU  the main thread's CPU (0)
 #   -o CPU   the other threads' CPU (1)  -l N    busy loops beside the main thread too (0)
-#   -z       the other threads at the lowest priority as well, so they wait far longer
+#   -z       the test's own threads (named as its program; not Qt's pooled ones, which the main
+#            thread may wait for) at the lowest priority as well, so they wait far longer
 #
 # Prints every run's result, then how many passed; a failed run's output is kept in a file
 # named on its line.
@@ -38,7 +39,7 @@ case $# in
     filter=${1#*.} ;;
 2)  binary=$1
     filter=$2 ;;
-*)  sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
+*)  sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
     exit 2 ;;
 esac
 [ -x "$binary" ] || { echo "no test program $binary" >&2; exit 2; }
@@ -66,12 +67,15 @@ herd() {
     pid=$1
     moved=" "
     while kill -0 "$pid" 2>/dev/null; do
+        name=$(cat /proc/"$pid"/comm 2>/dev/null)
         for task in /proc/"$pid"/task/*; do
             tid=${task##*/}
             [ "$tid" = "$pid" ] && continue
             case $moved in *" $tid "*) continue ;; esac
             taskset -p -c "$other_cpu" "$tid" >/dev/null 2>&1 || continue
-            $starve && renice -n 19 -p "$tid" >/dev/null 2>&1
+            if $starve && [ "$(cat "$task/comm" 2>/dev/null)" = "$name" ]; then
+                renice -n 19 -p "$tid" >/dev/null 2>&1
+            fi
             moved="$moved$tid "
         done
         sleep 0.01
