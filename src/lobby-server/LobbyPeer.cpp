@@ -20,7 +20,6 @@ LobbyPeer::LobbyPeer(QTcpSocket* socket, QObject* parent) : QObject(parent), m_s
     });
     m_stall = new QTimer(this);
     m_stall->setSingleShot(true);
-    m_stall->setInterval(3000);
     connect(m_stall, &QTimer::timeout, this, [this] { Drop(); });
     // Whatever the client takes starts the limit again; all of it taken stops it.
     connect(m_socket, &QTcpSocket::bytesWritten, m_stall, [this] {

@@ -331,14 +331,14 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f)
         fields = QStringList{side, f[2], letter};
     const QString line = QStringLiteral("GameOn|") + from + u'|' + fields.join(u'|');
     to->Send(line);
-    // Charged as delivered: a host's lines to its players are the game itself and each player
-    // reads its own or is dropped; a player's lines to its host are what the host must read.
-    if (side == QLatin1String("Host"))
+    // Only a player's lines to its host are charged, as delivered, and wait for the host to read.
+    // Not the other way round: a host's one link carries every relayed player's game, and a
+    // joiner that does not read is dropped as any client.
+    if (side == QLatin1String("Host")) {
         Charge(peer, peer->Relay, line.size() + 1);
-    // A joiner waits for its host to read. Not the other way round: a host's one link carries
-    // every relayed player's game, and a joiner that does not read is dropped as any client.
-    if (side == QLatin1String("Host") && to->Congested())
-        peer->HoldFor(to);
+        if (to->Congested())
+            peer->HoldFor(to);
+    }
 }
 
 void LobbyServer::ToAll(const QString& line)
