@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <random>
+#include <utility>
 
 #include "protocol/UnsentBound.h"
 
@@ -21,12 +22,16 @@ LobbyPeer::LobbyPeer(QTcpSocket* socket, QObject* parent) : QObject(parent), m_s
     m_stall = new QTimer(this);
     m_stall->setSingleShot(true);
     connect(m_stall, &QTimer::timeout, this, [this] { Drop(); });
-    // Whatever the client takes starts the limit again; all of it taken stops it.
+    // Whatever the client takes starts the limit again; all of it taken stops it, and tells a
+    // client that was left lines out how many.
     connect(m_socket, &QTcpSocket::bytesWritten, m_stall, [this] {
-        if (m_socket->bytesToWrite() > 0)
+        if (m_socket->bytesToWrite() > 0) {
             m_stall->start();
-        else
-            m_stall->stop();
+            return;
+        }
+        m_stall->stop();
+        if (m_missed > 0)
+            Send(QStringLiteral("AdChat|*%1 lines of lobby chat and pages missed: the link was behind").arg(std::exchange(m_missed, 0)));
     });
     connect(m_socket, &QTcpSocket::readyRead, this, &LobbyPeer::Read);
     connect(m_socket, &QTcpSocket::disconnected, this, &LobbyPeer::Lost);
@@ -59,6 +64,17 @@ void LobbyPeer::Send(const QString& text)
     }
 }
 
+void LobbyPeer::SendShed(const QString& line, qint64 above)
+{
+    if (m_closing)
+        return;
+    if (m_socket->bytesToWrite() > above) {
+        ++m_missed;
+        return;
+    }
+    Send(line);
+}
+
 void LobbyPeer::Refuse(const QString& code)
 {
     if (m_closing)
@@ -80,7 +96,7 @@ bool LobbyPeer::Congested() const
     return m_socket->bytesToWrite() > UnsentBound::MaxUnsent / 4;
 }
 
-void LobbyPeer::HoldFor(LobbyPeer* to)
+void LobbyPeer::HoldFor(LobbyPeer* to, int limitMs)
 {
     if (m_onHold || !to || to == this)
         return;
@@ -101,6 +117,15 @@ void LobbyPeer::HoldFor(LobbyPeer* to)
     });
     connect(to, &LobbyPeer::Gone, watch, release);
     connect(to, &QObject::destroyed, watch, release);
+    auto* limit = new QTimer(watch);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, watch, [this, to, watch, release] {
+        if (m_holdWatch != watch)
+            return;
+        Q_EMIT HoldExpired(this, to);
+        release();
+    });
+    limit->start(limitMs);
 }
 
 void LobbyPeer::SetStallLimit(int ms)
@@ -152,7 +177,7 @@ bool LobbyPeer::TakesLines()
 
 qint64 LobbyPeer::Held() const
 {
-    return m_splitter.Waiting() + m_socket->bytesAvailable();
+    return m_splitter.Held() + m_socket->bytesAvailable();
 }
 
 QByteArray LobbyPeer::More()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -35,23 +36,42 @@ public:
     // Received and not yet handled: at most LineSplitter::MaxHeld, whatever the client sends.
     qint64 Held() const;
 
+    // A line that may be left out (lobby chat, a page): not sent while more than `above` bytes
+    // wait for this client, so a reader that falls behind is not buried. It is told how many
+    // it missed once it has caught up.
+    void SendShed(const QString& line, qint64 above);
+    // Lines left out since the last notice.
+    int Missed() const { return m_missed; }
+
     // Lines wait unsent to this client well past what a reader keeps (a quarter of the bound at
     // which it is dropped).
     bool Congested() const;
     // Takes none of this client's lines until `to` has taken most of what waits for it, so a
-    // relayed player sending faster than its host reads is slowed by its own window instead of
-    // the host's link overflowing. Released at once when `to` goes.
-    void HoldFor(LobbyPeer* to);
+    // relayed sender faster than its reader is slowed by its own window instead of the reader's
+    // link overflowing. Released at once when `to` goes; after `limitMs` HoldExpired is
+    // reported and the hold is released, so nobody waits on a slow reader for long.
+    void HoldFor(LobbyPeer* to, int limitMs);
+    bool OnHold() const { return m_onHold; }
     // A client that has lines waiting and takes nothing for this long does not read, and is
-    // dropped: a slow reader is waited for, a stopped one is not.
+    // dropped.
     void SetStallLimit(int ms);
     // Takes none of this client's lines for `ms`: it has used up its allowance.
     void Rest(qint64 ms);
 
     // What this client's lines may make others read: lobby lines in lines, relayed game lines
-    // in bytes (LobbyServer sets the terms).
-    LineAllowance Talk;
-    LineAllowance Relay;
+    // in bytes, each way (LobbyServer sets the terms and keeps them for the address when the
+    // client goes, so that a reconnect does not start afresh).
+    struct Allowances
+    {
+        LineAllowance talk;    // lobby lines
+        LineAllowance relay;   // a player's lines to its host
+        LineAllowance serve;   // a host's lines to its relayed players
+    } Allow;
+
+    // The players whose relay with this client, as their host, is open: how many of their
+    // connection requests it has not yet ended. A player's own Disconnect leaves the count to the
+    // host's answer, so a quick reconnect is not cut off by the end of the one before.
+    QHash<LobbyPeer*, int> Relayed;
 
     // Set by the lobby once the login is accepted.
     QString Name;
@@ -77,6 +97,8 @@ public:
 Q_SIGNALS:
     void Line(LobbyPeer* peer, const QString& cmd, const QString& data);
     void Gone(LobbyPeer* peer);
+    // A hold for `to` lasted its limit.
+    void HoldExpired(LobbyPeer* peer, LobbyPeer* to);
 
 private:
     void Read();
@@ -99,6 +121,7 @@ private:
     bool m_morePending = false;   // a pass for lines left at the line bound is queued
     bool m_onHold = false;        // waiting for a congested addressee (HoldFor)
     bool m_resting = false;       // past its allowance (Rest)
-    QObject* m_holdWatch = nullptr;   // the current hold's connections
+    QObject* m_holdWatch = nullptr;   // the current hold's connections and its limit
+    int m_missed = 0;                 // lines left out (SendShed) not yet told of
     QTimer* m_stall = nullptr;        // runs while lines wait for a client that takes none
 };

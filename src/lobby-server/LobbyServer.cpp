@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kNameMax = 23;
 constexpr int kChatMax = 200;
+// A login's share of the lobby lines allowance: LineMe and pCount to everyone now, NoLine and
+// pCount when it goes.
+constexpr int kLoginCost = 4;
 
 // The number a field begins with, 0 when none; what the clients read too.
 int Number(const QString& field)
@@ -81,6 +84,7 @@ void LobbyServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
+    socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, SendBuffer);
     auto* peer = new LobbyPeer(socket, this);
     connect(peer, &LobbyPeer::Gone, this, &LobbyServer::OnGone);
     // A refused connection is told why, as at the login, and holds no place.
@@ -94,9 +98,12 @@ void LobbyServer::incomingConnection(qintptr descriptor)
     }
     m_peers.append(peer);
     peer->SetStallLimit(StallLimit);
-    peer->Talk = LineAllowance(TalkTerms);
-    peer->Relay = LineAllowance(RelayTerms);
+    peer->Allow = AllowancesFor(peer->Address());
     connect(peer, &LobbyPeer::Line, this, &LobbyServer::OnLine);
+    connect(peer, &LobbyPeer::HoldExpired, this, &LobbyServer::EndRelay);
+    // A connection that takes over a spent allowance waits until it is paid off, login and all.
+    const qint64 now = LineAllowance::NowMs();
+    peer->Rest(std::max({peer->Allow.talk.Charge(0, now), peer->Allow.relay.Charge(0, now), peer->Allow.serve.Charge(0, now)}));
     // Idle connections must not hold places: the client logs in as soon as it is connected.
     QTimer::singleShot(LoginDeadline, peer, [peer] {
         if (!peer->LoggedIn)
@@ -109,6 +116,50 @@ void LobbyServer::Charge(LobbyPeer* peer, LineAllowance& allowance, qint64 cost)
     peer->Rest(allowance.Charge(cost, LineAllowance::NowMs()));
 }
 
+LobbyPeer::Allowances LobbyServer::AllowancesFor(const QString& address)
+{
+    const auto kept = m_spent.find(address);
+    if (kept == m_spent.end() || kept->isEmpty())
+        return {LineAllowance(TalkTerms), LineAllowance(RelayTerms), LineAllowance(ServeTerms)};
+    // The least left: a reconnect gains nothing.
+    const qint64 now = LineAllowance::NowMs();
+    const auto least = std::min_element(kept->begin(), kept->end(), [now](const auto& a, const auto& b) {
+        return a.talk.Left(now) < b.talk.Left(now);
+    });
+    const LobbyPeer::Allowances allow = *least;
+    kept->erase(least);
+    if (kept->isEmpty())
+        m_spent.erase(kept);
+    return allow;
+}
+
+void LobbyServer::KeepAllowances(const LobbyPeer* peer)
+{
+    const qint64 now = LineAllowance::NowMs();
+    const auto whole = [now](const LobbyPeer::Allowances& a) {
+        return a.talk.Full(now) && a.relay.Full(now) && a.serve.Full(now);
+    };
+    // Whole ones are as good as fresh and need no keeping; past a thousand addresses, every
+    // address's whole ones go.
+    if (m_spent.size() > 1024) {
+        for (auto it = m_spent.begin(); it != m_spent.end();) {
+            it->removeIf(whole);
+            it = it->isEmpty() ? m_spent.erase(it) : std::next(it);
+        }
+    }
+    if (whole(peer->Allow))
+        return;
+    QList<LobbyPeer::Allowances>& kept = m_spent[peer->Address()];
+    kept.removeIf(whole);
+    kept.append(peer->Allow);
+    // No more than the address may use at once: the one with most left goes.
+    if (kept.size() > MaxPerAddress) {
+        kept.erase(std::max_element(kept.begin(), kept.end(), [now](const auto& a, const auto& b) {
+            return a.talk.Left(now) < b.talk.Left(now);
+        }));
+    }
+}
+
 int LobbyServer::From(const QString& address) const
 {
     int n = 0;
@@ -119,8 +170,13 @@ int LobbyServer::From(const QString& address) const
 
 void LobbyServer::OnGone(LobbyPeer* peer)
 {
-    m_peers.removeAll(peer);
     peer->deleteLater();
+    // A refused connection held no place and used no allowance.
+    if (!m_peers.removeAll(peer))
+        return;
+    KeepAllowances(peer);
+    for (LobbyPeer* p : m_peers)
+        p->Relayed.remove(peer);
     if (!peer->LoggedIn)
         return;
     peer->LoggedIn = false;
@@ -133,7 +189,7 @@ void LobbyServer::OnGone(LobbyPeer* peer)
 void LobbyServer::OnLine(LobbyPeer* peer, const QString& cmd, const QString& data)
 {
     if (cmd != QLatin1String("GameOn"))
-        Charge(peer, peer->Talk, 1);
+        Charge(peer, peer->Allow.talk, cmd == QLatin1String("Online") ? kLoginCost : 1);
     const QString body = data.mid(1);
     const QStringList f = body.split(u'|');
     if (cmd == QLatin1String("Online")) {
@@ -153,7 +209,7 @@ void LobbyServer::OnLine(LobbyPeer* peer, const QString& cmd, const QString& dat
         const QString line = QStringLiteral("ChatMe|") + peer->Name + u'|' + body.left(kChatMax);
         for (LobbyPeer* p : m_peers) {
             if (p->LoggedIn && p->Chat != LobbyPeer::ChatOff)
-                p->Send(line);
+                p->SendShed(line, ShedAbove);
         }
     } else if (cmd == QLatin1String("NoChat")) {
         peer->Chat = LobbyPeer::ChatOff;
@@ -163,7 +219,7 @@ void LobbyServer::OnLine(LobbyPeer* peer, const QString& cmd, const QString& dat
         ToAll(ChatLine(peer));
     } else if (cmd == QLatin1String("Pageer")) {
         if (LobbyPeer* to = ByName(body))
-            to->Send(QStringLiteral("Pageer|") + peer->Name);
+            to->SendShed(QStringLiteral("Pageer|") + peer->Name, ShedAbove);
     } else if (cmd == QLatin1String("HostMe")) {
         HostMe(peer, f);
     } else if (cmd == QLatin1String("RdBkWi")) {
@@ -285,6 +341,8 @@ void LobbyServer::NoHost(LobbyPeer* peer)
     if (h.listed)
         ToAll(QStringLiteral("NoHost|") + h.listedName);
     h = LobbyPeer::Hosting{};
+    // Its players learn it from NoHost, as when it goes.
+    peer->Relayed.clear();
 }
 
 void LobbyServer::Hoster(LobbyPeer* peer, const QString& player)
@@ -309,7 +367,8 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f)
     if (f.size() < 3)
         return;
     const QString& side = f[1];
-    if (side != QLatin1String("Host") && side != QLatin1String("Client"))
+    const bool toHost = side == QLatin1String("Host");
+    if (!toHost && side != QLatin1String("Client"))
         return;
     LobbyPeer* to = ByListedName(f[0]);
     if (!to)
@@ -318,27 +377,51 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f)
         peer->Send(QStringLiteral("GameOn|") + f[0].left(kNameMax + 2) + QStringLiteral(" is not online|Error|Relay"));
         return;
     }
+    // A relay opens when a player asks a host to connect it, and carries lines only between the
+    // two: nobody else may speak for either side, and a host speaks only while listed. The kinds
+    // are read as the programs read them, whatever their case.
+    const QString& kind = f[2];
+    LobbyPeer* const host = toHost ? to : peer;
+    LobbyPeer* const player = toHost ? peer : to;
+    const bool connect = toHost && Same(kind, QStringLiteral("Connect"));
+    if (connect)
+        ++host->Relayed[player];
+    if (!host->Relayed.contains(player) || (!toHost && !host->Host.listed))
+        return;
     // The addressee reads the sender's name where its own stood, as it knows the sender.
-    const QString from = peer->Host.listed ? peer->Host.listedName : peer->Name;
+    const QString from = ListedOrName(peer);
     const QString letter = peer->Letter().isEmpty() ? QStringLiteral("A") : peer->Letter();
     QStringList fields = f.mid(1);
     // What only the lobby can vouch for (a joiner's address and letter, a host's letter) it writes
     // itself from the connection; whatever the peer put there is dropped. A host gives a kept
     // seat back by that address.
-    if (side == QLatin1String("Host") && f[2] == QLatin1String("Connect"))
-        fields = QStringList{side, f[2], peer->Address(), letter};
-    else if (side == QLatin1String("Client") && f[2] == QLatin1String("Connected"))
-        fields = QStringList{side, f[2], letter};
+    if (connect)
+        fields = QStringList{side, QStringLiteral("Connect"), peer->Address(), letter};
+    else if (!toHost && Same(kind, QStringLiteral("Connected")))
+        fields = QStringList{side, QStringLiteral("Connected"), letter};
     const QString line = QStringLiteral("GameOn|") + from + u'|' + fields.join(u'|');
     to->Send(line);
-    // Only a player's lines to its host are charged, as delivered, and wait for the host to read.
-    // Not the other way round: a host's one link carries every relayed player's game, and a
-    // joiner that does not read is dropped as any client.
-    if (side == QLatin1String("Host")) {
-        Charge(peer, peer->Relay, line.size() + 1);
-        if (to->Congested())
-            peer->HoldFor(to);
-    }
+    if (!toHost && Same(kind, QStringLiteral("Disconnect")) && --host->Relayed[player] <= 0)
+        host->Relayed.remove(player);
+    // Each way is charged as delivered and waits, for a while, for a reader that falls behind.
+    Charge(peer, toHost ? peer->Allow.relay : peer->Allow.serve, line.size() + 1);
+    if (to->Congested())
+        peer->HoldFor(to, HoldLimit);
+}
+
+void LobbyServer::EndRelay(LobbyPeer* a, LobbyPeer* b)
+{
+    LobbyPeer* const host = b->Relayed.contains(a) ? b : a;
+    LobbyPeer* const player = host == b ? a : b;
+    if (!host->Relayed.remove(player))
+        return;
+    host->Send(QStringLiteral("GameOn|") + player->Name + QStringLiteral("|Host|Disconnect"));
+    player->Send(QStringLiteral("GameOn|") + ListedOrName(host) + QStringLiteral("|Client|Disconnect"));
+}
+
+QString LobbyServer::ListedOrName(const LobbyPeer* peer)
+{
+    return peer->Host.listed ? peer->Host.listedName : peer->Name;
 }
 
 void LobbyServer::ToAll(const QString& line)

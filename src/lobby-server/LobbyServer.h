@@ -1,13 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
 
+#include "LobbyPeer.h"
 #include "protocol/LineAllowance.h"
-
-class LobbyPeer;
 
 // The stand-in lobby: logs players in (one name once), keeps everyone's lists of players and
 // hosted games current, relays lobby chat, pages and the "GameOn" lines of relayed games.
@@ -30,15 +30,29 @@ public:
     // What one connection may make the others read, so that a flood costs its sender only: past
     // it the sender's lines wait in its own socket. Lobby lines (chat, pages, host entries: what
     // reaches everyone or a chosen player), counted in lines: far above what a player types or
-    // a hosting program announces, far below what a program reads.
+    // a hosting program announces, far below what a program reads. A login counts as the four
+    // lines it makes everyone read (who came and who went, with the count each time). What a
+    // connection has used is kept for its address when it goes and handed to the next one from
+    // there, so reconnecting does not refill it.
     LineAllowance::Terms TalkTerms{50, 10};
     // A relayed player's game lines to its host, in bytes: a whole game's worth at once, then
-    // more than a game sends. The host's lines to its players are the host's own game.
+    // more than a game sends.
     LineAllowance::Terms RelayTerms{512 * 1024, 64 * 1024};
+    // A host's game lines to its relayed players, in bytes: as generous, for three of them.
+    LineAllowance::Terms ServeTerms{2 * 1024 * 1024, 128 * 1024};
+    // A relayed sender waits this long at most for its reader to catch up (ms); then the relay
+    // between the two ends, each told as when the other goes, and the sender reads on.
+    int HoldLimit = 2000;
+    // Lobby chat and pages are left out for a client while more than this waits for it, so a
+    // crowd within its allowances cannot bury a reader; game lines and lists never are.
+    qint64 ShedAbove = 16 * 1024;
+    // The kernel's share of what waits for a client: small, so that one that falls behind is
+    // seen to, instead of megabytes of chat queueing in the kernel ahead of its game lines.
+    int SendBuffer = 64 * 1024;
     // A client with lines waiting (more than the kernel took) that takes nothing for this long
-    // does not read and is dropped, in ms: a relayed player held for its host, and everyone
-    // else, waits that long at most for a stopped reader.
-    int StallLimit = 3000;
+    // does not read and is dropped, in ms. A pause of a busy or sleeping machine is waited out;
+    // a client that never reads is dropped sooner, at the unsent bound.
+    int StallLimit = 60000;
 
     int PlayersOnline() const;
 
@@ -48,6 +62,13 @@ private:
     void OnGone(LobbyPeer* peer);
     // Charges a line to its sender's allowance; past it, the sender rests.
     void Charge(LobbyPeer* peer, LineAllowance& allowance, qint64 cost);
+    // What a new connection from `address` may send: what the last ones from there left, or
+    // fresh terms.
+    LobbyPeer::Allowances AllowancesFor(const QString& address);
+    void KeepAllowances(const LobbyPeer* peer);
+    // Ends the relay between a host and its player, if open, telling both.
+    void EndRelay(LobbyPeer* a, LobbyPeer* b);
+    static QString ListedOrName(const LobbyPeer* peer);
 
     void Login(LobbyPeer* peer, const QStringList& f);
     void HostMe(LobbyPeer* peer, const QStringList& f);
@@ -65,4 +86,6 @@ private:
     static QString ChatLine(const LobbyPeer* peer);
 
     QList<LobbyPeer*> m_peers;
+    // The allowances of gone connections, by address, until they are whole again.
+    QHash<QString, QList<LobbyPeer::Allowances>> m_spent;
 };

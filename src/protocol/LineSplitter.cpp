@@ -29,21 +29,24 @@ void LineSplitter::Compact()
 
 LineSplitter::Outcome LineSplitter::Run(LineCodec& codec, Receiver& receiver, int maxLines)
 {
-    qsizetype cr = FindReturn();
-    if (cr < 0) {
-        Append(receiver.More());
-        cr = FindReturn();
-    }
-    if (cr < 0) {
-        if (Waiting() > FloodLimit) {
-            Clear();
-            return receiver.Flood() ? Outcome::Flooded : Outcome::Stopped;
-        }
-        return Outcome::Done;
-    }
-
     int taken = 0;
-    while (cr >= 0) {
+    for (;;) {
+        qsizetype cr = FindReturn();
+        if (cr < 0) {
+            // What was handled goes before more is read, however the last run ended: a receiver
+            // that stops after every line must not keep all it was ever sent.
+            Compact();
+            Append(receiver.More());
+            cr = FindReturn();
+        }
+        if (cr < 0) {
+            // Every partial line is tested, also one behind whole lines of the same read.
+            if (Waiting() > FloodLimit) {
+                Clear();
+                return receiver.Flood() ? Outcome::Flooded : Outcome::Stopped;
+            }
+            return Outcome::Done;
+        }
         if (maxLines > 0 && taken == maxLines) {
             Compact();
             return Outcome::More;
@@ -52,34 +55,27 @@ LineSplitter::Outcome LineSplitter::Run(LineCodec& codec, Receiver& receiver, in
         // A line feed is not removed: it stays at the start of the next line.
         const QByteArray line = m_buffer.sliced(m_start, cr - m_start);
         m_start = cr + 1;
-        if (receiver.TakesLines()) {
-            const LineCodec::Received r = codec.Receive(line);
-            if (!r.letter.isEmpty() && !receiver.Letter(r.letter))
+        if (!receiver.TakesLines())
+            continue;
+        const LineCodec::Received r = codec.Receive(line);
+        if (!r.letter.isEmpty() && !receiver.Letter(r.letter))
+            return Outcome::Stopped;
+        switch (r.kind) {
+        case LineCodec::Received::Err:
+        case LineCodec::Received::Cod:
+            if (!receiver.Err(r.text))
                 return Outcome::Stopped;
-            switch (r.kind) {
-            case LineCodec::Received::Err:
-            case LineCodec::Received::Cod:
-                if (!receiver.Err(r.text))
-                    return Outcome::Stopped;
-                break;
-            case LineCodec::Received::Cmd:
-                if (!receiver.Cmd(r.cmd, r.data))
-                    return Outcome::Stopped;
-                break;
-            case LineCodec::Received::Stray:
-                Clear();
-                receiver.Stray();
-                return Outcome::Stray;
-            case LineCodec::Received::Nothing:
-                break;
-            }
-        }
-        cr = FindReturn();
-        if (cr < 0) {
-            Append(receiver.More());
-            cr = FindReturn();
+            break;
+        case LineCodec::Received::Cmd:
+            if (!receiver.Cmd(r.cmd, r.data))
+                return Outcome::Stopped;
+            break;
+        case LineCodec::Received::Stray:
+            Clear();
+            receiver.Stray();
+            return Outcome::Stray;
+        case LineCodec::Received::Nothing:
+            break;
         }
     }
-    Compact();
-    return Outcome::Done;
 }

@@ -55,10 +55,12 @@ public:
     void Append(QByteArrayView bytes);
     // Bytes received and not yet taken as lines.
     qsizetype Waiting() const { return m_buffer.size() - m_start; }
+    // Bytes kept, taken as lines or not: at most one read and a partial line.
+    qsizetype Held() const { return m_buffer.size(); }
     void Clear();
 
-    // One data event: the flood test (only when no carriage return waits), then the whole lines,
-    // at most maxLines of them (0: all). More bytes are asked of the receiver only when no whole
+    // One data event: the whole lines, at most maxLines of them (0: all), and the flood test of
+    // the partial line after them. More bytes are asked of the receiver only when no whole
     // line is left, so the splitter never holds more than one read ahead of the lines.
     Outcome Run(LineCodec& codec, Receiver& receiver, int maxLines = 0);
 

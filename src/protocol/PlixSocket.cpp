@@ -261,7 +261,7 @@ QString PlixSocket::LocalAddress() const
 
 qint64 PlixSocket::BytesAvailable() const
 {
-    return m_splitter.Waiting() + m_socket->bytesAvailable();
+    return m_splitter.Held() + m_socket->bytesAvailable();
 }
 
 qint64 PlixSocket::BytesLeftToSend() const

@@ -168,10 +168,10 @@ TEST_F(LobbyFloodTest, AChatOrPageFloodCostsOnlyItsSender)
     }
 }
 
-// Hal's program stops reading while a relayed player streams at it: Dot waits for Hal, but
-// not for ever. A host that takes nothing for the lobby's limit is dropped as a non-reader, and
-// Dot's own lobby chat gets through.
-TEST_F(LobbyFloodTest, AHoldForAHostThatTakesNothingEnds)
+// Hal's program stops reading while its relayed player Dot streams at it: Dot waits for Hal, but
+// not for long. The relay between the two ends, both are told, Dot's own lobby chat gets
+// through, and Hal, only paused, stays online.
+TEST_F(LobbyFloodTest, AHoldForAHostThatTakesNothingEndsTheRelayNotTheHost)
 {
     lobby.RelayTerms = {};
     auto hal = LoggedIn("Hal");
@@ -180,8 +180,11 @@ TEST_F(LobbyFloodTest, AHoldForAHostThatTakesNothingEnds)
     eve->Send(QStringLiteral("ChatMe"));
     hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
     ASSERT_TRUE(dot->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.1:*7000|1|0|0|0|0|0|0|4")));
+    dot->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+    ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.2|B")));
     QPointer<LobbyPeer> halsEnd = PeerOf(lobby, QStringLiteral("Hal"));
-    ASSERT_TRUE(halsEnd);
+    QPointer<LobbyPeer> dotsEnd = PeerOf(lobby, QStringLiteral("Dot"));
+    ASSERT_TRUE(halsEnd && dotsEnd);
 
     // Small buffers on the way to Hal, so that the lobby soon has more waiting than it keeps.
     hal->sock.Socket()->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
@@ -192,14 +195,21 @@ TEST_F(LobbyFloodTest, AHoldForAHostThatTakesNothingEnds)
         dot->sock, [](int n) { return QStringLiteral("GameOn|Hal|Host|Chat|%1 of a stream").arg(n); }, 2 * 1024 * 1024);
     stream += dot->sock.Codec().Roll(QStringLiteral("ChatMe|can anyone hear me")) + '\r';
     Streamer streamer(int(dot->sock.Socket()->socketDescriptor()), stream, false);
-    // Dot is held once the lobby has more than it should keep waiting for Hal.
-    ASSERT_TRUE(RunUntil([&] { return !halsEnd || halsEnd->Congested(); }, 60000));
+    ASSERT_TRUE(RunUntil([&] { return !dotsEnd || dotsEnd->OnHold(); }, kStreamWait));
     const bool heard = RunUntil([&] { return eve->Has(QStringLiteral("ChatMe|Dot|can anyone hear me")); }, 30000);
     EXPECT_TRUE(heard);
-    EXPECT_TRUE(eve->Has(QStringLiteral("NoHost|Hal")));
+    EXPECT_TRUE(dot->Has(QStringLiteral("GameOn|Hal|Client|Disconnect")));
+    EXPECT_FALSE(eve->Has(QStringLiteral("NoHost|Hal")));
+    EXPECT_FALSE(eve->Has(QStringLiteral("NoLine|Hal")));
+    EXPECT_TRUE(halsEnd);
     EXPECT_FALSE(dot->gone);
     EXPECT_FALSE(eve->gone);
+
+    // Hal reads again: it learns that Dot's relay is over, after Dot's lines that came before.
     hal->sock.Socket()->blockSignals(false);
+    Q_EMIT hal->sock.Socket()->readyRead();
+    EXPECT_TRUE(RunUntil([&] { return hal->Has(QStringLiteral("GameOn|Dot|Host|Disconnect")) || hal->gone; }, kStreamWait));
+    EXPECT_FALSE(hal->gone);
 }
 
 // A relayed player pours chat at the hosting program through the lobby. The host fans chat out

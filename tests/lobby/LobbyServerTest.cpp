@@ -166,14 +166,15 @@ TEST_F(StandInLobbyTest, AFastChatterIsSlowedByTheWindowAndEveryLineIsRelayedInO
 
 TEST_F(StandInLobbyTest, ARelayedSenderWaitsForAHostThatReadsSlowlyAndNobodyIsDropped)
 {
-    // The wait alone: no allowance slows Dot first, and Hal's pause is well within the limit of
-    // a host that takes nothing (LobbyFloodTest).
+    // The wait alone: no allowance slows Dot first, and the wait has no limit (LobbyFloodTest).
     lobby.RelayTerms = {};
-    lobby.StallLimit = 30000;
+    lobby.HoldLimit = kStreamWait;
     auto hal = LoggedIn("Hal");
     auto dot = LoggedIn("Dot");
     hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
     ASSERT_TRUE(dot->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.1:*7000|1|0|0|0|0|0|0|4")));
+    dot->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+    ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.1|B")));
     QPointer<LobbyPeer> halsEnd;
     for (LobbyPeer* p : lobby.findChildren<LobbyPeer*>())
         halsEnd = p->Name == QLatin1String("Hal") ? p : halsEnd.data();

@@ -598,19 +598,49 @@ TEST_F(RelayTest, JoiningThroughTheRelay)
     EXPECT_TRUE(game->Chat()->toPlainText().contains(QLatin1String("*Disconnected by host")));
     EXPECT_FALSE(game->Chat()->toPlainText().contains(QLatin1String("not for you")));
 
-    // One late refusal is still shown; what follows it is not.
+    // A host no longer listed speaks to nobody through the lobby.
     hal.Send(QStringLiteral("GameOn|Ann|Client|Err:*Game Full"));
-    ASSERT_TRUE(WaitUntil([&] { return game->Chat()->toPlainText().endsWith(QLatin1String("*Game Full")); }));
-    EXPECT_TRUE(login->LastJoin.isEmpty());
-    hal.Send(QStringLiteral("GameOn|Ann|Client|Err:*Private Game"));
-    hal.Send(QStringLiteral("GameOn|Ann|Client|Chat|late"));
+    hal.Send(QStringLiteral("GameOn|Ann|Client|Chat|a late line"));
     // Lobby chat on the same link: once it shows, the lines before it have been dealt with.
     hal.Send(QStringLiteral("ChatMe|after them"));
     ASSERT_TRUE(WaitUntil([&] {
         const ScrollField* pane = login->PlixChat();
         return pane->LineText(pane->LineCount() - 1).endsWith(QLatin1String("[Hal] after them"));
     }));
+    EXPECT_FALSE(game->Chat()->toPlainText().contains(QLatin1String("*Game Full")));
+    EXPECT_FALSE(game->Chat()->toPlainText().contains(QLatin1String("a late line")));
+}
+
+// A lobby that still carries the host's lines after the join has ended: one late refusal is
+// shown, nothing after it.
+TEST_F(RelayTest, OneLateRefusalIsShownAfterARelayedJoinEnds)
+{
+    login->ConnectPanel()->SetValue(0);
+    login->JoinName()->setText(QStringLiteral("Ann"));
+    ScriptedLobby script;
+    OnlineThrough(script);
+    script.Send(QStringLiteral("HostMe|Hal|127.0.0.1:*7000|1|0|0|0|0|0|0|4"));
+    ASSERT_TRUE(WaitUntil([&] { return login->GetHostIdx(QStringLiteral("Hal")) >= 0; }));
+    login->OnlineHosts()->SetListIndex(login->GetHostIdx(QStringLiteral("Hal")));
+    login->JoinButton_Action();
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Hal|Host|Connect")); }));
+    script.Send(QStringLiteral("GameOn|Hal|Client|Connected|B"));
+    ASSERT_TRUE(WaitUntil([&] { return login->JoinButton()->text() == QLatin1String("Leave"); }));
+    script.Send(QStringLiteral("NoHost|Hal"));
+    ASSERT_TRUE(WaitUntil([&] { return login->JoinButton()->text() == QLatin1String("Join"); }));
+
+    script.Send(QStringLiteral("GameOn|Hal|Client|Err:*Game Full"));
+    ASSERT_TRUE(WaitUntil([&] { return game->Chat()->toPlainText().endsWith(QLatin1String("*Game Full")); }));
+    EXPECT_TRUE(login->LastJoin.isEmpty());
+    script.Send(QStringLiteral("GameOn|Hal|Client|Err:*Private Game"));
+    script.Send(QStringLiteral("GameOn|Hal|Client|Chat|a late line"));
+    script.Send(QStringLiteral("ChatMe|Hal|after them"));
+    ASSERT_TRUE(WaitUntil([&] {
+        const ScrollField* pane = login->PlixChat();
+        return pane->LineText(pane->LineCount() - 1).endsWith(QLatin1String("[Hal] after them"));
+    }));
     EXPECT_FALSE(game->Chat()->toPlainText().contains(QLatin1String("*Private Game")));
+    EXPECT_FALSE(game->Chat()->toPlainText().contains(QLatin1String("a late line")));
 }
 
 TEST_F(RelayTest, LosingTheLobbyEndsARelayedJoin)

@@ -68,9 +68,11 @@ TEST(LineSplitter, LinesAndTheirEvents)
         {"512 bytes without a return", {QByteArray(512, 'z')}, {}, 512},
         {"513 bytes without a return", {QByteArray(513, 'z')}, {"flood"}, 0},
         {"512, then one more", {QByteArray(512, 'z'), "z"}, {"flood"}, 0},
-        {"a return among many bytes: no flood test", {"Err:x\r" + QByteArray(2000, 'z')},
-         {"err:x"}, 2000},
-        {"the next run tests again", {"Err:x\r" + QByteArray(2000, 'z'), ""}, {"err:x", "flood"}, 0},
+        {"512 bytes behind a whole line wait", {"Err:x\r" + QByteArray(512, 'z')}, {"err:x"}, 512},
+        {"a partial line behind a whole line is tested too", {"Err:x\r" + QByteArray(2000, 'z')},
+         {"err:x", "flood"}, 0},
+        {"and one that grows past the bound later", {"Err:x\r" + QByteArray(300, 'z'), QByteArray(300, 'z')},
+         {"err:x", "flood"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -161,4 +163,40 @@ TEST(LineSplitter, AReceiverThatGoesAwayStopsTheRun)
     splitter.Append("|Usr2|A\r|Usr2|B\r");
     EXPECT_EQ(splitter.Run(codec, r), LineSplitter::Outcome::Stopped);
     EXPECT_EQ(r.events, QStringList{"|Usr2|=A"});
+}
+
+TEST(LineSplitter, AReceiverThatRestsAfterEveryLineKeepsNoMoreThanABound)
+{
+    // A link past its allowance takes one line and rests: the splitter stops after each line, far
+    // more than it may keep arrives in pieces, and what it keeps stays bounded.
+    class Resting : public Recorder
+    {
+    public:
+        QByteArray More() override
+        {
+            QByteArray out;
+            while (out.size() < LineSplitter::ReadAhead - 1024)
+                out += roller.Roll(QStringLiteral("|Chat|%1 ").arg(made++) + QString(400, u'x')) + '\r';
+            return out;
+        }
+        bool Cmd(const QString& c, const QString&) override
+        {
+            if (c == QLatin1String("|Chat|"))
+                ++handled;
+            return false;
+        }
+        LineCodec roller;
+        int made = 0;
+        int handled = 0;
+    };
+    LineCodec codec;
+    LineSplitter splitter;
+    Resting r;
+    qsizetype most = 0;
+    while (r.made < 20 * LineSplitter::MaxHeld / 400) {
+        ASSERT_EQ(splitter.Run(codec, r), LineSplitter::Outcome::Stopped);
+        most = std::max(most, splitter.Held());
+    }
+    EXPECT_LE(most, LineSplitter::MaxHeld);
+    EXPECT_GT(r.handled, 10 * LineSplitter::MaxHeld / 400);
 }
