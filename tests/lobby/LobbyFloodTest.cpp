@@ -64,15 +64,6 @@ private:
     bool m_moved = (m_context.moveToThread(&m_thread), true);
 };
 
-LobbyPeer* PeerOf(LobbyServer& lobby, const QString& name)
-{
-    for (LobbyPeer* p : lobby.findChildren<LobbyPeer*>()) {
-        if (p->Name == name)
-            return p;
-    }
-    return nullptr;
-}
-
 // The program as "Hal" at the stand-in lobby, a listener "Eve", and a lobby client "Mal" that
 // sends as fast as its socket takes lines.
 class LobbyFloodTest : public HostingLobbyTest
@@ -210,6 +201,50 @@ TEST_F(LobbyFloodTest, AHoldForAHostThatTakesNothingEndsTheRelayNotTheHost)
     Q_EMIT hal->sock.Socket()->readyRead();
     EXPECT_TRUE(RunUntil([&] { return hal->Has(QStringLiteral("GameOn|Dot|Host|Disconnect")) || hal->gone; }, kStreamWait));
     EXPECT_FALSE(hal->gone);
+}
+
+// The program stops reading for longer than the kernel's buffers take the lobby chat of a few
+// clients within their allowances, as a busy or sleeping machine may. The lobby leaves chat out
+// for it instead of queueing it, keeps it online, and tells it how much it missed.
+TEST_F(LobbyFloodTest, AProgramThatPausesMissesChatAndStaysOnline)
+{
+    // Small buffers on the way, so that the lobby's own share soon holds what the program has
+    // not taken.
+    lobby.SendBuffer = 4096;
+    ASSERT_TRUE(HalOnline(false));
+    QTcpSocket* halsLink = login->PlixSock()->Socket();
+    halsLink->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    auto eve = LoggedIn("Eve", "127.0.0.2");
+    std::vector<std::unique_ptr<Bot>> chatters;
+    // Together more than the program's socket and the kernel's buffers on the way hold.
+    for (const char* name : {"Ada", "Bea", "Cy", "Di", "Ed", "Flo"}) {
+        chatters.push_back(LoggedIn(name, "127.0.0.3"));
+        chatters.back()->Send(QStringLiteral("ChatMe"));
+    }
+    ASSERT_TRUE(eve->WaitFor(QStringLiteral("ChatMe|Flo")));
+    QPointer<LobbyPeer> halsEnd = PeerOf(lobby, QStringLiteral("Hal"));
+    ASSERT_TRUE(halsEnd);
+
+    halsLink->blockSignals(true);
+    // Each says all its allowance lets it say at once.
+    const qint64 burst = lobby.TalkTerms.burst - 2;
+    for (auto& bot : chatters) {
+        for (int k = 0; k < burst; ++k)
+            bot->Send(QStringLiteral("ChatMe|%1 ").arg(k) + QString(190, u'.'));
+    }
+    ASSERT_TRUE(RunUntil([&] { return !halsEnd || halsEnd->Missed() > 0; }, 30000));
+    // Longer than a stopped reader was given before.
+    RunUntil([&] { return !halsEnd || eve->Has(QStringLiteral("NoLine|Hal")); }, 6000);
+    EXPECT_TRUE(halsEnd);
+    EXPECT_FALSE(eve->Has(QStringLiteral("NoLine|Hal")));
+
+    // Back: what waited arrives, then the notice, and chat goes on.
+    halsLink->blockSignals(false);
+    Q_EMIT halsLink->readyRead();
+    EXPECT_TRUE(WaitUntil([&] { return login->PlixChat()->toPlainText().contains(QLatin1String("lines of lobby chat and pages missed")); }));
+    eve->Send(QStringLiteral("ChatMe|welcome back"));
+    EXPECT_TRUE(WaitUntil([&] { return login->PlixChat()->toPlainText().contains(QLatin1String("welcome back")); }));
+    EXPECT_TRUE(isOnline);
 }
 
 // A relayed player pours chat at the hosting program through the lobby. The host fans chat out

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "LobbyPeer.h"
 #include "LobbyServer.h"
 #include "gamewindow/Game.h"
 #include "loginwindow/Login.h"
@@ -34,6 +35,16 @@ using testsupport::kStreamWait;
 using testsupport::kWait;
 using testsupport::RunUntil;
 using testsupport::WaitUntil;
+
+// The lobby's end of a logged-in client's connection.
+inline LobbyPeer* PeerOf(LobbyServer& lobby, const QString& name)
+{
+    for (LobbyPeer* p : lobby.findChildren<LobbyPeer*>()) {
+        if (p->Name == name)
+            return p;
+    }
+    return nullptr;
+}
 
 // A scripted lobby client: logs in like the program does and records every line it gets.
 class Bot : public QObject

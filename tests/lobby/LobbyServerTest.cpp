@@ -123,8 +123,10 @@ TEST_F(StandInLobbyTest, AHostIsListedUnderItsListedName)
 
 TEST_F(StandInLobbyTest, AFastChatterIsSlowedByTheWindowAndEveryLineIsRelayedInOrder)
 {
-    // The window alone, without the allowance that slows a chatter far more (LobbyFloodTest).
+    // The window alone, without the allowance that slows a chatter far more (LobbyFloodTest),
+    // and with every line kept for a reader that falls behind.
     lobby.TalkTerms = {};
+    lobby.ShedAbove = UnsentBound::MaxUnsent;
     auto hal = LoggedIn("Hal");
     auto dot = LoggedIn("Dot");
     dot->Send(QStringLiteral("ChatMe"));
@@ -224,6 +226,106 @@ TEST_F(StandInLobbyTest, ARelayedSenderWaitsForAHostThatReadsSlowlyAndNobodyIsDr
     EXPECT_TRUE(halsEnd);
     EXPECT_FALSE(hal->gone);
     EXPECT_FALSE(dot->gone);
+}
+
+// Long lines at the rate of a link past its allowance: the lobby takes one line and rests, again
+// and again, and what it keeps of the link stays within its bound however long that goes on.
+TEST_F(StandInLobbyTest, ALinkThatRestsAfterEveryLineKeepsNoMoreThanItsBound)
+{
+    lobby.TalkTerms = {10, 200};
+    auto eve = LoggedIn("Eve");
+    eve->Send(QStringLiteral("ChatMe"));
+    auto mal = LoggedIn("Mal");
+    ASSERT_TRUE(mal->WaitFor(QStringLiteral("ChatMe|Eve")));
+    QPointer<LobbyPeer> malsEnd = PeerOf(lobby, QStringLiteral("Mal"));
+    ASSERT_TRUE(malsEnd);
+    QByteArray stream;
+    for (int n = 0; stream.size() < 16 * 1024 * 1024; ++n)
+        stream += mal->sock.Codec().Roll(QStringLiteral("ChatMe|%1 ").arg(n) + QString(200, u'x')) + '\r';
+    int heard = 0;
+    QObject::connect(&eve->sock, &PlixSocket::CmdReceived, eve.get(), [&](const QString& cmd, const QString& data) {
+        heard += cmd == QLatin1String("ChatMe") && data.startsWith(QLatin1String("|Mal|"));
+    });
+    // Enough lines for several reads of the socket to have been handled line by line.
+    const int enough = int(4 * LineSplitter::ReadAhead / 400);   // a line is about 430 bytes scrambled
+    qint64 most = 0;
+    Streamer streamer(int(mal->sock.Socket()->socketDescriptor()), stream, false);
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            most = std::max(most, malsEnd ? malsEnd->Held() : 0);
+            return heard >= enough || !malsEnd;
+        },
+        kStreamWait));
+    EXPECT_GE(heard, enough);
+    EXPECT_LE(most, LineSplitter::MaxHeld);
+    EXPECT_TRUE(malsEnd);
+}
+
+// A client that leaves and comes back from the same address finds its allowance as it left it:
+// logging in again and again gets no more lines to the others than staying would.
+TEST_F(StandInLobbyTest, ReconnectingDoesNotRefillTheAllowance)
+{
+    const LineAllowance::Terms terms = lobby.TalkTerms;
+    auto eve = LoggedIn("Eve");
+    eve->Send(QStringLiteral("ChatMe"));
+    int heard = 0;
+    QObject::connect(&eve->sock, &PlixSocket::CmdReceived, eve.get(), [&](const QString& cmd, const QString& data) {
+        heard += cmd == QLatin1String("ChatMe") && data.startsWith(QLatin1String("|Mal|"));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const int rounds = 6;
+    for (int round = 0; round < rounds; ++round) {
+        Bot mal(QStringLiteral("Mal"));
+        ASSERT_TRUE(mal.LogInFrom(QStringLiteral("127.0.0.2"), lobby.serverPort()));
+        ASSERT_TRUE(mal.WaitFor(QStringLiteral("Online"), kStreamWait));
+        // All a fresh burst would allow, then gone.
+        for (int k = 0; k < int(terms.burst); ++k)
+            mal.Send(QStringLiteral("ChatMe|round %1, line %2").arg(round).arg(k));
+        mal.sock.Close();
+        ASSERT_TRUE(WaitUntil([&] { return eve->Has(QStringLiteral("NoLine|Mal")); }));
+        eve->lines.clear();
+    }
+    const qint64 seconds = clock.elapsed() / 1000 + 1;
+    // Each connection may overdraw by the one line that put it in debt.
+    EXPECT_LE(heard, terms.burst + terms.perSecond * seconds + rounds) << "in " << seconds << " s";
+    EXPECT_FALSE(eve->gone);
+}
+
+// The lines a host sends its relayed players go only from a listed host to a player who asked it
+// for a relay and has not been let go; nobody else may speak for the host.
+TEST_F(StandInLobbyTest, AHostsLinesReachOnlyThePlayersOfItsOpenRelays)
+{
+    auto hal = LoggedIn("Hal");
+    auto dot = LoggedIn("Dot");
+    auto mal = LoggedIn("Mal");
+    hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
+    ASSERT_TRUE(dot->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.1:*7000|1|0|0|0|0|0|0|4")));
+    // What `to` has got once `from`'s later page has reached it: the lobby keeps each sender's order.
+    const auto delivered = [&](Bot& from, Bot& to, const QString& line, const QString& expect) {
+        from.Send(line);
+        from.Send(QStringLiteral("Pageer|") + to.name);
+        EXPECT_TRUE(to.WaitFor(QStringLiteral("Pageer|") + from.name));
+        to.lines.removeAll(QStringLiteral("Pageer|") + from.name);
+        return to.lines.removeAll(expect) > 0;
+    };
+    const QString toDot = QStringLiteral("GameOn|Hal|Client|Chat|hello");
+    EXPECT_FALSE(delivered(*mal, *dot, QStringLiteral("GameOn|Dot|Client|Chat|hello"), QStringLiteral("GameOn|Mal|Client|Chat|hello")));
+    EXPECT_FALSE(delivered(*hal, *dot, QStringLiteral("GameOn|Dot|Client|Chat|hello"), toDot)) << "no relay asked for";
+    EXPECT_FALSE(delivered(*mal, *hal, QStringLiteral("GameOn|Hal|Host|Chat|hi"), QStringLiteral("GameOn|Mal|Host|Chat|hi")));
+    // The kind is read whatever its case, so the lobby writes the address, not the player.
+    EXPECT_TRUE(delivered(*dot, *hal, QStringLiteral("GameOn|Hal|Host|connect|10.1.2.3|A"),
+                          QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.1|B")));
+    EXPECT_TRUE(delivered(*hal, *dot, QStringLiteral("GameOn|Dot|Client|Chat|hello"), toDot));
+    EXPECT_FALSE(delivered(*mal, *dot, QStringLiteral("GameOn|Dot|Client|Chat|hello"), QStringLiteral("GameOn|Mal|Client|Chat|hello")));
+    // The host lets the player go: nothing more of it reaches the player.
+    EXPECT_TRUE(delivered(*hal, *dot, QStringLiteral("GameOn|Dot|Client|Disconnect"), QStringLiteral("GameOn|Hal|Client|Disconnect")));
+    EXPECT_FALSE(delivered(*hal, *dot, QStringLiteral("GameOn|Dot|Client|Chat|hello"), toDot));
+    // Asked again, and withdrawn from the list: a host no longer listed speaks to nobody.
+    EXPECT_TRUE(delivered(*dot, *hal, QStringLiteral("GameOn|Hal|Host|Connect"), QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.1|B")));
+    EXPECT_TRUE(delivered(*hal, *dot, QStringLiteral("GameOn|Dot|Client|Chat|hello"), toDot));
+    hal->Send(QStringLiteral("NoHost"));
+    EXPECT_FALSE(delivered(*hal, *dot, QStringLiteral("GameOn|Dot|Client|Chat|hello"), QStringLiteral("GameOn|Hal|Client|Chat|hello")));
 }
 
 TEST_F(StandInLobbyTest, RelayLinesAreReaddressed)
