@@ -1,5 +1,6 @@
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QRegularExpression>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -328,6 +329,78 @@ TEST_F(StandInLobbyTest, AHostsLinesReachOnlyThePlayersOfItsOpenRelays)
     EXPECT_FALSE(delivered(*hal, *dot, QStringLiteral("GameOn|Dot|Client|Chat|hello"), QStringLiteral("GameOn|Hal|Client|Chat|hello")));
 }
 
+// A crowd on several addresses, each link within its allowance, says more than a reader takes:
+// what waits for the reader stays bounded because chat is left out for it, never its game
+// lines, and it is told how much it missed.
+TEST_F(StandInLobbyTest, ACrowdWithinItsAllowancesCannotBuryAReader)
+{
+    lobby.SendBuffer = 4096;
+    auto hal = LoggedIn("Hal");
+    auto dot = LoggedIn("Dot");
+    hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
+    dot->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+    ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.1|B")));
+    QPointer<LobbyPeer> halsEnd = PeerOf(lobby, QStringLiteral("Hal"));
+    ASSERT_TRUE(halsEnd);
+    std::vector<std::unique_ptr<Bot>> crowd;
+    for (int k = 0; k < 3 * LobbyServer::MaxPerAddress; ++k) {
+        crowd.push_back(std::make_unique<Bot>(QStringLiteral("Crowd%1").arg(k)));
+        ASSERT_TRUE(crowd.back()->LogInFrom(QStringLiteral("127.0.0.%1").arg(2 + k / LobbyServer::MaxPerAddress), lobby.serverPort()));
+    }
+    for (auto& bot : crowd)
+        ASSERT_TRUE(bot->WaitFor(QStringLiteral("Online")));
+    ASSERT_TRUE(hal->WaitFor(QStringLiteral("pCount|%1").arg(2 + crowd.size())));
+
+    hal->sock.Socket()->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    hal->sock.Socket()->blockSignals(true);
+    const int said = int(lobby.TalkTerms.burst) - 4;
+    const int games = 200;
+    for (int k = 0; k < said; ++k) {
+        for (auto& bot : crowd)
+            bot->Send(QStringLiteral("ChatMe|%1 ").arg(k) + QString(190, u'.'));
+        for (int g = k * games / said; g < (k + 1) * games / said; ++g)
+            dot->Send(QStringLiteral("GameOn|Hal|Host|Chat|%1").arg(g));
+    }
+    // Once each has its answer to a question asked last, every line before it has been handled.
+    for (auto* bot : {dot.get(), crowd.front().get(), crowd.back().get()})
+        bot->Send(QStringLiteral("Hoster|Nobody"));
+    for (auto* bot : {dot.get(), crowd.front().get(), crowd.back().get()})
+        ASSERT_TRUE(bot->WaitFor(QStringLiteral("Hoster|Nobody|"), kStreamWait));
+    ASSERT_TRUE(halsEnd);
+    // What waits is what may not be left out (Dot's game lines, about 12 KB) and chat up to the bound.
+    EXPECT_LE(halsEnd->findChild<QTcpSocket*>()->bytesToWrite(), lobby.ShedAbove + 32 * 1024);
+
+    // Hal reads again: every game line arrives, in order, and every chat line either arrives or
+    // is counted in a notice.
+    hal->sock.Socket()->blockSignals(false);
+    Q_EMIT hal->sock.Socket()->readyRead();
+    const int chat = said * int(crowd.size());
+    const auto tally = [&](int& heard, int& missed) {
+        heard = int(hal->lines.filter(QRegularExpression(QStringLiteral("^ChatMe\\|Crowd\\d+\\|"))).size());
+        missed = 0;
+        for (const QString& line : hal->lines.filter(QStringLiteral("lines of lobby chat and pages missed")))
+            missed += line.section(u'*', 1).section(u' ', 0, 0).toInt();
+    };
+    int heard = 0, missed = 0;
+    const QString last = QStringLiteral("GameOn|Dot|Host|Chat|%1").arg(games - 1);
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            tally(heard, missed);
+            return (hal->Has(last) && heard + missed == chat) || hal->gone;
+        },
+        kStreamWait))
+        << heard << " heard and " << missed << " missed of " << chat;
+    EXPECT_GT(missed, 0);
+    int next = 0;
+    for (const QString& line : hal->lines) {
+        if (line.startsWith(QLatin1String("GameOn|Dot|Host|Chat|")))
+            EXPECT_EQ(line, QStringLiteral("GameOn|Dot|Host|Chat|%1").arg(next++));
+    }
+    EXPECT_EQ(next, games);
+    EXPECT_FALSE(hal->gone);
+    EXPECT_TRUE(halsEnd);
+}
+
 TEST_F(StandInLobbyTest, RelayLinesAreReaddressed)
 {
     auto hal = LoggedIn("Hal");
@@ -471,8 +544,10 @@ namespace {
 
 TEST_F(StandInLobbyTest, AClientThatNeverReadsIsClosedWithTheLobbysMemoryBoundedAndReadersStay)
 {
-    // Hal's chat fills the deaf client's link at once only without the allowance.
+    // Hal's chat fills the deaf client's link at once only without the allowance, and only if
+    // chat is not left out for a reader that falls behind.
     lobby.TalkTerms = {};
+    lobby.ShedAbove = UnsentBound::MaxUnsent;
     auto hal = LoggedIn("Hal");
     auto dot = LoggedIn("Dot");
     // A client that logs in and then reads nothing, with a small receive buffer.
