@@ -11,15 +11,19 @@
 //                              lobby-junk, lobby-chat; and with the program itself online at the
 //                              stand-in lobby (its own process), whether it stays online and what
 //                              an honest player waits meanwhile: lobby-page-host,
-//                              lobby-chat-host, lobby-chat-idle, relay-hold, relay-chat
+//                              lobby-chat-host, lobby-chat-idle, relay-hold, relay-chat; and
+//                              attacks on the lobby with every honest part beside them:
+//                              lobby-long-pages, lobby-pause, relay-slow-host, lobby-churn,
+//                              relay-forged, lobby-crowd, or "attacks" for all six
 //
 // moves and chat measure the loopback round trip between two processes in the same run, in turn
 // with the measured moves (pairs in turn), and print min/median/max of both and the ratio of the
 // medians. Clocks: CLOCK_MONOTONIC, one for every process of the machine.
 //
 // The same program plays every part; the driver starts the others as "host", "player" and "echo"
-// (and for the floods "flooder", "listeners", "lobby", "online" and "lobbyist"), the stand-in lobby
-// of the lobby floods as the program of its own that players run.
+// (and for the floods "flooder", "listeners", "lobby", "online", "lobbyist", "crowd", "churn" and
+// "slowreader"), the stand-in lobby of the lobby floods as the program of its own that players
+// run.
 
 #include <QApplication>
 #include <QDir>
@@ -31,6 +35,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -1217,6 +1222,25 @@ long RssKb(qint64 pid)
     return 0;
 }
 
+// What the kernel holds unsent on the lobby's connection (listening on `port`) to the client at
+// the loopback address `to`, in bytes; -1 when there is none.
+long LobbyUnsentTo(int port, const QString& to)
+{
+    QFile f(QStringLiteral("/proc/net/tcp"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const quint32 ip = QHostAddress(to).toIPv4Address();
+    // Addresses in the kernel's byte order, as printed there.
+    const QByteArray remote = QByteArray::number(qFromBigEndian(ip), 16).rightJustified(8, '0').toUpper() + ':';
+    const QByteArray local = ':' + QByteArray::number(port, 16).rightJustified(4, '0').toUpper();
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> w = line.simplified().split(' ');
+        if (w.size() > 4 && w[1].endsWith(local) && w[2].startsWith(remote))
+            return w[4].split(':').first().toLong(nullptr, 16);
+    }
+    return -1;
+}
+
 // One flood case against a fresh receiver: its growth while the flooder streams.
 bool FloodCase(const QString& self, const QString& kind, double seconds, qint64 rate)
 {
@@ -1510,9 +1534,11 @@ bool LobbyFloodCase(const QString& self, const QString& kind, double seconds, in
 //   lobby-pause       8 links from one address chat at their allowance (10 lines of 200
 //                     characters a second each) while Hal and Ivy are stopped (SIGSTOP) for
 //                     `pause` s from 5 s in
-//   relay-slow-host   the same chat while Slo, a scripted host reading 8 KB a second with socket
-//                     buffers of 128 KB, is listed; from 15 s in Dot (not seated) asks Slo for a
-//                     seat through the relay, then says its lobby lines and pages Lis every 2 s
+//   relay-slow-host   the same chat from 32 links on 4 addresses while Slo, a scripted host
+//                     reading 8 KB a second with socket buffers of 128 KB, is listed; once lines
+//                     wait for Slo in the lobby (60 s in at the latest) Dot (not seated) asks Slo
+//                     for a seat through the relay, then says its lobby lines and pages Lis
+//                     every 2 s
 //   lobby-churn       8 loops on one address log in, say 49 chat lines and leave, 60 s
 //   relay-forged      two links stream a host's relayed lines ("GameOn|<name>|Client|...") that
 //                     nobody hosts, as fast as their sockets take them, one at Ivy, stopped for
@@ -1600,14 +1626,17 @@ bool AttackCase(const QString& self, const Attack& a)
              QStringLiteral("127.0.0.21"), QStringLiteral("Fb"), QStringLiteral("Slo")});
         what = QStringLiteral("Fa and Fb, hosting nothing, streaming a host's relayed lines at Ivy and at Slo (reading 32 KB a second) as fast as their sockets take them");
     } else {
-        const int addresses = crowd ? 30 : 1;
+        // The kernel takes megabytes towards a slow reader before anything waits in the lobby:
+        // relay-slow-host fills that with four addresses' worth in well under a minute.
+        const int addresses = crowd ? 30 : slowHost ? 4 : 1;
         add({QStringLiteral("crowd"), port, QStringLiteral("20"), QString::number(addresses), QStringLiteral("8"),
              crowd ? QStringLiteral("60") : QStringLiteral("200"), secs, QStringLiteral("Cr")});
         if (attack.back()->Wait({QStringLiteral("READY")}, 120000).isEmpty())
             return false;
         attack.back()->Tell(QStringLiteral("go"));
-        what = crowd ? QStringLiteral("240 links on 127.0.0.20-49 (8 each) saying 10 lobby chat lines of 60 characters a second each")
-                     : QStringLiteral("8 links from 127.0.0.20 saying 10 lobby chat lines of 200 characters a second each");
+        what = crowd      ? QStringLiteral("240 links on 127.0.0.20-49 (8 each) saying 10 lobby chat lines of 60 characters a second each")
+               : slowHost ? QStringLiteral("32 links on 127.0.0.20-23 (8 each) saying 10 lobby chat lines of 200 characters a second each")
+                          : QStringLiteral("8 links from 127.0.0.20 saying 10 lobby chat lines of 200 characters a second each");
     }
     qint64 start = 0;
     for (auto& c : attack) {
@@ -1637,7 +1666,12 @@ bool AttackCase(const QString& self, const Attack& a)
     const qint64 floodEnd = start + qint64(a.seconds * 1e9);
     const qint64 giveUp = floodEnd + qint64(a.grace * 1e9);
     const qint64 step = qint64(a.every * 1e9);
-    const qint64 honestFrom = slowHost ? start + qint64(a.connectAt * 1e9) : start;
+    // relay-slow-host: Dot asks for its seat once lines wait for Slo in the lobby itself, a few
+    // seconds after the kernel's buffer towards Slo stopped growing (by connectAt at the latest).
+    qint64 honestFrom = slowHost ? 0 : start;
+    long unsentToSlo = 0;
+    qint64 unsentGrew = start;
+    long unsentAtConnect = 0;
     const qint64 pauseAt = start + qint64(a.pauseAt * 1e9);
     const qint64 pauseEnd = pauseAt + qint64(a.pauseFor * 1e9);
     bool paused = false;
@@ -1676,17 +1710,25 @@ bool AttackCase(const QString& self, const Attack& a)
             pauseOver = true;
             resume.Go();
         }
-        if (slowHost && !connectSent && now >= honestFrom) {
-            dot.Tell(QStringLiteral("connect Slo"));
-            connectSent = now;
+        if (slowHost && !connectSent && now >= nextSample) {
+            const long unsent = LobbyUnsentTo(port.toInt(), QStringLiteral("127.0.0.5"));
+            if (unsent > unsentToSlo) {
+                unsentToSlo = unsent;
+                unsentGrew = now;
+            }
+            if (now >= unsentGrew + 5000000000LL || now >= start + qint64(a.connectAt * 1e9)) {
+                dot.Tell(QStringLiteral("connect Slo"));
+                connectSent = honestFrom = now;
+                unsentAtConnect = unsentToSlo;
+            }
         }
-        if (now < floodEnd && now >= honestFrom + next * step) {
+        if (honestFrom && now < floodEnd && now >= honestFrom + next * step) {
             if (seated)
                 dot.Tell(QStringLiteral("game %1").arg(next));
             dot.Tell(QStringLiteral("lobby %1").arg(lobbyFirst + next));
             ++next;
         }
-        if (slowHost && now < floodEnd && now >= honestFrom + nextPage * 2000000000LL) {
+        if (slowHost && honestFrom && now < floodEnd && now >= honestFrom + nextPage * 2000000000LL) {
             dot.Tell(QStringLiteral("page Lis"));
             ++nextPage;
         }
@@ -1847,8 +1889,9 @@ bool AttackCase(const QString& self, const Attack& a)
         }
     }
     if (slowHost && connectSent)
-        std::printf("  Dot asked Slo for a seat at %s; its lobby lines from then on and its pages to Lis:\n",
-                    qPrintable(since(connectSent)));
+        std::printf("  Dot asked Slo for a seat at %s (the kernel then held %.0f KB for Slo, no longer growing); its"
+                    " lobby lines from then on and its pages to Lis:\n",
+                    qPrintable(since(connectSent)), unsentAtConnect / 1024.0);
     for (const QString& who : {QStringLiteral("Hal"), QStringLiteral("Ivy"), QStringLiteral("Lis")})
         std::printf("  Dot's lobby chat line every %.1f s until %s takes it: %s\n", a.every, qPrintable(who),
                     qPrintable(delays(reached[who], true)));
@@ -1935,7 +1978,7 @@ int Flood(const QString& only, int number)
     // The attacks: lobby-pause takes its pause in seconds instead of flooders (all of them by default).
     const Attack attacks[] = {{QStringLiteral("lobby-long-pages"), 60, 0.5},
                               {QStringLiteral("lobby-pause"), 0, 0.5, 5, 0, -1, 15},
-                              {QStringLiteral("relay-slow-host"), 45, 0.5, 0, 0, 15, 30},
+                              {QStringLiteral("relay-slow-host"), 90, 0.5, 0, 0, 60, 30},
                               {QStringLiteral("lobby-churn"), 60, 0.2},
                               {QStringLiteral("relay-forged"), 30, 0.5, 10, 1},
                               {QStringLiteral("lobby-crowd"), 60, 0.2}};
