@@ -1607,7 +1607,11 @@ bool AttackCase(const QString& self, const Attack& a)
     // The attack, each of its processes printing "GO time" as it starts.
     const QString secs = QString::number(a.seconds);
     std::vector<std::unique_ptr<Child>> attack;
-    const auto add = [&](const QStringList& args) { attack.push_back(std::make_unique<Child>(self, args)); };
+    QStringList attackers;
+    const auto add = [&](const QStringList& args) {
+        attack.push_back(std::make_unique<Child>(self, args));
+        attackers << (args[0] == QLatin1String("flooder") ? args[6] : args[0] == QLatin1String("churn") ? args[5] : QStringLiteral("the crowd"));
+    };
     QString what;
     if (pages) {
         for (int k = 1; k <= 8; ++k)
@@ -1666,8 +1670,9 @@ bool AttackCase(const QString& self, const Attack& a)
     const qint64 floodEnd = start + qint64(a.seconds * 1e9);
     const qint64 giveUp = floodEnd + qint64(a.grace * 1e9);
     const qint64 step = qint64(a.every * 1e9);
-    // relay-slow-host: Dot asks for its seat once lines wait for Slo in the lobby itself, a few
-    // seconds after the kernel's buffer towards Slo stopped growing (by connectAt at the latest).
+    // relay-slow-host: Dot asks for its seat once lines wait for Slo in the lobby itself: 2.5 s
+    // after the kernel's buffer towards Slo stopped growing, past a quarter of the lobby's bound
+    // at this rate and before its stall limit (by connectAt at the latest).
     qint64 honestFrom = slowHost ? 0 : start;
     long unsentToSlo = 0;
     qint64 unsentGrew = start;
@@ -1716,7 +1721,7 @@ bool AttackCase(const QString& self, const Attack& a)
                 unsentToSlo = unsent;
                 unsentGrew = now;
             }
-            if (now >= unsentGrew + 5000000000LL || now >= start + qint64(a.connectAt * 1e9)) {
+            if ((unsentToSlo > 0 && now >= unsentGrew + 2500000000LL) || now >= start + qint64(a.connectAt * 1e9)) {
                 dot.Tell(QStringLiteral("connect Slo"));
                 connectSent = honestFrom = now;
                 unsentAtConnect = unsentToSlo;
@@ -1914,18 +1919,20 @@ bool AttackCase(const QString& self, const Attack& a)
     }
     if (forged)
         std::printf("  relayed lines the programs took: Hal %s, Ivy %s\n", qPrintable(halTook), qPrintable(ivyTook));
-    for (const QString& e : ended) {
+    for (size_t k = 0; k < ended.size(); ++k) {
+        const QString& e = ended[k];
+        const QByteArray who = attackers.value(int(k)).toLocal8Bit();
         const QStringList f = e.split(u' ');
         if (f[0] == QLatin1String("CROWD"))
             std::printf("  the crowd made %s lines, %.1f KB still waited in it at the end, %s links lost\n", qPrintable(f.value(1)),
                         f.value(2).toDouble() / 1024, qPrintable(f.value(3)));
         else if (f[0] == QLatin1String("CHURN"))
-            std::printf("  a loop: %s logins (%.1f a second), %s refused\n", qPrintable(f.value(1)),
+            std::printf("  loop %s: %s logins (%.1f a second), %s refused\n", who.constData(), qPrintable(f.value(1)),
                         f.value(1).toDouble() / a.seconds, qPrintable(f.value(2)));
         else if (f[0] == QLatin1String("SENT"))
-            std::printf("  a sender streamed %.1f MB, still connected\n", f.value(1).toDouble() / 1e6);
+            std::printf("  %s streamed %.1f MB, still connected\n", who.constData(), f.value(1).toDouble() / 1e6);
         else
-            std::printf("  a sender %s\n", e.isEmpty() ? "did not finish" : "was dropped");
+            std::printf("  %s %s\n", who.constData(), e.isEmpty() ? "did not finish" : "was dropped");
     }
     QString rss = QStringLiteral("  lobby memory: %1 MB at the start, peak %2 MB (+%3)")
                       .arg(lobbyBefore / 1024.0, 0, 'f', 1)
