@@ -1580,6 +1580,7 @@ bool AttackCase(const QString& self, const Attack& a)
     if (port.isEmpty())
         return false;
     const qint64 lobbyPid = lobby.p.processId();
+    const long lobbyFresh = RssKb(lobbyPid);
     Child hal(self, {QStringLiteral("online"), port, QStringLiteral("Hal"), QStringLiteral("host")});
     Child ivy(self, {QStringLiteral("online"), port, QStringLiteral("Ivy"), QStringLiteral("idle")});
     if (hal.Wait({QStringLiteral("ONLINE")}, 30000).isEmpty() || ivy.Wait({QStringLiteral("ONLINE")}, 30000).isEmpty())
@@ -1942,7 +1943,8 @@ bool AttackCase(const QString& self, const Attack& a)
         else
             std::printf("  %s %s\n", who.constData(), e.isEmpty() ? "did not finish" : "was dropped");
     }
-    QString rss = QStringLiteral("  lobby memory: %1 MB at the start, peak %2 MB (+%3)")
+    QString rss = QStringLiteral("  lobby memory: %1 MB before any login, %2 MB at the start, peak %3 MB (+%4)")
+                      .arg(lobbyFresh / 1024.0, 0, 'f', 1)
                       .arg(lobbyBefore / 1024.0, 0, 'f', 1)
                       .arg(lobbyPeak / 1024.0, 0, 'f', 1)
                       .arg((lobbyPeak - lobbyBefore) / 1024.0, 0, 'f', 1);
