@@ -4,11 +4,18 @@
 # The last five cases flood the stand-in lobby (a program of its own) with the program itself
 # online there, hosting or only in the lobby: does it stay online, and what does an honest player
 # wait meanwhile.
+# The attack cases put many links at the lobby at once (long pages, honest programs stopped for a
+# while, a slowly reading host, login churn, forged relay lines, a crowd on 30 addresses), with
+# the program hosting, the program in the lobby and honest clients beside them: who stays
+# online, the honest delays, the lobby's memory.
 # Usage: bench/flood.sh [case [flooders]]
 #   case: chat, empty, usr2, steady, lobby-junk, lobby-chat, lobby-page-host, lobby-chat-host,
-#         lobby-chat-idle, relay-hold, relay-chat; all by default
-#   flooders: connections flooding at once in the last five cases, each from a loopback address
-#         of its own (1 by default; relay-hold always 1)
+#         lobby-chat-idle, relay-hold, relay-chat; all of these by default; or one attack:
+#         lobby-long-pages, lobby-pause, relay-slow-host, lobby-churn, relay-forged, lobby-crowd;
+#         or attacks, all six
+#   flooders: connections flooding at once in lobby-page-host ... relay-chat, each from a
+#         loopback address of its own (1 by default; relay-hold always 1); for lobby-pause the
+#         pause in seconds (1, 4, 8, 15 and 30 in turn by default)
 # Builds into build/.
 set -e
 cd "$(dirname "$0")/.."

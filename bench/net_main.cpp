@@ -11,15 +11,19 @@
 //                              lobby-junk, lobby-chat; and with the program itself online at the
 //                              stand-in lobby (its own process), whether it stays online and what
 //                              an honest player waits meanwhile: lobby-page-host,
-//                              lobby-chat-host, lobby-chat-idle, relay-hold, relay-chat
+//                              lobby-chat-host, lobby-chat-idle, relay-hold, relay-chat; and
+//                              attacks on the lobby with every honest part beside them:
+//                              lobby-long-pages, lobby-pause, relay-slow-host, lobby-churn,
+//                              relay-forged, lobby-crowd, or "attacks" for all six
 //
 // moves and chat measure the loopback round trip between two processes in the same run, in turn
 // with the measured moves (pairs in turn), and print min/median/max of both and the ratio of the
 // medians. Clocks: CLOCK_MONOTONIC, one for every process of the machine.
 //
 // The same program plays every part; the driver starts the others as "host", "player" and "echo"
-// (and for the floods "flooder", "listeners", "lobby", "online" and "lobbyist"), the stand-in lobby
-// of the lobby floods as the program of its own that players run.
+// (and for the floods "flooder", "listeners", "lobby", "online", "lobbyist", "crowd", "churn" and
+// "slowreader"), the stand-in lobby of the lobby floods as the program of its own that players
+// run.
 
 #include <QApplication>
 #include <QDir>
@@ -31,6 +35,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -411,8 +416,10 @@ bool Until(const std::function<bool()>& done, int ms = 5000)
 }
 
 // Logs a connection in to the lobby on `port` as `name`, from the loopback address `from` (the
-// lobby takes at most 8 connections from one address).
-bool LobbyLogin(PlixSocket& sock, int port, const QString& name, const QString& from)
+// lobby takes at most 8 connections from one address). Gives up once the lobby closes the link or
+// after `ms`; `bound` sees the socket before it connects.
+bool LobbyLogin(PlixSocket& sock, int port, const QString& name, const QString& from, int ms = 5000,
+                const std::function<void(int fd)>& bound = {})
 {
     bool online = false;
     sock.SetHashType(QStringLiteral("B"));
@@ -426,8 +433,10 @@ bool LobbyLogin(PlixSocket& sock, int port, const QString& name, const QString& 
             online = true;
     });
     sock.Socket()->bind(QHostAddress(from));
+    if (bound)
+        bound(int(sock.Socket()->socketDescriptor()));
     sock.Socket()->connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), quint16(port));
-    Until([&] { return online; });
+    Until([&] { return online || sock.Socket()->state() == QAbstractSocket::UnconnectedState; }, ms);
     QObject::disconnect(made);
     QObject::disconnect(got);
     return online;
@@ -469,21 +478,27 @@ QByteArray ReadCommand()
     return line;
 }
 
-// Keeps the link open, reading and dropping whatever comes, until the driver says anything.
-void Linger(int fd)
+// Keeps the links open, reading and dropping whatever comes, until the driver says anything.
+void Linger(const std::vector<int>& fds)
 {
-    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {fd, POLLIN, 0}};
+    std::vector<pollfd> p{{STDIN_FILENO, POLLIN, 0}};
+    for (const int fd : fds)
+        p.push_back({fd, POLLIN, 0});
     static char scratch[1 << 16];
-    while (::poll(p, 2, -1) >= 0 && !p[0].revents) {
-        if (p[1].revents && ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT) <= 0)
-            p[1].fd = -1;
+    while (::poll(p.data(), p.size(), -1) >= 0 && !p[0].revents) {
+        for (size_t k = 1; k < p.size(); ++k) {
+            if (p[k].revents && ::recv(p[k].fd, scratch, sizeof scratch, MSG_DONTWAIT) <= 0)
+                p[k].fd = -1;
+        }
     }
 }
 
 // flooder <kind> <port> <seconds> [rate [from name to]]: prints "GO time" as it starts, then
 // "SENT bytes" or "LOST". Given a loopback address to connect from, it logs in to the lobby under
 // `name` and keeps its link open afterwards until the driver says quit; `to` is the player it
-// pages (pages) or the host it joins through the relay (relay, relay-hold). Once seated, relay and
+// pages (pages), the host it joins through the relay (relay, relay-hold) or the player it sends
+// a host's relayed lines without hosting (forged); long-pages pages nobody with 20,000-character
+// names. Once seated, relay and
 // relay-hold print "JOINED" and wait for "go"; relay-hold puts a lobby chat line "honest <k>"
 // among its game lines every half second, each printed as "S <k> time".
 int Flooder(const QString& kind, int port, double seconds, qint64 rate, const QString& from, const QString& name,
@@ -526,6 +541,14 @@ int Flooder(const QString& kind, int port, double seconds, qint64 rate, const QS
             next = [](qint64 k) { return QStringLiteral("ChatMe|line %1 of a stream that does not stop").arg(k); };
         } else if (kind == QLatin1String("pages")) {
             next = [to](qint64) { return QStringLiteral("Pageer|") + to; };
+        } else if (kind == QLatin1String("long-pages")) {
+            // A page to nobody: a name of 20,000 characters.
+            next = [](qint64) { return QStringLiteral("Pageer|") + QString(20000, u'n'); };
+        } else if (kind == QLatin1String("forged")) {
+            // A host's line to its relayed player, from one that hosts nothing.
+            next = [to](qint64 k) {
+                return RelayLine::ToClient(to, GameLine::Chat(QStringLiteral("line %1 of a forged stream").arg(k)));
+            };
         } else if (kind.startsWith(QLatin1String("relay"))) {
             sock->Send(QStringLiteral("ChatMe"));
             if (!RelayJoin(*sock, to, name))
@@ -560,7 +583,7 @@ int Flooder(const QString& kind, int port, double seconds, qint64 rate, const QS
     const qint64 sent = Stream(fd, sock->Codec(), next, seconds, rate, due);
     Say(sent < 0 ? QStringLiteral("LOST") : QStringLiteral("SENT %1").arg(sent));
     if (!from.isEmpty() && sent >= 0)
-        Linger(fd);
+        Linger({fd});
     return 0;
 }
 
@@ -601,6 +624,182 @@ int Listeners(int port, int count)
     return 0;
 }
 
+// crowd <port> <first> <addresses> <per address> <length> <seconds> <prefix>: lobby clients, `per
+// address` from each of `addresses` loopback addresses from 127.0.0.<first> on, each saying a
+// lobby chat line of about `length` characters ten times a second (the steady rate of its
+// allowance) once told "go", reading and dropping whatever comes. A line the kernel does not
+// take waits in the client, as in a program. Prints "READY", "GO time", then "CROWD <lines made>
+// <bytes still waiting> <links lost>", and keeps its links until the driver says anything.
+int Crowd(int port, int first, int addresses, int perAddress, int length, double seconds, const QString& prefix)
+{
+    struct Link
+    {
+        std::unique_ptr<PlixSocket> sock;
+        int fd = -1;
+        QByteArray pending;
+        qint64 made = 0;
+    };
+    std::vector<Link> links;
+    for (int a = 0; a < addresses; ++a) {
+        for (int k = 0; k < perAddress; ++k) {
+            Link link;
+            link.sock = std::make_unique<PlixSocket>();
+            const QString name = prefix + QString::number(links.size() + 1);
+            if (!LobbyLogin(*link.sock, port, name, QStringLiteral("127.0.0.%1").arg(first + a), 20000))
+                return 1;
+            link.fd = int(link.sock->Socket()->socketDescriptor());
+            links.push_back(std::move(link));
+        }
+    }
+    Say(QStringLiteral("READY"));
+    if (ReadCommand() != "go")
+        return 0;
+    const qint64 start = Now();
+    Say(QStringLiteral("GO %1").arg(start));
+    const qint64 end = start + qint64(seconds * 1e9);
+    constexpr qint64 period = 100000000;   // ten lines a second
+    const qint64 n = qint64(links.size());
+    const QString pad = QStringLiteral(" a line within its allowance").repeated(length / 28 + 1);
+    std::vector<pollfd> fds(links.size());
+    static char scratch[1 << 16];
+    qint64 lost = 0;
+    while (Now() < end) {
+        const qint64 now = Now();
+        qint64 wake = end;
+        for (size_t k = 0; k < links.size(); ++k) {
+            Link& l = links[k];
+            // Spread over the period, so the lines do not all leave at once.
+            const qint64 offset = start + qint64(k) * period / n;
+            while (l.fd >= 0 && offset + l.made * period <= now) {
+                const QString text = QStringLiteral("%1.%2").arg(k).arg(l.made) + pad;
+                l.pending += l.sock->Codec().Roll(QStringLiteral("ChatMe|") + text.left(length)) + '\r';
+                ++l.made;
+            }
+            wake = std::min(wake, offset + l.made * period);
+            fds[k] = {l.fd, short(POLLIN | (l.pending.isEmpty() ? 0 : POLLOUT)), 0};
+        }
+        const int ms = int(std::clamp<qint64>((wake - now) / 1000000, 1, 20));
+        if (::poll(fds.data(), fds.size(), ms) < 0)
+            break;
+        for (size_t k = 0; k < links.size(); ++k) {
+            Link& l = links[k];
+            if (l.fd < 0)
+                continue;
+            bool gone = (fds[k].revents & (POLLERR | POLLHUP)) != 0;
+            if (!gone && (fds[k].revents & POLLIN))
+                gone = ::recv(l.fd, scratch, sizeof scratch, MSG_DONTWAIT) == 0;
+            if (!gone && (fds[k].revents & POLLOUT)) {
+                const ssize_t w = ::send(l.fd, l.pending.constData(), size_t(l.pending.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (w > 0)
+                    l.pending.remove(0, w);
+                else if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                    gone = true;
+            }
+            if (gone) {
+                l.fd = -1;
+                ++lost;
+            }
+        }
+    }
+    qint64 made = 0;
+    qint64 waiting = 0;
+    std::vector<int> open;
+    for (const Link& l : links) {
+        made += l.made;
+        waiting += l.pending.size();
+        if (l.fd >= 0)
+            open.push_back(l.fd);
+    }
+    Say(QStringLiteral("CROWD %1 %2 %3").arg(made).arg(waiting).arg(lost));
+    Linger(open);
+    return 0;
+}
+
+// churn <port> <from> <seconds> <lines> <prefix>: logs in from `from`, says `lines` lobby chat
+// lines in one write, leaves once the last of them came back, and again, until the time is up (a
+// refused login is tried again at once). Prints "GO time", then "CHURN <logins> <refused>".
+int Churn(int port, const QString& from, double seconds, int lines, const QString& prefix)
+{
+    const qint64 start = Now();
+    Say(QStringLiteral("GO %1").arg(start));
+    const qint64 end = start + qint64(seconds * 1e9);
+    int logins = 0;
+    int refused = 0;
+    for (int round = 0; Now() < end; ++round) {
+        PlixSocket sock;
+        if (!LobbyLogin(sock, port, prefix + QString::number(round), from, 2000)) {
+            ++refused;
+            continue;
+        }
+        ++logins;
+        QStringList said;
+        for (int k = 0; k < lines; ++k)
+            said << QStringLiteral("ChatMe|churn %1 line %2").arg(round).arg(k);
+        // Leaves once the lobby has passed its last line on (it comes back too), so that every
+        // line reaches the others.
+        const QString last = said.last().mid(7);
+        bool passed = false;
+        QObject::connect(&sock, &PlixSocket::CmdReceived, &sock, [&](const QString& c, const QString& d) {
+            passed = passed || (c == QLatin1String("ChatMe") && d.endsWith(last));
+        });
+        sock.Send(said.join(u'\r'));
+        Until([&] { return passed || sock.Socket()->state() == QAbstractSocket::UnconnectedState; }, 2000);
+        sock.Socket()->disconnectFromHost();
+        Until([&] { return sock.Socket()->state() == QAbstractSocket::UnconnectedState; }, 1000);
+    }
+    Say(QStringLiteral("CHURN %1 %2").arg(logins).arg(refused));
+    return 0;
+}
+
+// slowreader <port> <from> <name> <bytes a second> <buffer> host|idle: a lobby client with the
+// chat on whose socket buffers are asked for `buffer` bytes (the kernel doubles it) and that
+// reads `bytes a second`, a tenth every 100 ms, like a slow link; "host" lists a relayed game
+// first. Prints "READY", "LOST time" once the lobby closes it, and when told anything "READ
+// <bytes> <lines>".
+int SlowReader(int port, const QString& from, const QString& name, int rate, int buffer, bool hosting)
+{
+    PlixSocket sock;
+    sock.Socket()->setReadBufferSize(16 * 1024);
+    const bool in = LobbyLogin(sock, port, name, from, 10000, [buffer](int fd) {
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+    });
+    if (!in)
+        return 1;
+    sock.Send(QStringLiteral("ChatMe"));
+    if (hosting)
+        sock.Send(QStringLiteral("HostMe|*0|1|0|0|0|0|0|0|4"));
+    const int fd = int(sock.Socket()->socketDescriptor());
+    Say(QStringLiteral("READY"));
+    static char scratch[1 << 16];
+    const qint64 slice = std::min<qint64>(rate / 10, sizeof scratch);
+    qint64 read = 0;
+    qint64 lines = 0;
+    qint64 next = Now();
+    bool open = true;
+    while (true) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        const int ms = int(std::max<qint64>(0, (next - Now()) / 1000000));
+        if (::poll(&p, 1, ms) < 0 || p.revents)
+            break;
+        if (Now() < next)
+            continue;
+        next += 100000000;
+        if (!open)
+            continue;
+        const ssize_t n = ::recv(fd, scratch, size_t(slice), MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            open = false;
+            Say(QStringLiteral("LOST %1").arg(Now()));
+        } else if (n > 0) {
+            read += n;
+            lines += std::count(scratch, scratch + n, '\r');
+        }
+    }
+    Say(QStringLiteral("READ %1 %2").arg(read).arg(lines));
+    return 0;
+}
+
 int Lobby()
 {
     LobbyServer server;
@@ -626,7 +825,7 @@ int HonestNumber(const QString& text)
 // online <port> <name> host|idle: the program as a player has it, its Login window online at the
 // lobby on `port` as `name`, hosting with its table shown or only in the lobby. Prints "ONLINE"
 // once there, "R <k> time" as it takes another player's lobby chat line "honest <k>", "OFFLINE
-// time" when it loses the lobby.
+// time" when it loses the lobby; "count" prints "COUNT <relayed lines taken> time".
 int OnlineProgram(int port, const QString& name, bool hosting)
 {
     using namespace znkGlobals;
@@ -641,10 +840,12 @@ int OnlineProgram(int port, const QString& name, bool hosting)
     if (hosting)
         login->MaxPref_Action(2);   // four players: seats for the relayed ones
     // After the window's own handler: the line has been taken.
+    static qint64 relayed = 0;
     QObject::connect(link, &PlixSocket::CmdReceived, login, [](const QString& c, const QString& d) {
         const int k = c == QLatin1String("ChatMe") ? HonestNumber(d.section(u'|', 2)) : -1;
         if (k >= 0)
             Say(QStringLiteral("R %1 %2").arg(k).arg(Now()));
+        relayed += c == RelayLine::Command;
     });
     QObject::connect(link, &PlixSocket::Disconnected, login, [] { Say(QStringLiteral("OFFLINE %1").arg(Now())); });
     login->Online()->Push();
@@ -660,6 +861,8 @@ int OnlineProgram(int port, const QString& name, bool hosting)
     Commands commands([](const QString& line) {
         if (line == QLatin1String("quit"))
             QCoreApplication::exit(0);
+        else if (line == QLatin1String("count"))
+            Say(QStringLiteral("COUNT %1 %2").arg(relayed).arg(Now()));
     });
     return QCoreApplication::exec();
 }
@@ -669,7 +872,10 @@ int OnlineProgram(int port, const QString& name, bool hosting)
 // the lobby chat line "honest <k>", "game <k>" the same to the table; each printed as "S <k>
 // time". Prints "READY", then "E <k> time" when its own line comes back, "R <k> time" for
 // another's, "GONE <name> time" and "NOHOST <name> time" as the lobby withdraws a player or a
-// game, "LOST time" when its own link is lost.
+// game, "LOST time" when its own link is lost. "page <name>" pages that player ("SP <n> time",
+// n counting from 1), and a page that comes is "P <from> time"; "connect <host>" asks a host for
+// a seat through the relay ("SC time"), as a joining program's first line; "count" prints "COUNT
+// <lines> <others' chat lines> time", every line taken so far.
 int Lobbyist(int port, const QString& name, const QString& from, const QString& host)
 {
     PlixSocket sock;
@@ -680,9 +886,17 @@ int Lobbyist(int port, const QString& name, const QString& from, const QString& 
     if (!host.isEmpty() && !RelayJoin(sock, host, name))
         return 1;
     const QString echo = host + QStringLiteral("|Client|Chat|[") + name + QStringLiteral("] ");
+    qint64 lines = 0;
+    qint64 chat = 0;
+    int pages = 0;
     QObject::connect(&sock, &PlixSocket::CmdReceived, &sock, [&](const QString& c, const QString& data) {
         const QString d = data.mid(1);
-        if (c == QLatin1String("ChatMe")) {
+        ++lines;
+        if (c == QLatin1String("ChatMe") && d.contains(u'|') && !znkGlobals::SameText(d.section(u'|', 0, 0), name))
+            ++chat;
+        if (c == QLatin1String("Pageer")) {
+            Say(QStringLiteral("P %1 %2").arg(d).arg(Now()));
+        } else if (c == QLatin1String("ChatMe")) {
             const int k = HonestNumber(d.section(u'|', 1));
             const bool own = znkGlobals::SameText(d.section(u'|', 0, 0), name);
             if (k >= 0)
@@ -705,6 +919,14 @@ int Lobbyist(int port, const QString& name, const QString& from, const QString& 
             Say(QStringLiteral("S %1 %2").arg(f[1]).arg(Now()));
             sock.Send(f[0] == QLatin1String("lobby") ? QStringLiteral("ChatMe|") + text
                                                      : RelayLine::ToHost(host, GameLine::Chat(text)));
+        } else if (f.size() == 2 && f[0] == QLatin1String("page")) {
+            Say(QStringLiteral("SP %1 %2").arg(++pages).arg(Now()));
+            sock.Send(QStringLiteral("Pageer|") + f[1]);
+        } else if (f.size() == 2 && f[0] == QLatin1String("connect")) {
+            Say(QStringLiteral("SC %1").arg(Now()));
+            sock.Send(RelayLine::HostConnect(f[1]));
+        } else if (f[0] == QLatin1String("count")) {
+            Say(QStringLiteral("COUNT %1 %2 %3").arg(lines).arg(chat).arg(Now()));
         }
     });
     Say(QStringLiteral("READY"));
@@ -1008,6 +1230,25 @@ long RssKb(qint64 pid)
     return 0;
 }
 
+// What the kernel holds unsent on the lobby's connection (listening on `port`) to the client at
+// the loopback address `to`, in bytes; -1 when there is none.
+long LobbyUnsentTo(int port, const QString& to)
+{
+    QFile f(QStringLiteral("/proc/net/tcp"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const quint32 ip = QHostAddress(to).toIPv4Address();
+    // Addresses in the kernel's byte order, as printed there.
+    const QByteArray remote = QByteArray::number(qFromBigEndian(ip), 16).rightJustified(8, '0').toUpper() + ':';
+    const QByteArray local = ':' + QByteArray::number(port, 16).rightJustified(4, '0').toUpper();
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> w = line.simplified().split(' ');
+        if (w.size() > 4 && w[1].endsWith(local) && w[2].startsWith(remote))
+            return w[4].split(':').first().toLong(nullptr, 16);
+    }
+    return -1;
+}
+
 // One flood case against a fresh receiver: its growth while the flooder streams.
 bool FloodCase(const QString& self, const QString& kind, double seconds, qint64 rate)
 {
@@ -1288,8 +1529,448 @@ bool LobbyFloodCase(const QString& self, const QString& kind, double seconds, in
     return true;
 }
 
-int Flood(const QString& only, int flooders)
+// The attacks on the stand-in lobby below, each against a fresh lobby (the program players run,
+// a process of its own) with every honest part a process of its own over loopback: Hal, the
+// program hosting with its table shown, Dot seated at its table through the relay; Ivy, the
+// program only in the lobby; Lis, a lobby client that listens and counts. Every `every` seconds
+// while the attack lasts Dot says a line at the table (until it comes back to Dot through Hal) and
+// one in the lobby chat (until Hal, Ivy and Lis take it); then the case waits up to `grace` s for
+// those still on their way.
+//   lobby-long-pages  8 links from one address page nobody with 20,000-character lines as fast as
+//                     their sockets take them, 60 s; the lobby's memory every 10 s and after they
+//                     leave
+//   lobby-pause       8 links from one address chat at their allowance (10 lines of 200
+//                     characters a second each) while Hal and Ivy are stopped (SIGSTOP) for
+//                     `pause` s from 5 s in
+//   relay-slow-host   the same chat from 32 links on 4 addresses while Slo, a scripted host
+//                     reading 8 KB a second with socket buffers of 128 KB, is listed; once lines
+//                     wait for Slo in the lobby (60 s in at the latest) Dot (not seated) asks Slo
+//                     for a seat through the relay, then says its lobby lines and pages Lis
+//                     every 2 s
+//   lobby-churn       8 loops on one address log in, say 49 chat lines and leave, 60 s
+//   relay-forged      two links stream a host's relayed lines ("GameOn|<name>|Client|...") that
+//                     nobody hosts, as fast as their sockets take them, one at Ivy, stopped for
+//                     1 s from 10 s in, one at Slo, reading 32 KB a second with small socket
+//                     buffers, 30 s
+//   lobby-crowd       240 links on 30 addresses (8 each) chat at their allowance (10 lines a
+//                     second each), 60 s
+struct Attack
 {
+    QString kind;
+    double seconds = 60;
+    double every = 0.5;
+    double pauseAt = 0;      // Hal and Ivy (relay-forged: Ivy) stopped then,
+    double pauseFor = 0;     // for so long
+    double connectAt = -1;   // relay-slow-host: Dot's seat request to Slo
+    double grace = 20;
+};
+
+bool AttackCase(const QString& self, const Attack& a)
+{
+    const QString& kind = a.kind;
+    const bool slowHost = kind == QLatin1String("relay-slow-host");
+    const bool forged = kind == QLatin1String("relay-forged");
+    const bool pages = kind == QLatin1String("lobby-long-pages");
+    const bool churn = kind == QLatin1String("lobby-churn");
+    const bool crowd = kind == QLatin1String("lobby-crowd");
+    const bool seated = !slowHost;   // Dot at Hal's table
+    Child lobby(QStringLiteral(QUILLORY_LOBBY), {QStringLiteral("--port"), QStringLiteral("0")});
+    lobby.takesCommands = false;
+    const QString port = lobby.Wait({QStringLiteral("quillory-lobby:")}, 10000).section(u':', -1);
+    if (port.isEmpty())
+        return false;
+    const qint64 lobbyPid = lobby.p.processId();
+    const long lobbyFresh = RssKb(lobbyPid);
+    Child hal(self, {QStringLiteral("online"), port, QStringLiteral("Hal"), QStringLiteral("host")});
+    Child ivy(self, {QStringLiteral("online"), port, QStringLiteral("Ivy"), QStringLiteral("idle")});
+    if (hal.Wait({QStringLiteral("ONLINE")}, 30000).isEmpty() || ivy.Wait({QStringLiteral("ONLINE")}, 30000).isEmpty())
+        return false;
+    // A stopped program goes on again whatever happens, so that it can be told to quit.
+    struct Resume
+    {
+        std::vector<pid_t> pids;
+        void Go()
+        {
+            for (const pid_t pid : pids)
+                ::kill(pid, SIGCONT);
+            pids.clear();
+        }
+        ~Resume() { Go(); }
+    } resume;
+    std::unique_ptr<Child> slo;
+    if (slowHost || forged) {
+        slo = std::make_unique<Child>(
+            self, QStringList{QStringLiteral("slowreader"), port, QStringLiteral("127.0.0.5"), QStringLiteral("Slo"),
+                              QString::number(slowHost ? 8 * 1024 : 32 * 1024),
+                              QString::number(slowHost ? 64 * 1024 : 8 * 1024),
+                              slowHost ? QStringLiteral("host") : QStringLiteral("idle")});
+        if (slo->Wait({QStringLiteral("READY")}, 20000).isEmpty())
+            return false;
+    }
+    Child dot(self, {QStringLiteral("lobbyist"), port, QStringLiteral("Dot"), QStringLiteral("127.0.0.3"),
+                     seated ? QStringLiteral("Hal") : QString()});
+    Child lis(self, {QStringLiteral("lobbyist"), port, QStringLiteral("Lis"), QStringLiteral("127.0.0.4"), QString()});
+    if (dot.Wait({QStringLiteral("READY")}, 20000).isEmpty() || lis.Wait({QStringLiteral("READY")}, 20000).isEmpty())
+        return false;
+
+    // The attack, each of its processes printing "GO time" as it starts.
+    const QString secs = QString::number(a.seconds);
+    std::vector<std::unique_ptr<Child>> attack;
+    QStringList attackers;
+    const auto add = [&](const QStringList& args) {
+        attack.push_back(std::make_unique<Child>(self, args));
+        attackers << (args[0] == QLatin1String("flooder") ? args[6] : args[0] == QLatin1String("churn") ? args[5] : QStringLiteral("the crowd"));
+    };
+    QString what;
+    if (pages) {
+        for (int k = 1; k <= 8; ++k)
+            add({QStringLiteral("flooder"), QStringLiteral("long-pages"), port, secs, QStringLiteral("0"),
+                 QStringLiteral("127.0.0.20"), QStringLiteral("Pg%1").arg(k), QString()});
+        what = QStringLiteral("8 links from 127.0.0.20 paging nobody with 20,000-character lines as fast as their sockets take them");
+    } else if (churn) {
+        for (int k = 1; k <= 8; ++k)
+            add({QStringLiteral("churn"), port, QStringLiteral("127.0.0.20"), secs, QStringLiteral("49"),
+                 QStringLiteral("Ch%1x").arg(k)});
+        what = QStringLiteral("8 loops from 127.0.0.20 logging in, saying 49 lobby chat lines and leaving");
+    } else if (forged) {
+        add({QStringLiteral("flooder"), QStringLiteral("forged"), port, secs, QStringLiteral("0"),
+             QStringLiteral("127.0.0.20"), QStringLiteral("Fa"), QStringLiteral("Ivy")});
+        add({QStringLiteral("flooder"), QStringLiteral("forged"), port, secs, QStringLiteral("0"),
+             QStringLiteral("127.0.0.21"), QStringLiteral("Fb"), QStringLiteral("Slo")});
+        what = QStringLiteral("Fa and Fb, hosting nothing, streaming a host's relayed lines at Ivy and at Slo (reading 32 KB a second) as fast as their sockets take them");
+    } else {
+        // The kernel takes megabytes towards a slow reader before anything waits in the lobby:
+        // relay-slow-host fills that with four addresses' worth in well under a minute.
+        const int addresses = crowd ? 30 : slowHost ? 4 : 1;
+        add({QStringLiteral("crowd"), port, QStringLiteral("20"), QString::number(addresses), QStringLiteral("8"),
+             crowd ? QStringLiteral("60") : QStringLiteral("200"), secs, QStringLiteral("Cr")});
+        if (attack.back()->Wait({QStringLiteral("READY")}, 120000).isEmpty())
+            return false;
+        attack.back()->Tell(QStringLiteral("go"));
+        what = crowd      ? QStringLiteral("240 links on 127.0.0.20-49 (8 each) saying 10 lobby chat lines of 60 characters a second each")
+               : slowHost ? QStringLiteral("32 links on 127.0.0.20-23 (8 each) saying 10 lobby chat lines of 200 characters a second each")
+                          : QStringLiteral("8 links from 127.0.0.20 saying 10 lobby chat lines of 200 characters a second each");
+    }
+    qint64 start = 0;
+    for (auto& c : attack) {
+        const QString go = c->Wait({QStringLiteral("GO")}, 60000);
+        if (go.isEmpty())
+            return false;
+        start = start ? std::min(start, go.section(u' ', 1).toLongLong()) : go.section(u' ', 1).toLongLong();
+    }
+    const long lobbyBefore = RssKb(lobbyPid);
+    long lobbyPeak = lobbyBefore;
+    std::vector<std::pair<int, long>> rssAt;   // seconds in, kB
+
+    // Dot's table lines are numbered from 1, its lobby lines from 100,000.
+    constexpr int lobbyFirst = 100000;
+    std::map<int, qint64> sent;
+    std::map<int, qint64> back;                          // back at Dot
+    std::map<QString, std::map<int, qint64>> reached;    // lobby lines at Hal, Ivy, Lis
+    std::vector<qint64> pageSent;
+    std::vector<qint64> pageGot;
+    qint64 connectSent = 0;
+    std::map<QString, qint64> gone;      // the lobby's "NoLine" of a player, as Dot or Lis saw it first
+    std::map<QString, qint64> offline;   // a program's own loss of the lobby, a client's of its link
+    qint64 halWithdrawn = 0;
+    std::vector<std::pair<qint64, qint64>> counts;   // Lis: time, others' chat lines so far
+    std::vector<QString> ended(attack.size());
+    QString sloRead;
+    const qint64 floodEnd = start + qint64(a.seconds * 1e9);
+    const qint64 giveUp = floodEnd + qint64(a.grace * 1e9);
+    const qint64 step = qint64(a.every * 1e9);
+    // relay-slow-host: Dot asks for its seat once lines wait for Slo in the lobby itself: 2.5 s
+    // after the kernel's buffer towards Slo stopped growing, past a quarter of the lobby's bound
+    // at this rate and before its stall limit (by connectAt at the latest).
+    qint64 honestFrom = slowHost ? 0 : start;
+    long unsentToSlo = 0;
+    qint64 unsentGrew = start;
+    long unsentAtConnect = 0;
+    const qint64 pauseAt = start + qint64(a.pauseAt * 1e9);
+    const qint64 pauseEnd = pauseAt + qint64(a.pauseFor * 1e9);
+    bool paused = false;
+    bool pauseOver = a.pauseFor <= 0;
+    int next = 1;
+    int nextPage = 1;
+    qint64 nextSample = 0;
+    qint64 nextCount = start;
+    int nextRss = 10;
+    const auto at = [](const QString& line, int field) { return line.section(u' ', field, field).toLongLong(); };
+    const auto first = [](std::map<QString, qint64>& into, const QString& who, qint64 t) {
+        if (!into.count(who))
+            into[who] = t;
+    };
+    const auto fromDotOrLis = [&](const QString& line) {
+        if (line.startsWith(QLatin1String("GONE ")))
+            first(gone, line.section(u' ', 1, 1), at(line, 2));
+        else if (line.startsWith(QLatin1String("NOHOST ")) && line.section(u' ', 1, 1).endsWith(QLatin1String("Hal")))
+            halWithdrawn = halWithdrawn ? halWithdrawn : at(line, 2);
+    };
+    const auto out = [&](const QString& who) { return gone.count(who) || offline.count(who); };
+    while (Now() < giveUp) {
+        QCoreApplication::processEvents();
+        ::usleep(2000);
+        const qint64 now = Now();
+        if (!paused && !pauseOver && now >= pauseAt) {
+            paused = true;
+            if (!forged)
+                resume.pids.push_back(pid_t(hal.p.processId()));
+            resume.pids.push_back(pid_t(ivy.p.processId()));
+            for (const pid_t pid : resume.pids)
+                ::kill(pid, SIGSTOP);
+        }
+        if (paused && now >= pauseEnd) {
+            paused = false;
+            pauseOver = true;
+            resume.Go();
+        }
+        if (slowHost && !connectSent && now >= nextSample) {
+            const long unsent = LobbyUnsentTo(port.toInt(), QStringLiteral("127.0.0.5"));
+            if (unsent > unsentToSlo) {
+                unsentToSlo = unsent;
+                unsentGrew = now;
+            }
+            if ((unsentToSlo > 0 && now >= unsentGrew + 2500000000LL) || now >= start + qint64(a.connectAt * 1e9)) {
+                dot.Tell(QStringLiteral("connect Slo"));
+                connectSent = honestFrom = now;
+                unsentAtConnect = unsentToSlo;
+            }
+        }
+        if (honestFrom && now < floodEnd && now >= honestFrom + next * step) {
+            if (seated)
+                dot.Tell(QStringLiteral("game %1").arg(next));
+            dot.Tell(QStringLiteral("lobby %1").arg(lobbyFirst + next));
+            ++next;
+        }
+        if (slowHost && honestFrom && now < floodEnd && now >= honestFrom + nextPage * 2000000000LL) {
+            dot.Tell(QStringLiteral("page Lis"));
+            ++nextPage;
+        }
+        if (now >= nextSample) {
+            nextSample = now + 100000000;
+            lobbyPeak = std::max(lobbyPeak, RssKb(lobbyPid));
+        }
+        if (pages && now >= start + nextRss * 1000000000LL && now <= floodEnd + 500000000) {
+            rssAt.push_back({nextRss, RssKb(lobbyPid)});
+            nextRss += 10;
+        }
+        if ((churn || crowd) && now >= nextCount && now <= floodEnd + 1000000000) {
+            lis.Tell(QStringLiteral("count"));
+            nextCount += 1000000000;
+        }
+        for (const QString& line : dot.Printed()) {
+            if (line.startsWith(QLatin1String("S ")))
+                sent[line.section(u' ', 1, 1).toInt()] = at(line, 2);
+            else if (line.startsWith(QLatin1String("E ")) && line.section(u' ', 1, 1).toInt() < lobbyFirst)
+                back[line.section(u' ', 1, 1).toInt()] = at(line, 2);
+            else if (line.startsWith(QLatin1String("SP ")))
+                pageSent.push_back(at(line, 2));
+            else if (line.startsWith(QLatin1String("LOST ")))
+                first(offline, QStringLiteral("Dot"), at(line, 1));
+            else
+                fromDotOrLis(line);
+        }
+        for (const QString& line : lis.Printed()) {
+            if (line.startsWith(QLatin1String("R ")))
+                reached[QStringLiteral("Lis")][line.section(u' ', 1, 1).toInt()] = at(line, 2);
+            else if (line.startsWith(QLatin1String("P Dot ")))
+                pageGot.push_back(at(line, 2));
+            else if (line.startsWith(QLatin1String("COUNT ")))
+                counts.push_back({at(line, 3), at(line, 2)});
+            else if (line.startsWith(QLatin1String("LOST ")))
+                first(offline, QStringLiteral("Lis"), at(line, 1));
+            else
+                fromDotOrLis(line);
+        }
+        for (auto* program : {&hal, &ivy}) {
+            const QString who = program == &hal ? QStringLiteral("Hal") : QStringLiteral("Ivy");
+            for (const QString& line : program->Printed()) {
+                if (line.startsWith(QLatin1String("R ")))
+                    reached[who][line.section(u' ', 1, 1).toInt()] = at(line, 2);
+                else if (line.startsWith(QLatin1String("OFFLINE ")))
+                    first(offline, who, at(line, 1));
+            }
+        }
+        if (slo) {
+            for (const QString& line : slo->Printed()) {
+                if (line.startsWith(QLatin1String("LOST ")))
+                    first(offline, QStringLiteral("Slo"), at(line, 1));
+            }
+        }
+        for (size_t k = 0; k < attack.size(); ++k) {
+            for (const QString& line : attack[k]->Printed()) {
+                if (line.startsWith(QLatin1String("SENT")) || line.startsWith(QLatin1String("LOST"))
+                    || line.startsWith(QLatin1String("CROWD")) || line.startsWith(QLatin1String("CHURN")))
+                    ended[k] = line;
+            }
+        }
+        // Done once the attack is over and every honest line is in, or can no longer come.
+        if (now < floodEnd + 1000000000 || paused
+            || !std::all_of(ended.begin(), ended.end(), [](const QString& e) { return !e.isEmpty(); }))
+            continue;
+        bool all = out(QStringLiteral("Dot")) || pageGot.size() >= pageSent.size() || out(QStringLiteral("Lis"));
+        for (const auto& [k, t0] : sent) {
+            if (k < lobbyFirst) {
+                all = all && (back.count(k) || out(QStringLiteral("Hal")) || out(QStringLiteral("Dot")));
+                continue;
+            }
+            for (const QString& who : {QStringLiteral("Hal"), QStringLiteral("Ivy"), QStringLiteral("Lis")})
+                all = all && (reached[who].count(k) || out(who));
+        }
+        if (all)
+            break;
+    }
+    const qint64 end = Now();
+    resume.Go();
+    if (slo) {
+        slo->Tell(QStringLiteral("count"));
+        sloRead = slo->Wait({QStringLiteral("READ")}, 5000);
+    }
+    QString halTook;
+    QString ivyTook;
+    if (forged) {
+        hal.Tell(QStringLiteral("count"));
+        ivy.Tell(QStringLiteral("count"));
+        halTook = hal.Wait({QStringLiteral("COUNT")}, 5000).section(u' ', 1, 1);
+        ivyTook = ivy.Wait({QStringLiteral("COUNT")}, 5000).section(u' ', 1, 1);
+    }
+    // The attackers leave: what the lobby keeps of them afterwards.
+    std::vector<std::pair<int, long>> rssAfter;
+    if (pages || crowd) {
+        attack.clear();
+        const qint64 left = Now();
+        for (const int s : {1, 5, 10}) {
+            while (Now() < left + s * 1000000000LL)
+                ::usleep(50000);
+            rssAfter.push_back({s, RssKb(lobbyPid)});
+        }
+    }
+
+    const auto since = [start](qint64 t) { return QStringLiteral("%1 s").arg((t - start) / 1e9, 0, 'f', 1); };
+    const auto delays = [&](const std::map<int, qint64>& arrivals, bool lobbyLines) {
+        Stats d;
+        int missing = 0;
+        int counted = 0;
+        for (const auto& [k, t0] : sent) {
+            if ((k >= lobbyFirst) != lobbyLines)
+                continue;
+            ++counted;
+            const auto it = arrivals.find(k);
+            if (it != arrivals.end())
+                d.Add(it->second - t0);
+            else
+                ++missing;
+        }
+        QString text = d.Ms();
+        if (missing)
+            text += QStringLiteral("; %1 of %2 never arrived").arg(missing).arg(counted);
+        return text;
+    };
+    const auto fate = [&](const QString& who) {
+        if (!out(who))
+            return QStringLiteral("stayed online");
+        QString text = QStringLiteral("DROPPED");
+        if (gone.count(who))
+            text += QStringLiteral(": the lobby's NoLine at ") + since(gone[who]);
+        if (offline.count(who))
+            text += QStringLiteral(", found itself offline at ") + since(offline[who]);
+        return text;
+    };
+    std::printf("%s: %s, for %.0f s (times from its start)%s\n", qPrintable(kind), qPrintable(what), a.seconds,
+                a.pauseFor > 0 ? qPrintable(QStringLiteral("; %1 stopped from %2 s to %3 s")
+                                                .arg(forged ? QStringLiteral("Ivy") : QStringLiteral("Hal and Ivy"))
+                                                .arg(a.pauseAt)
+                                                .arg(a.pauseAt + a.pauseFor))
+                               : "");
+    std::printf("  Hal (hosting online, table shown%s): %s%s\n", seated ? ", Dot seated through the relay" : "",
+                qPrintable(fate(QStringLiteral("Hal"))), halWithdrawn ? qPrintable(QStringLiteral(" (its game withdrawn at ") + since(halWithdrawn) + u')') : "");
+    std::printf("  Ivy (online, not hosting): %s\n", qPrintable(fate(QStringLiteral("Ivy"))));
+    if (slo)
+        std::printf("  Slo (scripted, reading %d KB a second%s): %s; read %s bytes, %s lines\n", slowHost ? 8 : 32,
+                    slowHost ? ", listed as hosting" : "", qPrintable(fate(QStringLiteral("Slo"))),
+                    qPrintable(sloRead.section(u' ', 1, 1)), qPrintable(sloRead.section(u' ', 2, 2)));
+    for (const QString& who : {QStringLiteral("Dot"), QStringLiteral("Lis")}) {
+        if (out(who))
+            std::printf("  %s: %s\n", qPrintable(who), qPrintable(fate(who)));
+    }
+    if (seated) {
+        std::printf("  Dot's line at Hal's table every %.1f s, back to Dot through the relay: %s\n", a.every,
+                    qPrintable(delays(back, false)));
+        if (a.pauseFor > 0) {
+            const bool survived = !out(QStringLiteral("Hal")) && !out(QStringLiteral("Dot")) && !halWithdrawn
+                                  && !back.empty() && back.rbegin()->first == next - 1;
+            std::printf("  the relayed game %s\n", survived ? "survived (the last line came back)" : "did NOT survive");
+        }
+    }
+    if (slowHost && connectSent)
+        std::printf("  Dot asked Slo for a seat at %s (the kernel then held %.0f KB for Slo, no longer growing); its"
+                    " lobby lines from then on and its pages to Lis:\n",
+                    qPrintable(since(connectSent)), unsentAtConnect / 1024.0);
+    for (const QString& who : {QStringLiteral("Hal"), QStringLiteral("Ivy"), QStringLiteral("Lis")})
+        std::printf("  Dot's lobby chat line every %.1f s until %s takes it: %s\n", a.every, qPrintable(who),
+                    qPrintable(delays(reached[who], true)));
+    if (!pageSent.empty()) {
+        Stats d;
+        for (size_t k = 0; k < pageSent.size() && k < pageGot.size(); ++k)
+            d.Add(pageGot[k] - pageSent[k]);
+        std::printf("  Dot's page every 2 s until Lis gets it: %s%s\n", qPrintable(d.Ms()),
+                    pageGot.size() < pageSent.size()
+                        ? qPrintable(QStringLiteral("; %1 of %2 never arrived").arg(pageSent.size() - pageGot.size()).arg(pageSent.size()))
+                        : "");
+    }
+    if (counts.size() >= 2) {
+        qint64 most = 0;
+        for (size_t k = 1; k < counts.size(); ++k)
+            most = std::max(most, counts[k].second - counts[k - 1].second);
+        const double span = (counts.back().first - counts.front().first) / 1e9;
+        std::printf("  lobby chat lines of others that Lis got: %.0f a second on average, %lld in its busiest second\n",
+                    (counts.back().second - counts.front().second) / std::max(span, 1e-3), (long long)most);
+    }
+    if (forged)
+        std::printf("  relayed lines the programs took: Hal %s, Ivy %s\n", qPrintable(halTook), qPrintable(ivyTook));
+    for (size_t k = 0; k < ended.size(); ++k) {
+        const QString& e = ended[k];
+        const QByteArray who = attackers.value(int(k)).toLocal8Bit();
+        const QStringList f = e.split(u' ');
+        if (f[0] == QLatin1String("CROWD"))
+            std::printf("  the crowd made %s lines, %.1f KB still waited in it at the end, %s links lost\n", qPrintable(f.value(1)),
+                        f.value(2).toDouble() / 1024, qPrintable(f.value(3)));
+        else if (f[0] == QLatin1String("CHURN"))
+            std::printf("  loop %s: %s logins (%.1f a second), %s refused\n", who.constData(), qPrintable(f.value(1)),
+                        f.value(1).toDouble() / a.seconds, qPrintable(f.value(2)));
+        else if (f[0] == QLatin1String("SENT"))
+            std::printf("  %s streamed %.1f MB, still connected\n", who.constData(), f.value(1).toDouble() / 1e6);
+        else
+            std::printf("  %s %s\n", who.constData(), e.isEmpty() ? "did not finish" : "was dropped");
+    }
+    QString rss = QStringLiteral("  lobby memory: %1 MB before any login, %2 MB at the start, peak %3 MB (+%4)")
+                      .arg(lobbyFresh / 1024.0, 0, 'f', 1)
+                      .arg(lobbyBefore / 1024.0, 0, 'f', 1)
+                      .arg(lobbyPeak / 1024.0, 0, 'f', 1)
+                      .arg((lobbyPeak - lobbyBefore) / 1024.0, 0, 'f', 1);
+    if (!rssAt.empty()) {
+        rss += QStringLiteral("; during:");
+        for (const auto& [s, kb] : rssAt)
+            rss += QStringLiteral(" %1 s %2 MB").arg(s).arg(kb / 1024.0, 0, 'f', 1);
+    }
+    if (!rssAfter.empty()) {
+        rss += QStringLiteral("; after the attackers left:");
+        for (const auto& [s, kb] : rssAfter)
+            rss += QStringLiteral(" +%1 s %2 MB").arg(s).arg(kb / 1024.0, 0, 'f', 1);
+    }
+    std::printf("%s\n", qPrintable(rss));
+    std::printf("  (the case took %.0f s after its start)\n", (end - start) / 1e9);
+    std::fflush(stdout);
+    return true;
+}
+
+// `number`: flooders for the lobby floods, the pause in seconds for lobby-pause; 0 when not given.
+int Flood(const QString& only, int number)
+{
+    const int flooders = std::max(1, number);
+    const int pauseOf = number;
+    // The attacks run one by one, or all of them as "attacks"; not with every other case.
+    const bool attacksOnly = only == QLatin1String("attacks");
     const QString self = QCoreApplication::applicationFilePath();
     struct Case
     {
@@ -1309,6 +1990,30 @@ int Flood(const QString& only, int flooders)
         if (!FloodCase(self, QString::fromLatin1(c.kind), c.seconds, c.rate)) {
             std::printf("%s: could not be set up\n", c.kind);
             ok = false;
+        }
+    }
+    // The attacks: lobby-pause takes its pause in seconds instead of flooders (all of them by default).
+    const Attack attacks[] = {{QStringLiteral("lobby-long-pages"), 60, 0.5},
+                              {QStringLiteral("lobby-pause"), 0, 0.5, 5, 0, -1, 15},
+                              {QStringLiteral("relay-slow-host"), 90, 0.5, 0, 0, 60, 30},
+                              {QStringLiteral("lobby-churn"), 60, 0.2},
+                              {QStringLiteral("relay-forged"), 30, 0.5, 10, 1},
+                              {QStringLiteral("lobby-crowd"), 60, 0.2}};
+    for (Attack a : attacks) {
+        if (!attacksOnly && only != a.kind)
+            continue;
+        std::vector<double> pauses{0};
+        if (a.kind == QLatin1String("lobby-pause"))
+            pauses = pauseOf > 0 ? std::vector<double>{double(pauseOf)} : std::vector<double>{1, 4, 8, 15, 30};
+        for (const double p : pauses) {
+            if (p > 0) {
+                a.pauseFor = p;
+                a.seconds = a.pauseAt + p + 15;
+            }
+            if (!AttackCase(self, a)) {
+                std::printf("%s: could not be set up\n", qPrintable(a.kind));
+                ok = false;
+            }
         }
     }
     for (const char* kind : lobbyCases) {
@@ -1364,13 +2069,27 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         return Listeners(arg.toInt(), argAt(3).toInt());
     }
+    if (role == QLatin1String("crowd")) {
+        QCoreApplication app(argc, argv);
+        return Crowd(arg.toInt(), argAt(3).toInt(), argAt(4).toInt(), argAt(5).toInt(), argAt(6).toInt(),
+                     argAt(7).toDouble(), argAt(8));
+    }
+    if (role == QLatin1String("churn")) {
+        QCoreApplication app(argc, argv);
+        return Churn(arg.toInt(), argAt(3), argAt(4).toDouble(), argAt(5).toInt(), argAt(6));
+    }
+    if (role == QLatin1String("slowreader")) {
+        QCoreApplication app(argc, argv);
+        return SlowReader(arg.toInt(), argAt(3), argAt(4), argAt(5).toInt(), argAt(6).toInt(),
+                          argAt(7) == QLatin1String("host"));
+    }
     if (role == QLatin1String("lobby")) {
         QCoreApplication app(argc, argv);
         return Lobby();
     }
     if (role == QLatin1String("flood")) {
         QCoreApplication app(argc, argv);
-        return Flood(arg, std::max(1, argAt(3).toInt()));
+        return Flood(arg, argAt(3).toInt());
     }
     if (role == QLatin1String("echo")) {
         QCoreApplication app(argc, argv);
