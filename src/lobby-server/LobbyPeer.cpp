@@ -30,8 +30,7 @@ LobbyPeer::LobbyPeer(QTcpSocket* socket, QObject* parent) : QObject(parent), m_s
             return;
         }
         m_stall->stop();
-        if (m_missed > 0)
-            Send(QStringLiteral("AdChat|*%1 lines of lobby chat and pages missed: the link was behind").arg(std::exchange(m_missed, 0)));
+        SendMissed();
     });
     connect(m_socket, &QTcpSocket::readyRead, this, &LobbyPeer::Read);
     connect(m_socket, &QTcpSocket::disconnected, this, &LobbyPeer::Lost);
@@ -72,7 +71,14 @@ void LobbyPeer::SendShed(const QString& line, qint64 above)
         ++m_missed;
         return;
     }
+    SendMissed();
     Send(line);
+}
+
+void LobbyPeer::SendMissed()
+{
+    if (m_missed > 0)
+        Send(QStringLiteral("AdChat|*%1 lines of lobby chat and pages missed").arg(std::exchange(m_missed, 0)));
 }
 
 void LobbyPeer::Refuse(const QString& code)

@@ -40,6 +40,8 @@ public:
     // wait for this client, so a reader that falls behind is not buried. It is told how many
     // it missed once it has caught up.
     void SendShed(const QString& line, qint64 above);
+    // A line left out for this client whatever it waits: it is told with the next that is not.
+    void Miss() { ++m_missed; }
     // Lines left out since the last notice.
     int Missed() const { return m_missed; }
 
@@ -103,6 +105,8 @@ Q_SIGNALS:
 private:
     void Read();
     void Lost();
+    // The notice of the lines left out, if any were.
+    void SendMissed();
 
     bool TakesLines() override;
     QByteArray More() override;

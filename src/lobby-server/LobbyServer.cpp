@@ -207,9 +207,22 @@ void LobbyServer::OnLine(LobbyPeer* peer, const QString& cmd, const QString& dat
             return;
         }
         const QString line = QStringLiteral("ChatMe|") + peer->Name + u'|' + body.left(kChatMax);
+        QList<LobbyPeer*> readers;
         for (LobbyPeer* p : m_peers) {
             if (p->LoggedIn && p->Chat != LobbyPeer::ChatOff)
+                readers.append(p);
+        }
+        if (!m_fanOut)
+            m_fanOut.emplace(FanOutTerms);
+        const qint64 now = LineAllowance::NowMs();
+        const bool affordable = FanOutTerms.burst <= 0 || m_fanOut->Left(now) >= double(readers.size());
+        if (affordable)
+            m_fanOut->Charge(readers.size(), now);
+        for (LobbyPeer* p : readers) {
+            if (affordable)
                 p->SendShed(line, ShedAbove);
+            else
+                p->Miss();
         }
     } else if (cmd == QLatin1String("NoChat")) {
         peer->Chat = LobbyPeer::ChatOff;

@@ -127,6 +127,7 @@ TEST_F(StandInLobbyTest, AFastChatterIsSlowedByTheWindowAndEveryLineIsRelayedInO
     // The window alone, without the allowance that slows a chatter far more (LobbyFloodTest),
     // and with every line kept for a reader that falls behind.
     lobby.TalkTerms = {};
+    lobby.FanOutTerms = {};
     lobby.ShedAbove = UnsentBound::MaxUnsent;
     auto hal = LoggedIn("Hal");
     auto dot = LoggedIn("Dot");
@@ -547,6 +548,7 @@ TEST_F(StandInLobbyTest, AClientThatNeverReadsIsClosedWithTheLobbysMemoryBounded
     // Hal's chat fills the deaf client's link at once only without the allowance, and only if
     // chat is not left out for a reader that falls behind.
     lobby.TalkTerms = {};
+    lobby.FanOutTerms = {};
     lobby.ShedAbove = UnsentBound::MaxUnsent;
     auto hal = LoggedIn("Hal");
     auto dot = LoggedIn("Dot");
