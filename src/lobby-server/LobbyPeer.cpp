@@ -141,13 +141,19 @@ void LobbyPeer::SetStallLimit(int ms)
 
 void LobbyPeer::Rest(qint64 ms)
 {
-    if (m_resting || ms <= 0)
+    if (ms <= 0 || (m_rest && m_rest->isActive() && m_rest->remainingTime() >= ms))
         return;
+    // Past two allowances at once, the longer rest holds.
+    if (!m_rest) {
+        m_rest = new QTimer(this);
+        m_rest->setSingleShot(true);
+        connect(m_rest, &QTimer::timeout, this, [this] {
+            m_resting = false;
+            Read();
+        });
+    }
     m_resting = true;
-    QTimer::singleShot(std::chrono::milliseconds(ms), this, [this] {
-        m_resting = false;
-        Read();
-    });
+    m_rest->start(std::chrono::milliseconds(ms));
 }
 
 void LobbyPeer::Read()

@@ -128,4 +128,5 @@ private:
     QObject* m_holdWatch = nullptr;   // the current hold's connections and its limit
     int m_missed = 0;                 // lines left out (SendShed) not yet told of
     QTimer* m_stall = nullptr;        // runs while lines wait for a client that takes none
+    QTimer* m_rest = nullptr;         // runs while it rests
 };
