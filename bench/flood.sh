@@ -11,8 +11,8 @@
 # Usage: bench/flood.sh [case [flooders]]
 #   case: chat, empty, usr2, steady, lobby-junk, lobby-chat, lobby-page-host, lobby-chat-host,
 #         lobby-chat-idle, relay-hold, relay-chat; all of these by default; or one attack:
-#         lobby-long-pages, lobby-pause, relay-slow-host, lobby-churn, relay-forged, lobby-crowd;
-#         or attacks, all six
+#         lobby-long-pages, lobby-rest-pages, lobby-pause, relay-slow-host, lobby-churn,
+#         relay-forged, lobby-crowd; or attacks, all seven
 #   flooders: connections flooding at once in lobby-page-host ... relay-chat, each from a
 #         loopback address of its own (1 by default; relay-hold always 1); for lobby-pause the
 #         pause in seconds (1, 4, 8, 15 and 30 in turn by default)

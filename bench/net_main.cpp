@@ -13,7 +13,7 @@
 //                              an honest player waits meanwhile: lobby-page-host,
 //                              lobby-chat-host, lobby-chat-idle, relay-hold, relay-chat; and
 //                              attacks on the lobby with every honest part beside them:
-//                              lobby-long-pages, lobby-pause, relay-slow-host, lobby-churn,
+//                              lobby-long-pages, lobby-rest-pages, lobby-pause, relay-slow-host, lobby-churn,
 //                              relay-forged, lobby-crowd, or "attacks" for all six
 //
 // moves and chat measure the loopback round trip between two processes in the same run, in turn
@@ -541,9 +541,11 @@ int Flooder(const QString& kind, int port, double seconds, qint64 rate, const QS
             next = [](qint64 k) { return QStringLiteral("ChatMe|line %1 of a stream that does not stop").arg(k); };
         } else if (kind == QLatin1String("pages")) {
             next = [to](qint64) { return QStringLiteral("Pageer|") + to; };
-        } else if (kind == QLatin1String("long-pages")) {
-            // A page to nobody: a name of 20,000 characters.
-            next = [](qint64) { return QStringLiteral("Pageer|") + QString(20000, u'n'); };
+        } else if (kind == QLatin1String("long-pages") || kind == QLatin1String("rest-pages")) {
+            // A page to nobody: a name of 20,000 characters, or of 240, which keeps the line
+            // under the flood bound, so the link rests past its allowance instead of being closed.
+            const int length = kind == QLatin1String("long-pages") ? 20000 : 240;
+            next = [length](qint64) { return QStringLiteral("Pageer|") + QString(length, u'n'); };
         } else if (kind == QLatin1String("forged")) {
             // A host's line to its relayed player, from one that hosts nothing.
             next = [to](qint64 k) {
@@ -1539,6 +1541,8 @@ bool LobbyFloodCase(const QString& self, const QString& kind, double seconds, in
 //   lobby-long-pages  8 links from one address page nobody with 20,000-character lines as fast as
 //                     their sockets take them, 60 s; the lobby's memory every 10 s and after they
 //                     leave
+//   lobby-rest-pages  the same with 240-character lines, under the flood bound: the links rest
+//                     past their allowance after every line
 //   lobby-pause       8 links from one address chat at their allowance (10 lines of 200
 //                     characters a second each) while Hal and Ivy are stopped (SIGSTOP) for
 //                     `pause` s from 5 s in
@@ -1570,7 +1574,8 @@ bool AttackCase(const QString& self, const Attack& a)
     const QString& kind = a.kind;
     const bool slowHost = kind == QLatin1String("relay-slow-host");
     const bool forged = kind == QLatin1String("relay-forged");
-    const bool pages = kind == QLatin1String("lobby-long-pages");
+    const bool restPages = kind == QLatin1String("lobby-rest-pages");
+    const bool pages = kind == QLatin1String("lobby-long-pages") || restPages;
     const bool churn = kind == QLatin1String("lobby-churn");
     const bool crowd = kind == QLatin1String("lobby-crowd");
     const bool seated = !slowHost;   // Dot at Hal's table
@@ -1624,9 +1629,10 @@ bool AttackCase(const QString& self, const Attack& a)
     QString what;
     if (pages) {
         for (int k = 1; k <= 8; ++k)
-            add({QStringLiteral("flooder"), QStringLiteral("long-pages"), port, secs, QStringLiteral("0"),
-                 QStringLiteral("127.0.0.20"), QStringLiteral("Pg%1").arg(k), QString()});
-        what = QStringLiteral("8 links from 127.0.0.20 paging nobody with 20,000-character lines as fast as their sockets take them");
+            add({QStringLiteral("flooder"), restPages ? QStringLiteral("rest-pages") : QStringLiteral("long-pages"), port, secs,
+                 QStringLiteral("0"), QStringLiteral("127.0.0.20"), QStringLiteral("Pg%1").arg(k), QString()});
+        what = QStringLiteral("8 links from 127.0.0.20 paging nobody with %1-character lines as fast as their sockets take them")
+                   .arg(restPages ? QStringLiteral("240") : QStringLiteral("20,000"));
     } else if (churn) {
         for (int k = 1; k <= 8; ++k)
             add({QStringLiteral("churn"), port, QStringLiteral("127.0.0.20"), secs, QStringLiteral("49"),
@@ -1994,6 +2000,7 @@ int Flood(const QString& only, int number)
     }
     // The attacks: lobby-pause takes its pause in seconds instead of flooders (all of them by default).
     const Attack attacks[] = {{QStringLiteral("lobby-long-pages"), 60, 0.5},
+                              {QStringLiteral("lobby-rest-pages"), 60, 0.5},
                               {QStringLiteral("lobby-pause"), 0, 0.5, 5, 0, -1, 15},
                               {QStringLiteral("relay-slow-host"), 90, 0.5, 0, 0, 60, 30},
                               {QStringLiteral("lobby-churn"), 60, 0.2},

@@ -147,10 +147,7 @@ void LobbyServer::KeepAllowances(const LobbyPeer* peer)
             it = it->isEmpty() ? m_spent.erase(it) : std::next(it);
         }
     }
-    if (m_chatCost.size() > 1024)
-        m_chatCost.removeIf([now](const auto& it) { return it.value().Full(now); });
-    if (const auto cost = m_chatCost.find(peer->Address()); cost != m_chatCost.end() && cost->Full(now))
-        m_chatCost.erase(cost);
+
     if (whole(peer->Allow))
         return;
     QList<LobbyPeer::Allowances>& kept = m_spent[peer->Address()];
@@ -216,9 +213,6 @@ void LobbyServer::OnLine(LobbyPeer* peer, const QString& cmd, const QString& dat
             if (p->LoggedIn && p->Chat != LobbyPeer::ChatOff)
                 readers.append(p);
         }
-        const auto cost = m_chatCost.find(peer->Address());
-        Charge(peer, cost != m_chatCost.end() ? *cost : *m_chatCost.insert(peer->Address(), LineAllowance(ChatCostTerms)),
-               readers.size());
         if (!m_fanOut)
             m_fanOut.emplace(FanOutTerms);
         const qint64 now = LineAllowance::NowMs();

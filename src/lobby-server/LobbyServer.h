@@ -44,15 +44,11 @@ public:
     // A relayed sender waits this long at most for its reader to catch up (ms); then the relay
     // between the two ends, each told as when the other goes, and the sender reads on.
     int HoldLimit = 2000;
-    // What the chat of one address may cost the lobby, in lines delivered (a line to every reader
-    // counts one for each), shared by its links: a crowd of links, each within its allowance,
-    // makes more than the lobby itself can scramble and write, and every link, game lines
-    // included, would then wait behind it. Past it the address's links rest, as past their own
-    // allowance. Binds only in a crowded lobby: a few readers never come near it.
-    LineAllowance::Terms ChatCostTerms{5000, 1000};
-    // What all chat may cost the lobby, for a crowd on more addresses than that holds back: past
+    // What the lobby's chat may cost it, in lines delivered (a line to every reader counts one
+    // for each): a crowd of links, each within its allowance, makes more than the lobby itself can
+    // scramble and write, and every link, game lines included, would then wait behind it. Past
     // it a chat line is left out for everyone, who are told how many they missed.
-    LineAllowance::Terms FanOutTerms{40000, 30000};
+    LineAllowance::Terms FanOutTerms{20000, 10000};
     // Lobby chat and pages are left out for a client while more than this waits for it, so a
     // crowd within its allowances cannot bury a reader; game lines and lists never are.
     qint64 ShedAbove = 16 * 1024;
@@ -99,6 +95,4 @@ private:
     std::optional<LineAllowance> m_fanOut;   // on the terms in force at the first chat line
     // The allowances of gone connections, by address, until they are whole again.
     QHash<QString, QList<LobbyPeer::Allowances>> m_spent;
-    // What each address's chat has cost (ChatCostTerms), until whole again.
-    QHash<QString, LineAllowance> m_chatCost;
 };

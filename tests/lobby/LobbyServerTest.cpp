@@ -128,7 +128,6 @@ TEST_F(StandInLobbyTest, AFastChatterIsSlowedByTheWindowAndEveryLineIsRelayedInO
     // and with every line kept for a reader that falls behind.
     lobby.TalkTerms = {};
     lobby.FanOutTerms = {};
-    lobby.ChatCostTerms = {};
     lobby.ShedAbove = UnsentBound::MaxUnsent;
     auto hal = LoggedIn("Hal");
     auto dot = LoggedIn("Dot");
@@ -550,7 +549,6 @@ TEST_F(StandInLobbyTest, AClientThatNeverReadsIsClosedWithTheLobbysMemoryBounded
     // chat is not left out for a reader that falls behind.
     lobby.TalkTerms = {};
     lobby.FanOutTerms = {};
-    lobby.ChatCostTerms = {};
     lobby.ShedAbove = UnsentBound::MaxUnsent;
     auto hal = LoggedIn("Hal");
     auto dot = LoggedIn("Dot");
