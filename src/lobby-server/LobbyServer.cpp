@@ -214,11 +214,8 @@ void LobbyServer::OnLine(LobbyPeer* peer, const QString& cmd, const QString& dat
                 readers.append(p);
         }
         if (!m_fanOut)
-            m_fanOut.emplace(FanOutTerms);
-        const qint64 now = LineAllowance::NowMs();
-        const bool affordable = FanOutTerms.burst <= 0 || m_fanOut->Left(now) >= double(readers.size());
-        if (affordable)
-            m_fanOut->Charge(readers.size(), now);
+            m_fanOut.emplace(FanOutTerms, MaxPeers);
+        const bool affordable = m_fanOut->Take(peer->Address(), readers.size(), LineAllowance::NowMs());
         for (LobbyPeer* p : readers) {
             if (affordable)
                 p->SendShed(line, ShedAbove);

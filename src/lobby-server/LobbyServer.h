@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <optional>
 
+#include "ChatShares.h"
 #include "LobbyPeer.h"
 #include "protocol/LineAllowance.h"
 
@@ -45,9 +46,10 @@ public:
     // between the two ends, each told as when the other goes, and the sender reads on.
     int HoldLimit = 2000;
     // What the lobby's chat may cost it, in lines delivered (a line to every reader counts one
-    // for each): a crowd of links, each within its allowance, makes more than the lobby itself can
-    // scramble and write, and every link, game lines included, would then wait behind it. Past
-    // it a chat line is left out for everyone, who are told how many they missed.
+    // for each), shared by the addresses that chat (ChatShares): a crowd of links, each within
+    // its allowance, makes more than the lobby itself can scramble and write, and every link,
+    // game lines included, would then wait behind it. Past its share an address's chat line is
+    // left out for everyone, who are told how many they missed.
     LineAllowance::Terms FanOutTerms{20000, 10000};
     // Lobby chat and pages are left out for a client while more than this waits for it, so a
     // crowd within its allowances cannot bury a reader; game lines and lists never are.
@@ -92,7 +94,7 @@ private:
     static QString ChatLine(const LobbyPeer* peer);
 
     QList<LobbyPeer*> m_peers;
-    std::optional<LineAllowance> m_fanOut;   // on the terms in force at the first chat line
+    std::optional<ChatShares> m_fanOut;   // on the terms in force at the first chat line
     // The allowances of gone connections, by address, until they are whole again.
     QHash<QString, QList<LobbyPeer::Allowances>> m_spent;
 };

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "ChatShares.h"
+
+namespace {
+
+// A line to 100 readers every 10 ms from a crowd's addresses, and one now and then from a quiet
+// one: the quiet address always has its share, the crowd gets what is left, and all of it
+// together stays within the budget.
+TEST(ChatShares, ACrowdCannotUseUpAQuietAddressesShare)
+{
+    const struct
+    {
+        int crowd;         // crowded addresses, each sending a line every 10 ms
+        int quietEvery;    // the quiet address sends every this many ms
+    } cases[] = {{1, 500}, {4, 500}, {30, 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.crowd << " crowded addresses");
+        const LineAllowance::Terms terms{20000, 10000};
+        ChatShares shares(terms, 256);
+        const qint64 cost = 100;
+        qint64 crowdPassed = 0;
+        int quietSent = 0, quietPassed = 0;
+        const qint64 seconds = 20;
+        for (qint64 now = 0; now < seconds * 1000; now += 10) {
+            for (int a = 0; a < c.crowd; ++a)
+                crowdPassed += shares.Take(QStringLiteral("10.0.0.%1").arg(a), cost, now);
+            if (now % c.quietEvery == 0) {
+                ++quietSent;
+                quietPassed += shares.Take(QStringLiteral("quiet"), cost, now);
+            }
+        }
+        EXPECT_EQ(quietPassed, quietSent);
+        EXPECT_LE((crowdPassed + quietPassed) * cost, terms.burst * (c.crowd + 1) + terms.perSecond * seconds);
+        // The crowd is not starved either: it has the rest of the rate.
+        EXPECT_GE(crowdPassed * cost, terms.perSecond * seconds / 2);
+    }
+}
+
+TEST(ChatShares, AloneAnAddressHasTheWholeBudgetAndNoTermsNoLimit)
+{
+    ChatShares shares({1000, 100}, 10);
+    EXPECT_TRUE(shares.Take(QStringLiteral("a"), 1000, 0));
+    EXPECT_FALSE(shares.Take(QStringLiteral("a"), 1, 0));
+    EXPECT_TRUE(shares.Take(QStringLiteral("a"), 100, 1000));
+    // Once whole again, it is forgotten.
+    EXPECT_TRUE(shares.Take(QStringLiteral("b"), 1, 100000));
+    EXPECT_EQ(shares.Active(), 1);
+
+    ChatShares none;
+    EXPECT_TRUE(none.Take(QStringLiteral("a"), 1 << 30, 0));
+}
+
+} // namespace
