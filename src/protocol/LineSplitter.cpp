@@ -31,24 +31,24 @@ LineSplitter::Outcome LineSplitter::Run(LineCodec& codec, Receiver& receiver, in
 {
     int taken = 0;
     for (;;) {
-        // Every partial line is tested, also one behind whole lines of the same read, and before
-        // more is read behind it.
-        const auto flood = [&] {
-            Clear();
-            return receiver.Flood() ? Outcome::Flooded : Outcome::Stopped;
-        };
         qsizetype cr = FindReturn();
         if (cr < 0) {
-            if (Waiting() > FloodLimit)
-                return flood();
             // What was handled goes before more is read, however the last run ended: a receiver
             // that stops after every line must not keep all it was ever sent.
             Compact();
             Append(receiver.More());
             cr = FindReturn();
         }
-        if (cr < 0)
-            return Waiting() > FloodLimit ? flood() : Outcome::Done;
+        if (cr < 0) {
+            // Every partial line left waiting is tested, also one behind whole lines of the same
+            // read. One whose end is already here is not: an honest line a little longer than
+            // the bound, cut by a read, is not taken for a flood.
+            if (Waiting() > FloodLimit) {
+                Clear();
+                return receiver.Flood() ? Outcome::Flooded : Outcome::Stopped;
+            }
+            return Outcome::Done;
+        }
         if (maxLines > 0 && taken == maxLines) {
             Compact();
             return Outcome::More;

@@ -22,9 +22,10 @@ public:
     // stays with the kernel, whose window then slows a fast sender down instead of this program
     // growing. Far above any line a peer sends.
     static constexpr qint64 ReadAhead = 64 * 1024;
-    // The most a connection holds received and unhandled: the socket's share, what the splitter
-    // took in one go, and a partial line.
-    static constexpr qint64 MaxHeld = 2 * ReadAhead + FloodLimit;
+    // The most a connection holds received: the socket's share, what the splitter took in one
+    // go, and the partial line before it, which came in the read before (a longer one is a
+    // flood unless its end came with it).
+    static constexpr qint64 MaxHeld = 3 * ReadAhead;
 
     // The owner of the stream. Each report returns false when the owner is gone (it was deleted
     // by a handler) or holds the rest of its lines for now; the run then stops without touching
@@ -60,7 +61,7 @@ public:
     void Clear();
 
     // One data event: the whole lines, at most maxLines of them (0: all), and the flood test of
-    // the partial line after them. More bytes are asked of the receiver only when no whole
+    // the partial line left waiting after them. More bytes are asked of the receiver only when no whole
     // line is left, so the splitter never holds more than one read ahead of the lines.
     Outcome Run(LineCodec& codec, Receiver& receiver, int maxLines = 0);
 

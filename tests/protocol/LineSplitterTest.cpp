@@ -114,6 +114,18 @@ TEST(LineSplitter, BytesThatArriveDuringARunAreReadInTheSameRun)
     EXPECT_EQ(r.events, (QStringList{"letter:B", "|Chat|=one", "|Chat|=two"}));
 }
 
+TEST(LineSplitter, ALongLineCutByAReadIsNoFloodWhenItsEndHasArrived)
+{
+    LineCodec codec;
+    LineSplitter splitter;
+    Recorder r;
+    const QByteArray longText(600, 'y');
+    splitter.Append("Err:x\rErr:" + longText);
+    r.more = "\r";
+    EXPECT_EQ(splitter.Run(codec, r), LineSplitter::Outcome::Done);
+    EXPECT_EQ(r.events, (QStringList{"err:x", "err:" + QString::fromLatin1(longText)}));
+}
+
 TEST(LineSplitter, MoreIsAskedOnlyOnceTheWaitingLinesAreHandled)
 {
     // A source that always has another hundred lines: what the splitter holds must not grow
