@@ -1251,6 +1251,21 @@ long LobbyUnsentTo(int port, const QString& to)
     return -1;
 }
 
+// The earliest start the children report ("GO <time>"); 0 when one of them does not start
+// within `ms`.
+qint64 EarliestGo(const std::vector<std::unique_ptr<Child>>& children, int ms)
+{
+    qint64 start = 0;
+    for (const auto& c : children) {
+        const QString go = c->Wait({QStringLiteral("GO")}, ms);
+        if (go.isEmpty())
+            return 0;
+        const qint64 at = go.section(u' ', 1).toLongLong();
+        start = start ? std::min(start, at) : at;
+    }
+    return start;
+}
+
 // One flood case against a fresh receiver: its growth while the flooder streams.
 bool FloodCase(const QString& self, const QString& kind, double seconds, qint64 rate)
 {
@@ -1368,13 +1383,9 @@ bool LobbyFloodCase(const QString& self, const QString& kind, double seconds, in
         for (auto& f : flood)
             f->Tell(QStringLiteral("go"));
     }
-    qint64 start = 0;
-    for (auto& f : flood) {
-        const QString go = f->Wait({QStringLiteral("GO")}, 30000);
-        if (go.isEmpty())
-            return false;
-        start = start ? std::min(start, go.section(u' ', 1).toLongLong()) : go.section(u' ', 1).toLongLong();
-    }
+    const qint64 start = EarliestGo(flood, 30000);
+    if (!start)
+        return false;
     // From here: what the flood costs, not the joins before it.
     const long programBefore = RssKb(programPid);
     const long lobbyBefore = RssKb(lobbyPid);
@@ -1657,13 +1668,9 @@ bool AttackCase(const QString& self, const Attack& a)
                : slowHost ? QStringLiteral("32 links on 127.0.0.20-23 (8 each) saying 10 lobby chat lines of 200 characters a second each")
                           : QStringLiteral("8 links from 127.0.0.20 saying 10 lobby chat lines of 200 characters a second each");
     }
-    qint64 start = 0;
-    for (auto& c : attack) {
-        const QString go = c->Wait({QStringLiteral("GO")}, 60000);
-        if (go.isEmpty())
-            return false;
-        start = start ? std::min(start, go.section(u' ', 1).toLongLong()) : go.section(u' ', 1).toLongLong();
-    }
+    const qint64 start = EarliestGo(attack, 60000);
+    if (!start)
+        return false;
     const long lobbyBefore = RssKb(lobbyPid);
     long lobbyPeak = lobbyBefore;
     std::vector<std::pair<int, long>> rssAt;   // seconds in, kB

@@ -141,24 +141,25 @@ void LobbyPeer::SetStallLimit(int ms)
 
 void LobbyPeer::Rest(qint64 ms)
 {
-    if (ms <= 0 || (m_rest && m_rest->isActive() && m_rest->remainingTime() >= ms))
+    if (ms <= 0 || (Resting() && m_rest->remainingTime() >= ms))
         return;
     // Past two allowances at once, the longer rest holds.
     if (!m_rest) {
         m_rest = new QTimer(this);
         m_rest->setSingleShot(true);
-        connect(m_rest, &QTimer::timeout, this, [this] {
-            m_resting = false;
-            Read();
-        });
+        connect(m_rest, &QTimer::timeout, this, &LobbyPeer::Read);
     }
-    m_resting = true;
     m_rest->start(std::chrono::milliseconds(ms));
+}
+
+bool LobbyPeer::Resting() const
+{
+    return m_rest && m_rest->isActive();
 }
 
 void LobbyPeer::Read()
 {
-    if (m_onHold || m_resting)
+    if (m_onHold || Resting())
         return;
     // A bounded number of lines a pass, as the game's connections take them.
     if (m_splitter.Run(m_codec, *this, LineSplitter::LinesPerPass) == LineSplitter::Outcome::More && !m_morePending) {
@@ -214,7 +215,7 @@ bool LobbyPeer::Cmd(const QString& cmd, const QString& data)
 {
     Q_EMIT Line(this, cmd, data);
     // On hold or resting, the rest of the pass waits where it is.
-    return !m_onHold && !m_resting;
+    return !m_onHold && !Resting();
 }
 
 void LobbyPeer::Stray()

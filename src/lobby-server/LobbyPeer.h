@@ -105,6 +105,8 @@ Q_SIGNALS:
 private:
     void Read();
     void Lost();
+    // Past its allowance (Rest): the rest's timer runs.
+    bool Resting() const;
     // The notice of the lines left out, if any were.
     void SendMissed();
 
@@ -124,9 +126,8 @@ private:
     bool m_gone = false;
     bool m_morePending = false;   // a pass for lines left at the line bound is queued
     bool m_onHold = false;        // waiting for a congested addressee (HoldFor)
-    bool m_resting = false;       // past its allowance (Rest)
     QObject* m_holdWatch = nullptr;   // the current hold's connections and its limit
     int m_missed = 0;                 // lines left out (SendShed) not yet told of
     QTimer* m_stall = nullptr;        // runs while lines wait for a client that takes none
-    QTimer* m_rest = nullptr;         // runs while it rests
+    QTimer* m_rest = nullptr;         // runs while it rests (Rest)
 };

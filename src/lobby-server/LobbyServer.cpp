@@ -62,6 +62,14 @@ QString SeatName(const QString& shown)
     return shown;
 }
 
+// Kept allowances ordered by the lobby lines they have left at `now`.
+auto LessTalkLeft(qint64 now)
+{
+    return [now](const LobbyPeer::Allowances& a, const LobbyPeer::Allowances& b) {
+        return a.talk.Left(now) < b.talk.Left(now);
+    };
+}
+
 } // namespace
 
 LobbyServer::LobbyServer(QObject* parent) : QTcpServer(parent) {}
@@ -123,9 +131,7 @@ LobbyPeer::Allowances LobbyServer::AllowancesFor(const QString& address)
         return {LineAllowance(TalkTerms), LineAllowance(RelayTerms), LineAllowance(ServeTerms)};
     // The least left: a reconnect gains nothing.
     const qint64 now = LineAllowance::NowMs();
-    const auto least = std::min_element(kept->begin(), kept->end(), [now](const auto& a, const auto& b) {
-        return a.talk.Left(now) < b.talk.Left(now);
-    });
+    const auto least = std::min_element(kept->begin(), kept->end(), LessTalkLeft(now));
     const LobbyPeer::Allowances allow = *least;
     kept->erase(least);
     if (kept->isEmpty())
@@ -155,9 +161,7 @@ void LobbyServer::KeepAllowances(const LobbyPeer* peer)
     kept.append(peer->Allow);
     // No more than the address may use at once: the one with most left goes.
     if (kept.size() > MaxPerAddress) {
-        kept.erase(std::max_element(kept.begin(), kept.end(), [now](const auto& a, const auto& b) {
-            return a.talk.Left(now) < b.talk.Left(now);
-        }));
+        kept.erase(std::max_element(kept.begin(), kept.end(), LessTalkLeft(now)));
     }
 }
 

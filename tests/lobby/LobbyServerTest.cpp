@@ -394,8 +394,9 @@ TEST_F(StandInLobbyTest, ACrowdWithinItsAllowancesCannotBuryAReader)
     EXPECT_GT(missed, 0);
     int next = 0;
     for (const QString& line : hal->lines) {
-        if (line.startsWith(QLatin1String("GameOn|Dot|Host|Chat|")))
+        if (line.startsWith(QLatin1String("GameOn|Dot|Host|Chat|"))) {
             EXPECT_EQ(line, QStringLiteral("GameOn|Dot|Host|Chat|%1").arg(next++));
+        }
     }
     EXPECT_EQ(next, games);
     EXPECT_FALSE(hal->gone);
