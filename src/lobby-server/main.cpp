@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QTextStream>
+#include <algorithm>
 
 #include "LobbyServer.h"
 
@@ -34,8 +35,19 @@ int main(int argc, char** argv)
         err << "quillory-lobby: bad port or address\n";
         return 2;
     }
+    // Digits only: toInt alone would let a sign or blanks through, and no version is negative.
+    const QString minimumText = cli.value(minimum);
+    const bool digitsOnly = !minimumText.isEmpty() && std::all_of(minimumText.cbegin(), minimumText.cend(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    bool minimumOk = false;
+    const int minimumVersion = minimumText.toInt(&minimumOk);
+    if (!digitsOnly || !minimumOk) {
+        err << "quillory-lobby: bad minimum version \"" << minimumText << "\" (a whole number, 0 or more)\n";
+        return 2;
+    }
     LobbyServer server;
-    server.MinimumVersion = cli.value(minimum).toInt();
+    server.MinimumVersion = minimumVersion;
     if (!server.listen(listenOn, quint16(portNumber))) {
         err << "quillory-lobby: " << server.errorString() << '\n';
         return 1;
