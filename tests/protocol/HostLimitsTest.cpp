@@ -319,6 +319,10 @@ TEST_F(HostLimits, AJoinedPlayerThatNeverReadsIsDroppedAndItsSeatKeptAsForAnyLos
     int sent = 0;
     EXPECT_TRUE(WaitUntil(
         [&] {
+            // Paced by the reader: on a starved machine Bob, in this same thread, would otherwise
+            // fall behind and rightly be taken for one that does not read.
+            if (bob->lines.count(chat) < sent)
+                return false;
             for (int k = 0; k < 50; ++k, ++sent) {
                 server->Send(chat);
                 if (const cSocket* sock = server->Get(QStringLiteral("Ann")))
