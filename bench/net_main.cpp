@@ -336,6 +336,15 @@ int Echo(int port)
 
 // ---- A peer that sends as fast as the socket takes its lines
 
+// A line as long as the text makes it, also one longer than any program sends (Roll refuses
+// those): an attacker's own code scrambles what it likes, and past the bound nothing is read.
+QByteArray AnyLine(LineCodec& codec, const QString& text)
+{
+    if (text.size() <= LineCodec::MaxText)
+        return codec.Roll(text);
+    return codec.Roll(text.left(LineCodec::MaxText)) + QByteArray(2 * (text.size() - LineCodec::MaxText), '0');
+}
+
 // Sends the lines `next` makes for `seconds`, as fast as the kernel takes them or at `rate` bytes
 // a second, reading and dropping whatever comes back. A line `due` gives goes out after those
 // already made, as a program's own line joins what it has not sent yet. Returns the bytes sent,
@@ -355,7 +364,7 @@ qint64 Stream(int fd, LineCodec& codec, const std::function<QString(qint64)>& ne
             pending.clear();
             at = 0;
             for (int k = 0; k < 256; ++k)
-                pending += codec.Roll(next(made++)) + '\r';
+                pending += AnyLine(codec, next(made++)) + '\r';
         }
         if (due) {
             const QString line = due();

@@ -52,10 +52,11 @@ public:
             return;
         }
         const QByteArray line = m_out.Roll(text);
-        Check(line.isEmpty() == (text.isEmpty() || !InSet(text)));
+        Check(line.isEmpty() == (text.isEmpty() || !InSet(text) || text.size() > LineCodec::MaxText));
         if (line.isEmpty())
             return;
-        Check(line.size() == 6 + 2 * text.size());
+        // No line sent is one the other end takes for a flood.
+        Check(line.size() == 6 + 2 * text.size() && line.size() <= LineSplitter::FloodLimit);
         const LineCodec::Unrolled u = m_in.Unroll(line);
         Check(u.ok && u.text == text);
     }
@@ -123,7 +124,7 @@ void Link(const uint8_t* data, size_t size, bool seeded)
         splitter.Append(QByteArrayView(reinterpret_cast<const char*>(data + at), qsizetype(n)));
         const LineSplitter::Outcome outcome = splitter.Run(codec, sink);
         if (outcome == LineSplitter::Outcome::Done)
-            Check(splitter.Waiting() <= LineSplitter::FloodLimit + qsizetype(n));
+            Check(splitter.Waiting() <= LineSplitter::FloodLimit);
         else
             Check(splitter.Waiting() == 0 && !sink.open);
     }

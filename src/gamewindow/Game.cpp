@@ -11,6 +11,7 @@
 #include "gamewindow/HostTable.h"
 #include "widgets/LineControl.h"
 #include "widgets/RectangleControl.h"
+#include "protocol/GameLine.h"
 #include "protocol/JoinedLink.h"
 #include "protocol/PlixSocket.h"
 #include "protocol/cServer.h"
@@ -292,7 +293,7 @@ void Game::CreateControls()
     m_send->setFrame(true);
     m_send->setEchoMode(QLineEdit::Normal);
     m_send->setReadOnly(false);
-    m_send->setMaxLength(200);
+    m_send->setMaxLength(GameLine::ChatMax);
     m_send->setFont(StaticText::Face(12));
     {
         QPalette pal = m_send->palette();

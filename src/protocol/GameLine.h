@@ -117,6 +117,9 @@ public:
     static QString GoOut();                             // going out without a discard
 
     // ---- Chat texts of the host ----
+    // The most characters of a player's words: the chat entry takes no more, and the host cuts a
+    // player's longer words to it before sending them on.
+    static constexpr int ChatMax = 200;
     static QString Words(const QString& name, const QString& text);   // "[" name "] " text
     static QString Connected();                         // "*Connected"
     static QString Welcome(const QString& version);

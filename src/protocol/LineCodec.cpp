@@ -106,7 +106,7 @@ bool LineCodec::IsCurrent(const QString& letter)
 
 QByteArray LineCodec::Roll(const QString& text)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || text.size() > MaxText)
         return {};
     const bool older = !IsCurrent(HashType);
     QByteArray codes;

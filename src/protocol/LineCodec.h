@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "protocol/KeyStream.h"
+#include "protocol/LineSplitter.h"
 
 // The scrambling of one link, both directions, without a socket: turns a text into a "znk2" line
 // and a received line back into text, keeps the sequence numbers, the peer's protocol letter and
@@ -22,6 +23,9 @@ public:
     static constexpr double Multiplier = 7919.0;
     // The shortest line Unroll takes: the tag, the header and one hex pair.
     static constexpr qsizetype MinLine = 9;
+    // The most characters a text may have: its line must not be taken for a flood at the other
+    // end, whichever program sends it.
+    static constexpr qsizetype MaxText = (LineSplitter::FloodLimit - 6) / 2;
 
     struct Unrolled
     {
@@ -57,8 +61,9 @@ public:
     // Where the random start number 0..9 of a connection's first line comes from.
     void SetStartSource(std::function<int()> source);
 
-    // The scrambled line without its carriage return, or empty when the text is empty or holds a
-    // character that cannot go to this peer (nothing of the state changes then).
+    // The scrambled line without its carriage return, or empty when the text is empty, longer
+    // than MaxText or holds a character that cannot go to this peer (nothing of the state
+    // changes then).
     QByteArray Roll(const QString& text);
     // The text of one received scrambled line (without its carriage return); not ok when refused.
     Unrolled Unroll(QByteArrayView line);

@@ -12,8 +12,11 @@ class LineCodec;
 class LineSplitter
 {
 public:
-    // More waiting bytes than this, none of them a carriage return, is a flood.
-    static constexpr qsizetype FloodLimit = 512;
+    // More waiting bytes than this, none of them a carriage return, is a flood. Well above the
+    // longest line any program sends (about 2.5 KB: a relayed |Deal| of every card of eight decks,
+    // docs/PROTOCOL.md 1.1), so such a line cut anywhere by the network is never taken for one;
+    // LineCodec::Roll makes no longer line.
+    static constexpr qsizetype FloodLimit = 8192;
     // Lines a connection takes in one pass of the event loop; the rest wait for the next pass,
     // so one peer's burst cannot keep the others (and the writing of its relays) waiting.
     static constexpr int LinesPerPass = 64;
@@ -23,9 +26,10 @@ public:
     // growing. Far above any line a peer sends.
     static constexpr qint64 ReadAhead = 64 * 1024;
     // The most a connection holds received: the socket's share, what the splitter took in one
-    // go, and the partial line before it, which came in the read before (a longer one is a
+    // go, and the partial line before it, which came in the reads before (a longer one is a
     // flood unless its end came with it).
     static constexpr qint64 MaxHeld = 3 * ReadAhead;
+    static_assert(2 * ReadAhead + FloodLimit <= MaxHeld);
 
     // The owner of the stream. Each report returns false when the owner is gone (it was deleted
     // by a handler) or holds the rest of its lines for now; the run then stops without touching

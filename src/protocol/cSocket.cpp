@@ -203,8 +203,9 @@ void cSocket::PlayerCommand(GameLine::Kind kind, const QString& data)
         // Charged before it is sent on: past the allowance, no more of this player's lines are
         // taken for a while.
         Rest(m_chat.Charge(GameLine::Head::Chat.size() + data.size() + 1, LineAllowance::NowMs()));
+        // Cut to what an honest entry sends, so no player makes the host send a longer line.
         if (!data.isEmpty())
-            SendChat(UserName, data);
+            SendChat(UserName, data.left(GameLine::ChatMax));
         return;
     }
     // The gate: a move counts only from the player told it is on turn, while a round is in play.

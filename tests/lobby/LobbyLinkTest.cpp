@@ -193,7 +193,7 @@ TEST_F(LoginTest, AFloodFromTheLobbyIsReported)
 {
     ScriptedLobby script;
     ASSERT_NO_FATAL_FAILURE(OnlineThrough(script));
-    script.SendClear(QByteArray(600, 'x'));
+    script.SendClear(QByteArray(LineSplitter::FloodLimit + 1, 'x'));
     ASSERT_TRUE(WaitUntil([] { return !isOnline; }));
     EXPECT_EQ(login->Status()->text(), QStringLiteral("Error: Server offline"));
     // The notice stays readable after the pane is cleared for going offline.

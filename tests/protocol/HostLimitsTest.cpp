@@ -14,6 +14,7 @@
 #include "protocol/LineCodec.h"
 #include "loginwindow/Login.h"
 #include "protocol/pSocket.h"
+#include "support/SlowLink.h"
 #include "support/Streamer.h"
 
 using namespace hostharness;
@@ -367,6 +368,94 @@ TEST_F(HostLimits, ABurstFromOnePlayerReachesTheOthersWholeAndDropsNobody)
     EXPECT_FALSE(ann->closed || cyra->closed);
     EXPECT_TRUE(server->Get(QStringLiteral("Ann")) && server->Get(QStringLiteral("Cyra")));
     EXPECT_FALSE(Chat().contains(QStringLiteral("Data Flood")));
+}
+
+// ---- Long lines
+
+// The network cuts a player's long line after more than 512 bytes and the host reads that piece
+// and waits for the rest: the longest line a program sends is taken whole, more than the bound
+// is still a flood.
+TEST_F(HostLimits, ALongLineInTwoPiecesIsTakenAndMoreThanTheBoundStillFloods)
+{
+    const QString words(LineCodec::MaxText - GameLine::Head::Chat.size(), u'w');
+    const struct
+    {
+        const char* name;
+        bool honest;
+    } cases[] = {{"Ann", true}, {"Bob", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QLatin1String(c.name);
+        auto peer = Joined(name);
+        ASSERT_TRUE(peer);
+        QPointer<cSocket> end = server->Get(name);
+        const QByteArray bytes = c.honest ? peer->sock.Codec().Roll(GameLine::Chat(words)) + '\r'
+                                          : QByteArray(LineSplitter::FloodLimit + 1, 'x');
+        ASSERT_GT(bytes.size(), 1000);
+        const qsizetype first = 600;
+        peer->SendRaw(bytes.first(first));
+        ASSERT_TRUE(WaitUntil([&] { return !end || end->BytesAvailable() >= first; }));
+        ASSERT_TRUE(end);
+        peer->SendRaw(bytes.sliced(first));
+        if (c.honest) {
+            EXPECT_TRUE(peer->WaitFor(GameLine::Chat(GameLine::Words(name, words.left(GameLine::ChatMax)))));
+            EXPECT_FALSE(peer->closed);
+            EXPECT_TRUE(server->Get(name));
+        } else {
+            EXPECT_TRUE(peer->WaitClosed());
+            EXPECT_TRUE(Chat().contains(QStringLiteral("*Error: Data Flood from Player: ") + name));
+        }
+    }
+}
+
+// A player behind a slow line that hands its lines over in segments of 536 bytes: the longest
+// lines a program can send reach the host whole, and nobody is dropped.
+TEST_F(HostLimits, LongLinesFromAPlayerCrossASlowLineWhole)
+{
+    SlowLink line{quint16(port)};
+    Peer ann;
+    ASSERT_TRUE(ann.Open(line.Port()));
+    ASSERT_TRUE(ann.JoinCurrent(QStringLiteral("Ann")));
+    ASSERT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Ann")) != nullptr; }));
+    auto cyra = Joined(QStringLiteral("Cyra"));
+    ASSERT_TRUE(cyra);
+    QStringList expected;
+    for (int k = 0; k < 10; ++k) {
+        QString words = QStringLiteral("%1 ").arg(k);
+        while (words.size() < LineCodec::MaxText - GameLine::Head::Chat.size())
+            words += QStringLiteral("a long line ");
+        words.truncate(LineCodec::MaxText - GameLine::Head::Chat.size());
+        ann.Send(GameLine::Chat(words));
+        expected << GameLine::Chat(GameLine::Words(QStringLiteral("Ann"), words.left(GameLine::ChatMax)));
+    }
+    const auto heard = [&] { return cyra->lines.filter(QStringLiteral("|Chat|[Ann] ")); };
+    EXPECT_TRUE(RunUntil([&] { return heard().size() == expected.size() || ann.closed; }, kStreamWait));
+    EXPECT_EQ(heard(), expected);
+    EXPECT_FALSE(ann.closed || cyra->closed);
+    EXPECT_FALSE(Chat().contains(QStringLiteral("Data Flood")));
+}
+
+// The host sends a player's words on to every player: cut to what a chat entry takes, so a
+// player cannot make the host send a line longer than an honest one.
+TEST_F(HostLimits, APlayersChatIsSentOnCutToWhatAnEntryTakes)
+{
+    auto ann = Joined(QStringLiteral("Ann"));
+    auto cyra = Joined(QStringLiteral("Cyra"));
+    ASSERT_TRUE(ann && cyra);
+    for (int length : {GameLine::ChatMax - 1, GameLine::ChatMax, GameLine::ChatMax + 1, 3000}) {
+        SCOPED_TRACE(length);
+        QString words = QStringLiteral("%1 ").arg(length);
+        while (words.size() < length)
+            words += QStringLiteral("and more ");
+        words.truncate(length);
+        const QString shown = GameLine::Words(QStringLiteral("Ann"), words.left(GameLine::ChatMax));
+        ann->Send(GameLine::Chat(words));
+        // Exactly this line, no longer one, reaches both players and the host's pane.
+        EXPECT_TRUE(cyra->WaitFor(GameLine::Chat(shown)));
+        EXPECT_TRUE(ann->WaitFor(GameLine::Chat(shown)));
+        EXPECT_TRUE(Chat().split(u'\n').contains(shown));
+    }
+    EXPECT_FALSE(ann->closed || cyra->closed);
 }
 
 // ---- Names an older peer cannot receive

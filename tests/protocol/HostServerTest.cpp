@@ -187,7 +187,7 @@ TEST_F(HostServer, AnUnjoinedFlooderIsBannedAndRefusedOnItsNextConnect)
 {
     Peer flooder;
     ASSERT_TRUE(flooder.Open(port));
-    flooder.SendRaw(QByteArray(600, 'x'));
+    flooder.SendRaw(QByteArray(LineSplitter::FloodLimit + 1, 'x'));
     EXPECT_TRUE(flooder.WaitClosed());
     EXPECT_EQ(BanList.value(QStringLiteral("127.0.0.1")), QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(Chat().contains(QStringLiteral("*Error: Data Flood from IP: 127.0.0.1")));
@@ -202,7 +202,7 @@ TEST_F(HostServer, AJoinedFlooderIsNamedNotBannedAndLosesItsSeat)
 {
     auto ann = Joined(QStringLiteral("Ann"));
     ASSERT_TRUE(ann);
-    ann->SendRaw(QByteArray(600, 'x'));
+    ann->SendRaw(QByteArray(LineSplitter::FloodLimit + 1, 'x'));
     EXPECT_TRUE(ann->WaitClosed());
     EXPECT_TRUE(Chat().contains(QStringLiteral("*Error: Data Flood from Player: Ann")));
     EXPECT_TRUE(BanList.isEmpty());

@@ -10,6 +10,9 @@
 #include "protocol/LineCodec.h"
 #include "shell/StaticText.h"
 #include "protocol/LineSplitter.h"
+#include "support/LongestLines.h"
+#include "support/SlowLink.h"
+#include "widgets/HandCanvas.h"
 
 using namespace scripted;
 using namespace znkGlobals;
@@ -174,6 +177,62 @@ TEST_F(JoinedLink, AFloodingHostIsReportedAndTheLinkEnds)
     host->SendRaw(QByteArray(LineSplitter::FloodLimit + 10, 'x'));
     ASSERT_TRUE(WaitUntil([&] { return login->JoinButton()->text() == QLatin1String("Join"); }));
     EXPECT_TRUE(Chat().contains(QLatin1String("*Error: Data Flood from Host")));
+}
+
+// The network cuts a long line after more than 512 bytes and the player reads that piece and
+// waits for the rest: an honest line arrives whole, more than the bound is still a flood.
+TEST_F(JoinedLink, ALongLineInTwoPiecesArrivesWholeAndMoreThanTheBoundStillFloods)
+{
+    const QString deal = GameLine::Deal(longest::EightDecks());
+    const struct
+    {
+        const char* why;
+        bool honest;
+    } cases[] = {{"every card of eight decks dealt in one line", true},
+                 {"more than the bound without a return", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Reset();
+        host = std::make_unique<Host>();
+        ASSERT_TRUE(Joined());
+        PlixSocket* client = game->Client();
+        const QByteArray bytes =
+            c.honest ? host->link->Codec().Roll(deal) + '\r' : QByteArray(LineSplitter::FloodLimit + 1, 'x');
+        const qsizetype first = 600;
+        host->SendRaw(bytes.first(first));
+        ASSERT_TRUE(WaitUntil([&] { return client->BytesAvailable() >= first || !client->IsConnected(); }));
+        ASSERT_TRUE(client->IsConnected());
+        host->SendRaw(bytes.sliced(first));
+        if (c.honest) {
+            ASSERT_TRUE(Sync());
+            EXPECT_EQ(game->Hand()->Cards.size(), 432);
+            EXPECT_TRUE(client->IsConnected());
+            EXPECT_FALSE(Chat().contains(QLatin1String("Data Flood")));
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return login->JoinButton()->text() == QLatin1String("Join"); }));
+            EXPECT_TRUE(Chat().contains(QLatin1String("*Error: Data Flood from Host")));
+        }
+    }
+}
+
+// A host behind a slow line that hands its lines over in segments of 536 bytes: its longest
+// lines, every card of eight decks dealt in one, reach the player whole, cut wherever they are.
+TEST_F(JoinedLink, TheLongestCardLinesCrossASlowLineWhole)
+{
+    SlowLink line(quint16(host->Port()));
+    ASSERT_TRUE(Joined(QStringLiteral("Dot"), line.Port()));
+    QStringList deals;
+    qsizetype cards = 0;
+    for (int k = 0; k < 5; ++k) {
+        const GameLine::Cards dealt = longest::EightDecks().mid(7 * k);
+        deals << GameLine::Deal(dealt);
+        cards += dealt.size();
+    }
+    host->Send(GameLine::Lines(deals));
+    ASSERT_TRUE(Sync());
+    EXPECT_EQ(game->Hand()->Cards.size(), cards);
+    EXPECT_TRUE(game->Client()->IsConnected());
+    EXPECT_FALSE(Chat().contains(QLatin1String("Data Flood")));
 }
 
 TEST_F(JoinedLink, TheHostClosingEndsTheGameOnThisCopy)

@@ -243,6 +243,8 @@ TEST(LineCodec, RollRefusesWhatCannotBeSentAndChangesNothing)
         {"no ASCII equivalent for an older peer", QStringLiteral("|Chat|") + QChar(223),
          QStringLiteral("A")},
         {"no ASCII equivalent, letter unknown", QStringLiteral("|Chat|") + QChar(198), QString()},
+        {"a line the other end would take for a flood", QStringLiteral("|Chat|") + QString(LineCodec::MaxText - 5, u'x'),
+         QStringLiteral("B")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -254,6 +256,15 @@ TEST(LineCodec, RollRefusesWhatCannotBeSentAndChangesNothing)
         EXPECT_EQ(s.LastHash, 1);
         EXPECT_EQ(s.rSeed->Number(), reference.Number());
     }
+}
+
+TEST(LineCodec, TheLongestTextRollsToALineTheFloodBoundTakes)
+{
+    LineCodec s = Sender(1, QStringLiteral("B"));
+    const QByteArray line = s.Roll(QStringLiteral("|Chat|") + QString(LineCodec::MaxText - 6, u'x'));
+    EXPECT_EQ(line.size(), 6 + 2 * LineCodec::MaxText);
+    EXPECT_LE(line.size(), LineSplitter::FloodLimit);
+    EXPECT_GT(line.size() + 2, LineSplitter::FloodLimit);
 }
 
 TEST(LineCodec, HighCharactersReachACurrentPeerAndBecomeAsciiForAnOlderOne)

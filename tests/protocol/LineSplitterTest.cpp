@@ -4,6 +4,7 @@
 
 #include "protocol/LineCodec.h"
 #include "protocol/LineSplitter.h"
+#include "support/LongestLines.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ QByteArray Scrambled(const QStringList& texts)
     return out;
 }
 
+constexpr qsizetype kBound = LineSplitter::FloodLimit;
+
 } // namespace
 
 TEST(LineSplitter, LinesAndTheirEvents)
@@ -65,14 +68,14 @@ TEST(LineSplitter, LinesAndTheirEvents)
         {"line feed after the return spoils the next line", {"Err:a\r\nErr:b\r"},
          {"err:a", "stray"}, 0},
         {"undecodable scrambled line", {"znk20B7C\r"}, {"err:Cod"}, 0},
-        {"512 bytes without a return", {QByteArray(512, 'z')}, {}, 512},
-        {"513 bytes without a return", {QByteArray(513, 'z')}, {"flood"}, 0},
-        {"512, then one more", {QByteArray(512, 'z'), "z"}, {"flood"}, 0},
-        {"512 bytes behind a whole line wait", {"Err:x\r" + QByteArray(512, 'z')}, {"err:x"}, 512},
-        {"a partial line behind a whole line is tested too", {"Err:x\r" + QByteArray(2000, 'z')},
+        {"the bound's bytes without a return", {QByteArray(kBound, 'z')}, {}, kBound},
+        {"one more without a return", {QByteArray(kBound + 1, 'z')}, {"flood"}, 0},
+        {"the bound's bytes, then one more", {QByteArray(kBound, 'z'), "z"}, {"flood"}, 0},
+        {"the bound's bytes behind a whole line wait", {"Err:x\r" + QByteArray(kBound, 'z')}, {"err:x"}, kBound},
+        {"a partial line behind a whole line is tested too", {"Err:x\r" + QByteArray(kBound + 100, 'z')},
          {"err:x", "flood"}, 0},
-        {"and one that grows past the bound later", {"Err:x\r" + QByteArray(300, 'z'), QByteArray(300, 'z')},
-         {"err:x", "flood"}, 0},
+        {"and one that grows past the bound later",
+         {"Err:x\r" + QByteArray(kBound / 2 + 1, 'z'), QByteArray(kBound / 2, 'z')}, {"err:x", "flood"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -119,7 +122,7 @@ TEST(LineSplitter, ALongLineCutByAReadIsNoFloodWhenItsEndHasArrived)
     LineCodec codec;
     LineSplitter splitter;
     Recorder r;
-    const QByteArray longText(600, 'y');
+    const QByteArray longText(kBound + 100, 'y');
     splitter.Append("Err:x\rErr:" + longText);
     r.more = "\r";
     EXPECT_EQ(splitter.Run(codec, r), LineSplitter::Outcome::Done);
@@ -211,4 +214,56 @@ TEST(LineSplitter, AReceiverThatRestsAfterEveryLineKeepsNoMoreThanABound)
     }
     EXPECT_LE(most, LineSplitter::MaxHeld);
     EXPECT_GT(r.handled, 10 * LineSplitter::MaxHeld / 400);
+}
+
+TEST(LineSplitter, TheLongestHonestLinesCutAnywhereIntoTwoReadsAreNoFlood)
+{
+    // The network may cut a line after any byte and the receiver may read the first piece and
+    // wait; neither piece may look like a flood, on any link.
+    QVector<longest::Line> lines = longest::All();
+    // And the longest line any program can make.
+    lines.append(longest::Line{"the longest text a line carries",
+                               QStringLiteral("|Chat|") + QString(LineCodec::MaxText - 6, u'y')});
+    for (const longest::Line& l : lines) {
+        SCOPED_TRACE(l.link);
+        LineCodec sender;
+        const QByteArray line = sender.Roll(l.text) + '\r';
+        ASSERT_GT(line.size(), 1);
+        ASSERT_LE(line.size() - 1, kBound);
+        QString cmd, data;
+        ASSERT_TRUE(LineCodec::SplitHead(l.text, cmd, data));
+        const QStringList whole{QStringLiteral("letter:B"), cmd + u'=' + data};
+        QList<qsizetype> flooded;
+        for (qsizetype cut = 1; cut < line.size(); ++cut) {
+            LineCodec codec;
+            LineSplitter splitter;
+            Recorder r;
+            splitter.Append(line.first(cut));
+            const bool waited = splitter.Run(codec, r) == LineSplitter::Outcome::Done && r.events.isEmpty();
+            const bool held = splitter.Held() <= LineSplitter::MaxHeld;
+            splitter.Append(line.sliced(cut));
+            splitter.Run(codec, r);
+            if (!waited || !held || r.events != whole)
+                flooded << cut;
+        }
+        EXPECT_TRUE(flooded.isEmpty()) << flooded.size() << " cuts fail, the first after byte "
+                                       << (flooded.isEmpty() ? 0 : flooded.first());
+    }
+}
+
+TEST(LineSplitter, MoreThanTheBoundWithoutAReturnIsStillAFloodWhereverItIsCut)
+{
+    const QByteArray over(kBound + 1, 'z');
+    for (qsizetype cut : {qsizetype(1), kBound / 2, kBound}) {
+        SCOPED_TRACE(cut);
+        LineCodec codec;
+        LineSplitter splitter;
+        Recorder r;
+        splitter.Append(over.first(cut));
+        EXPECT_EQ(splitter.Run(codec, r), LineSplitter::Outcome::Done);
+        splitter.Append(over.sliced(cut));
+        EXPECT_EQ(splitter.Run(codec, r), LineSplitter::Outcome::Flooded);
+        EXPECT_EQ(r.events, QStringList{"flood"});
+        EXPECT_EQ(splitter.Held(), 0);
+    }
 }

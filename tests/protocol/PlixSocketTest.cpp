@@ -140,8 +140,9 @@ protected:
 
 } // namespace
 
-TEST(PlixSocket, TheFloodLimitIs512BytesWithoutAReturn)
+TEST(PlixSocket, MoreThanTheBoundWithoutAReturnIsAFlood)
 {
+    const qsizetype bound = LineSplitter::FloodLimit;
     Listener listener;
     Accepted a = AcceptRaw(listener);
     ASSERT_TRUE(a.plix);
@@ -149,8 +150,8 @@ TEST(PlixSocket, TheFloodLimitIs512BytesWithoutAReturn)
     QSignalSpy lost(a.plix.data(), &PlixSocket::Disconnected);
     QSignalSpy ready(a.plix->Socket(), &QTcpSocket::readyRead);
 
-    a.peer->write(QByteArray(512, 'z'));
-    while (a.plix->BytesAvailable() < 512)
+    a.peer->write(QByteArray(bound, 'z'));
+    while (a.plix->BytesAvailable() < bound)
         ASSERT_TRUE(ready.wait(kWait));
     EXPECT_EQ(flood.count(), 0);
     EXPECT_TRUE(a.plix->IsConnected());

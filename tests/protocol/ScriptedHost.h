@@ -149,10 +149,11 @@ protected:
         return host->WaitFor(GameLine::Usr2(name));
     }
 
-    // Joined to a current host that has sent its first line, its rules and book rules.
-    bool Joined(const QString& name = QStringLiteral("Dot"))
+    // Joined to a current host that has sent its first line, its rules and book rules; through
+    // another port that leads to it when one is given.
+    bool Joined(const QString& name = QStringLiteral("Dot"), int port = 0)
     {
-        if (!PressJoin(name, QStringLiteral("127.0.0.1:") + QString::number(host->Port())))
+        if (!PressJoin(name, QStringLiteral("127.0.0.1:") + QString::number(port ? port : host->Port())))
             return false;
         host->Send(GameLine::Chat(GameLine::Connected()));
         if (!WaitUntil([&] { return host->lines.size() >= 2; }))
