@@ -460,22 +460,24 @@ TEST_F(RelayTest, AForgedAddressInARelayedRequestTakesNoKeptSeat)
     EXPECT_TRUE(WaitUntil([&] { return Heard(dot, QStringLiteral("GameOn|Hal|Client|Deal|")); }));
 }
 
+// The host's own bound, for a lobby that passes every request of a peer (the stand-in lobby
+// passes one at a time: LobbyFloodTest).
 TEST_F(RelayTest, PlayersStillJoinWhileALobbyPeerFloodsRelayRequests)
 {
-    ASSERT_TRUE(Online());
+    ScriptedLobby script;
+    ASSERT_TRUE(OnlineTo(script));
     Host();
     HostSocket->JoinDeadline = 60000;   // only the limits may close anything here
-    auto mal = Joiner("Mal");
-    const QString request = QStringLiteral("GameOn|Hal|Host|Connect");
-    const QString ended = QStringLiteral("GameOn|Hal|Client|Disconnect");
+    const QString request = QStringLiteral("GameOn|Mal|Host|Connect|127.0.0.9|B");
+    const QString ended = QStringLiteral("GameOn|Mal|Client|Disconnect");
     // A burst that would fill every place, then 20 a second while the others join.
     const int burst = 2 * cServer::MaxWaiting;
     for (int k = 0; k < burst; ++k)
-        mal->Send(request);
-    ASSERT_TRUE(WaitUntil([&] { return mal->lines.count(ended) == burst - cServer::MaxWaitingPerAddress; }));
+        script.Send(request);
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.count(ended) == burst - cServer::MaxWaitingPerAddress; }));
     EXPECT_EQ(HostSocket->BridgesWaiting(QStringLiteral("Mal")), cServer::MaxWaitingPerAddress);
     QTimer flood;
-    QObject::connect(&flood, &QTimer::timeout, mal.get(), [&] { mal->Send(request); });
+    QObject::connect(&flood, &QTimer::timeout, &script, [&] { script.Send(request); });
     flood.start(50);
 
     const int attempts = 8;
@@ -492,10 +494,11 @@ TEST_F(RelayTest, PlayersStillJoinWhileALobbyPeerFloodsRelayRequests)
     EXPECT_GE(4 * joined, 3 * attempts) << joined << " of " << attempts;
 
     // A relayed player gets in too.
-    auto dot = Joiner("Dot");
-    dot->Send(request);
-    ASSERT_TRUE(dot->WaitFor(QStringLiteral("GameOn|Hal|Client|Connected|B")));
-    Identify(*dot);
+    script.Send(QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.5|B"));
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Connected")); }));
+    script.Send(QStringLiteral("GameOn|Dot|Host|Usr2|Dot"));
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Chat|*Connected")); }));
+    script.Send(QStringLiteral("GameOn|Dot|Host") + GameLine::Usr3(QStringLiteral("Dot"), QStringLiteral("0"), QStringLiteral("27")));
     EXPECT_TRUE(WaitUntil([] { return PlayerList[1] == QLatin1String("Dot"); }));
     EXPECT_LE(HostSocket->BridgesWaiting(QStringLiteral("Mal")), cServer::MaxWaitingPerAddress);
 }
