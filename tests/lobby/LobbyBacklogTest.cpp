@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <vector>
 
 #include "LobbyHarness.h"
@@ -72,14 +73,14 @@ public:
     Lists lists;
 };
 
-// A reader on a slow link: it takes at most `piece` bytes from its socket each `everyMs`, and
-// its kernel keeps little for it, so what it does not take waits in the lobby.
+// A reader on a slow link: it takes at most `piece` bytes from its socket each `everyMs`. Logged
+// in with a small receive buffer (LobbyBacklogTest::SlowLoggedIn), so what it does not take
+// waits in the lobby.
 class Paced
 {
 public:
     Paced(QTcpSocket* sock, qint64 piece, int everyMs) : m_sock(sock)
     {
-        sock->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
         sock->setReadBufferSize(piece);
         sock->blockSignals(true);
         QObject::connect(&m_tick, &QTimer::timeout, sock, [this] { Take(); });
@@ -118,6 +119,18 @@ protected:
         EXPECT_TRUE(bot->WaitFor(QStringLiteral("Online"), kStreamWait)) << qPrintable(name);
         return bot;
     }
+    // Logged in with a kernel that keeps little for it, from the start: its window stays small.
+    template <class B = Bot> std::unique_ptr<B> SlowLoggedIn(const QString& name)
+    {
+        auto bot = std::make_unique<B>(name);
+        QTcpSocket* sock = bot->sock.Socket();
+        EXPECT_TRUE(sock->bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        const int small = 4096;
+        ::setsockopt(int(sock->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sock->connectToHost(QStringLiteral("127.0.0.1"), lobby.serverPort());
+        EXPECT_TRUE(bot->WaitFor(QStringLiteral("Online"), kStreamWait)) << qPrintable(name);
+        return bot;
+    }
     // Once the bot has the answer to a question asked last, every line it sent before has been
     // handled.
     static bool Handled(Bot& bot)
@@ -139,7 +152,7 @@ TEST_F(LobbyBacklogTest, AReaderBehindGetsTheListsAsTheyStandNotEveryChange)
 {
     lobby.TalkTerms = {400, 200};
     lobby.SendBuffer = 4096;
-    auto ann = LoggedIn<Lister>(QStringLiteral("Ann"));
+    auto ann = SlowLoggedIn<Lister>(QStringLiteral("Ann"));
     ann->Send(QStringLiteral("ChatMe"));
     QPointer<LobbyPeer> annsEnd = PeerOf(lobby, QStringLiteral("Ann"));
     ASSERT_TRUE(annsEnd);
@@ -312,7 +325,7 @@ TEST_F(LobbyBacklogTest, ALineLongerThanTheReadAheadStillArrivesWhole)
     ASSERT_TRUE(eve->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.2:*7000|1|0|0|0|0|0|0|4")));
     eve->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
     ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Eve|Host|Connect|127.0.0.1|B")));
-    const QString text = QString(int(LobbyPeer::ReadAhead + LineSplitter::FloodLimit) / 2, u'y');
+    const QString text = QString(int(LobbyPeer::ReadAhead + (LineSplitter::FloodLimit - LobbyPeer::ReadAhead) / 4), u'y');
     const QByteArray line = eve->sock.Codec().Roll(QStringLiteral("GameOn|Hal|Host|Chat|") + text) + '\r';
     ASSERT_GT(line.size(), LobbyPeer::ReadAhead);
     ASSERT_LE(line.size(), LineSplitter::FloodLimit);
@@ -332,7 +345,7 @@ TEST_F(LobbyBacklogTest, ALineLongerThanTheReadAheadStillArrivesWhole)
 TEST_F(LobbyBacklogTest, NoticesOfMissedLinesComeEveryFewSecondsWithEveryLineCounted)
 {
     lobby.SendBuffer = 4096;
-    auto ann = LoggedIn(QStringLiteral("Ann"));
+    auto ann = SlowLoggedIn(QStringLiteral("Ann"));
     ann->Send(QStringLiteral("ChatMe"));
     std::vector<std::unique_ptr<Bot>> crowd;
     for (int k = 0; k < 3 * LobbyServer::MaxPerAddress; ++k)
@@ -344,15 +357,13 @@ TEST_F(LobbyBacklogTest, NoticesOfMissedLinesComeEveryFewSecondsWithEveryLineCou
     int said = 0;
     {
         Paced slow(ann->sock.Socket(), 512, 64);   // 8 KB a second
-        // Within their allowances, for several seconds.
+        // One after another, each within its allowance, for several seconds: about 20 KB a second.
         QTimer talk;
         QObject::connect(&talk, &QTimer::timeout, &talk, [&] {
-            for (auto& bot : crowd) {
-                bot->Send(QStringLiteral("ChatMe|%1 ").arg(said) + QString(150, u'.'));
-                ++said;
-            }
+            crowd[size_t(said % int(crowd.size()))]->Send(QStringLiteral("ChatMe|%1 ").arg(said) + QString(150, u'.'));
+            ++said;
         });
-        talk.start(200);
+        talk.start(10);
         RunUntil([] { return false; }, 3 * LobbyPeer::MissedEvery);
         talk.stop();
         for (auto& bot : crowd)
