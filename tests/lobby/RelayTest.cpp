@@ -8,6 +8,7 @@
 #include "protocol/cSocket.h"
 #include "protocol/pSocket.h"
 #include "protocol/RelayLine.h"
+#include "protocol/UnsentBound.h"
 #include "rounds/CardLedger.h"
 #include "support/Streamer.h"
 #include "widgets/FootCanvas.h"
@@ -501,6 +502,41 @@ TEST_F(RelayTest, PlayersStillJoinWhileALobbyPeerFloodsRelayRequests)
     script.Send(QStringLiteral("GameOn|Dot|Host") + GameLine::Usr3(QStringLiteral("Dot"), QStringLiteral("0"), QStringLiteral("27")));
     EXPECT_TRUE(WaitUntil([] { return PlayerList[1] == QLatin1String("Dot"); }));
     EXPECT_LE(HostSocket->BridgesWaiting(QStringLiteral("Mal")), cServer::MaxWaitingPerAddress);
+}
+
+// A lobby passes relay requests faster than it takes the host's answers: past the unsent bound
+// the host answers no more, so what it holds for the lobby stays bounded, and it goes on once
+// the lobby reads again.
+TEST_F(RelayTest, RequestsGoUnansweredWhileTheLobbyLeavesTheAnswersUnread)
+{
+    ScriptedLobby script;
+    ASSERT_TRUE(OnlineTo(script));
+    Host();
+    QTcpSocket* lobbysEnd = script.client->Socket();
+    lobbysEnd->setReadBufferSize(4096);
+    lobbysEnd->blockSignals(true);
+    // Each request past the host's own bound is answered with a line of its own.
+    const int requests = 2 * int(UnsentBound::MaxUnsent / 30);
+    for (int k = 0; k < requests; ++k)
+        script.Send(QStringLiteral("GameOn|Mal|Host|Connect|127.0.0.9|B"));
+    script.Send(QStringLiteral("AdChat|all asked"));
+    const auto said = [&](const char* text) {
+        const ScrollField* pane = login->PlixChat();
+        return pane->LineText(pane->LineCount() - 1).endsWith(QLatin1String(text));
+    };
+    ASSERT_TRUE(WaitUntil([&] { return said("all asked"); }, kStreamWait));
+    EXPECT_LE(login->PlixSock()->BytesLeftToSend(), UnsentBound::MaxUnsent + 1024);
+    EXPECT_LE(HostSocket->BridgesWaiting(QStringLiteral("Mal")), cServer::MaxWaitingPerAddress);
+
+    // The lobby reads again: the next request is answered.
+    lobbysEnd->setReadBufferSize(0);
+    lobbysEnd->blockSignals(false);
+    Q_EMIT lobbysEnd->readyRead();
+    ASSERT_TRUE(WaitUntil([&] { return login->PlixSock()->BytesLeftToSend() == 0; }, kStreamWait));
+    script.lines.clear();
+    script.Send(QStringLiteral("GameOn|Mal|Host|Connect|127.0.0.9|B"));
+    EXPECT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Mal|Client|Disconnect")); }));
+    EXPECT_TRUE(isOnline);
 }
 
 TEST_F(RelayTest, ARelayedFastSenderIsSlowedAndNobodyIsDropped)
