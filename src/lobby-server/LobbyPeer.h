@@ -21,9 +21,9 @@ class LobbyPeer : public QObject, private LineSplitter::Receiver
     Q_OBJECT
 public:
     // What a link's socket may hold received and not yet taken. A lobby line is short, so far
-    // less than a game connection's: above the longest relayed game line (about 2.8 KB
-    // scrambled) and the flood bound, as a line longer than one read still assembles in the
-    // splitter.
+    // less than a game connection's, yet above the longest relayed game line (about 2.8 KB
+    // scrambled). A line longer than one read still assembles in the splitter, up to the flood
+    // bound.
     static constexpr qint64 ReadAhead = 4 * 1024;
     // The most a link holds received: the socket's share, one read, and the partial line before
     // it (a longer one is a flood unless its end came with it).
