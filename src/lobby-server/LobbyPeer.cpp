@@ -6,6 +6,12 @@
 #include <random>
 #include <utility>
 
+#ifdef __linux__
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 #include "protocol/UnsentBound.h"
 
 LobbyPeer::LobbyPeer(QTcpSocket* socket, QObject* parent) : QObject(parent), m_socket(socket)
@@ -22,8 +28,11 @@ LobbyPeer::LobbyPeer(QTcpSocket* socket, QObject* parent) : QObject(parent), m_s
     m_stall = new QTimer(this);
     m_stall->setSingleShot(true);
     connect(m_stall, &QTimer::timeout, this, [this] { Drop(); });
-    // Whatever the client takes starts the limit again; all of it taken stops it, and tells a
-    // client that was left lines out how many.
+    m_notice = new QTimer(this);
+    m_notice->setSingleShot(true);
+    connect(m_notice, &QTimer::timeout, this, &LobbyPeer::SendMissed);
+    // Whatever the client takes starts the limit again; all of it taken stops it, tells a
+    // client that was left lines out how many, and brings lists held back up to date.
     connect(m_socket, &QTcpSocket::bytesWritten, m_stall, [this] {
         if (m_socket->bytesToWrite() > 0) {
             m_stall->start();
@@ -31,6 +40,8 @@ LobbyPeer::LobbyPeer(QTcpSocket* socket, QObject* parent) : QObject(parent), m_s
         }
         m_stall->stop();
         SendMissed();
+        if (Stale && !m_closing)
+            Q_EMIT CaughtUp(this);
     });
     connect(m_socket, &QTcpSocket::readyRead, this, &LobbyPeer::Read);
     connect(m_socket, &QTcpSocket::disconnected, this, &LobbyPeer::Lost);
@@ -67,7 +78,7 @@ void LobbyPeer::SendShed(const QString& line, qint64 above)
 {
     if (m_closing)
         return;
-    if (m_socket->bytesToWrite() > above) {
+    if (Behind(above)) {
         ++m_missed;
         return;
     }
@@ -77,8 +88,18 @@ void LobbyPeer::SendShed(const QString& line, qint64 above)
 
 void LobbyPeer::SendMissed()
 {
-    if (m_missed > 0)
-        Send(QStringLiteral("AdChat|*%1 lines of lobby chat and pages missed").arg(std::exchange(m_missed, 0)));
+    if (m_missed == 0 || m_closing)
+        return;
+    // Under a crowd a reader falls behind and catches up again all the time: a notice each time
+    // would be half of what it reads.
+    if (m_lastNotice.isValid() && m_lastNotice.elapsed() < MissedEvery) {
+        if (!m_notice->isActive())
+            m_notice->start(int(MissedEvery - m_lastNotice.elapsed()));
+        return;
+    }
+    m_notice->stop();
+    m_lastNotice.start();
+    Send(QStringLiteral("AdChat|*%1 lines of lobby chat and pages missed").arg(std::exchange(m_missed, 0)));
 }
 
 void LobbyPeer::Refuse(const QString& code)
@@ -147,9 +168,37 @@ void LobbyPeer::Rest(qint64 ms)
     if (!m_rest) {
         m_rest = new QTimer(this);
         m_rest->setSingleShot(true);
-        connect(m_rest, &QTimer::timeout, this, &LobbyPeer::Read);
+        connect(m_rest, &QTimer::timeout, this, &LobbyPeer::EndRest);
     }
     m_rest->start(std::chrono::milliseconds(ms));
+    // This runs inside the handling of the client's line: the drop waits for the loop.
+    if (PeerClosed())
+        QMetaObject::invokeMethod(this, [this] { Drop(); }, Qt::QueuedConnection);
+}
+
+void LobbyPeer::EndRest()
+{
+    if (PeerClosed()) {
+        Drop();
+        return;
+    }
+    Read();
+}
+
+bool LobbyPeer::PeerClosed() const
+{
+#ifdef __linux__
+    const qintptr fd = m_socket->socketDescriptor();
+    if (m_closing || fd < 0)
+        return false;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(int(fd), IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return false;
+    return info.tcpi_state != TCP_ESTABLISHED;
+#else
+    return false;
+#endif
 }
 
 bool LobbyPeer::Resting() const
@@ -191,6 +240,11 @@ bool LobbyPeer::TakesLines()
 qint64 LobbyPeer::Held() const
 {
     return m_splitter.Held() + m_socket->bytesAvailable();
+}
+
+qint64 LobbyPeer::Unsent() const
+{
+    return m_socket->bytesToWrite();
 }
 
 QByteArray LobbyPeer::More()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "protocol/LineAllowance.h"
 #include "protocol/LineCodec.h"
@@ -18,6 +20,17 @@ class LobbyPeer : public QObject, private LineSplitter::Receiver
 {
     Q_OBJECT
 public:
+    // What a link's socket may hold received and not yet taken. A lobby line is short, so far
+    // less than a game connection's, yet above the longest relayed game line (about 2.8 KB
+    // scrambled). A line longer than one read still assembles in the splitter, up to the flood
+    // bound.
+    static constexpr qint64 ReadAhead = 4 * 1024;
+    // The most a link holds received: the socket's share, one read, and the partial line before
+    // it (a longer one is a flood unless its end came with it).
+    static constexpr qint64 MaxHeld = 2 * ReadAhead + LineSplitter::FloodLimit;
+    // Notices of lines left out go no more often than this (ms); the count carries over.
+    static constexpr int MissedEvery = 5000;
+
     LobbyPeer(QTcpSocket* socket, QObject* parent);
     ~LobbyPeer() override;
 
@@ -33,8 +46,12 @@ public:
     QString Address() const { return m_address; }
     QString Letter() const { return m_codec.HashType; }
     bool Closing() const { return m_closing; }
-    // Received and not yet handled: at most LineSplitter::MaxHeld, whatever the client sends.
+    // Received and not yet handled: at most MaxHeld, whatever the client sends.
     qint64 Held() const;
+    // The lobby's lines that wait for this client, beyond what the kernel took.
+    qint64 Unsent() const;
+    // More than `above` waits for this client.
+    bool Behind(qint64 above) const { return Unsent() > above; }
 
     // A line that may be left out (lobby chat, a page): not sent while more than `above` bytes
     // wait for this client, so a reader that falls behind is not buried. It is told how many
@@ -44,6 +61,16 @@ public:
     void Miss() { ++m_missed; }
     // Lines left out since the last notice.
     int Missed() const { return m_missed; }
+
+    // While set, list changes are not sent to this client: it had fallen behind. What it may
+    // hold in its lists once it has taken what waits: the players and the listed hosts as they
+    // stood when it fell behind. CaughtUp is reported once it has taken everything.
+    struct Known
+    {
+        QStringList players;
+        QStringList hosts;
+    };
+    std::optional<Known> Stale;
 
     // Lines wait unsent to this client well past what a reader keeps (a quarter of the bound at
     // which it is dropped).
@@ -70,10 +97,18 @@ public:
         LineAllowance serve;   // a host's lines to its relayed players
     } Allow;
 
-    // The players whose relay with this client, as their host, is open: how many of their
-    // connection requests it has not yet ended. A player's own Disconnect leaves the count to the
-    // host's answer, so a quick reconnect is not cut off by the end of the one before.
-    QHash<LobbyPeer*, int> Relayed;
+    // A relay with this client as its host, from a player's connection request until the host
+    // has ended each one it was passed.
+    struct Relay
+    {
+        int open = 0;           // requests passed and not yet ended by the host
+        bool leaving = false;   // the player has said Disconnect since its last request
+    };
+    // The players whose relay with this client, as their host, is open. A player's own
+    // Disconnect leaves the relay to the host's answer, so a quick reconnect is not cut off by
+    // the end of the one before; its next request is passed only once it has said Disconnect,
+    // so a player holds at most one of the host's bridges at a time however often it asks.
+    QHash<LobbyPeer*, Relay> Relayed;
 
     // Set by the lobby once the login is accepted.
     QString Name;
@@ -101,14 +136,21 @@ Q_SIGNALS:
     void Gone(LobbyPeer* peer);
     // A hold for `to` lasted its limit.
     void HoldExpired(LobbyPeer* peer, LobbyPeer* to);
+    // A client with Stale lists has taken everything it was sent.
+    void CaughtUp(LobbyPeer* peer);
 
 private:
     void Read();
     void Lost();
     // Past its allowance (Rest): the rest's timer runs.
     bool Resting() const;
-    // The notice of the lines left out, if any were.
+    // The notice of the lines left out, if any were, once the last is old enough.
     void SendMissed();
+    // The rest of a client that has gone is not waited out: a resting link does not read, so
+    // the close would be seen only once its lines have been taken at its allowance.
+    void EndRest();
+    // The client has closed its side (or the connection was reset) while its lines wait.
+    bool PeerClosed() const;
 
     bool TakesLines() override;
     QByteArray More() override;
@@ -128,6 +170,8 @@ private:
     bool m_onHold = false;        // waiting for a congested addressee (HoldFor)
     QObject* m_holdWatch = nullptr;   // the current hold's connections and its limit
     int m_missed = 0;                 // lines left out (SendShed) not yet told of
+    QElapsedTimer m_lastNotice;       // since the last notice of lines left out
+    QTimer* m_notice = nullptr;       // runs while a notice waits for MissedEvery
     QTimer* m_stall = nullptr;        // runs while lines wait for a client that takes none
     QTimer* m_rest = nullptr;         // runs while it rests (Rest)
 };

@@ -1,12 +1,13 @@
 #include "LobbyServer.h"
 
+#include <QSet>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "LobbyPeer.h"
-#include "protocol/LineSplitter.h"
 
 namespace {
 
@@ -82,12 +83,20 @@ int LobbyServer::PlayersOnline() const
     return n;
 }
 
+qint64 LobbyServer::Holding() const
+{
+    qint64 n = 0;
+    for (const LobbyPeer* p : m_peers)
+        n += p->Held() + p->Unsent();
+    return n;
+}
+
 void LobbyServer::incomingConnection(qintptr descriptor)
 {
     auto* socket = new QTcpSocket;
     // Before the first read: a client that sends faster than the lobby handles its lines waits in
     // the kernel's window, not in the lobby's memory.
-    socket->setReadBufferSize(LineSplitter::ReadAhead);
+    socket->setReadBufferSize(LobbyPeer::ReadAhead);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
         return;
@@ -109,6 +118,7 @@ void LobbyServer::incomingConnection(qintptr descriptor)
     peer->Allow = AllowancesFor(peer->Address());
     connect(peer, &LobbyPeer::Line, this, &LobbyServer::OnLine);
     connect(peer, &LobbyPeer::HoldExpired, this, &LobbyServer::EndRelay);
+    connect(peer, &LobbyPeer::CaughtUp, this, &LobbyServer::ResendLists);
     // A connection that takes over a spent allowance waits until it is paid off, login and all.
     const qint64 now = LineAllowance::NowMs();
     peer->Rest(std::max({peer->Allow.talk.Charge(0, now), peer->Allow.relay.Charge(0, now), peer->Allow.serve.Charge(0, now)}));
@@ -177,8 +187,12 @@ void LobbyServer::OnGone(LobbyPeer* peer)
 {
     peer->deleteLater();
     // A refused connection held no place and used no allowance.
-    if (!m_peers.removeAll(peer))
+    if (!m_peers.contains(peer))
         return;
+    // While its entries still stand, for those held back.
+    if (peer->LoggedIn)
+        ListsChange();
+    m_peers.removeAll(peer);
     KeepAllowances(peer);
     for (LobbyPeer* p : m_peers)
         p->Relayed.remove(peer);
@@ -186,13 +200,85 @@ void LobbyServer::OnGone(LobbyPeer* peer)
         return;
     peer->LoggedIn = false;
     if (peer->Host.listed)
-        ToAll(QStringLiteral("NoHost|") + peer->Host.listedName);
-    ToAll(QStringLiteral("NoLine|") + peer->Name);
-    ToAll(QStringLiteral("pCount|") + QString::number(PlayersOnline()));
+        ToLists(QStringLiteral("NoHost|") + peer->Host.listedName);
+    ToLists(QStringLiteral("NoLine|") + peer->Name);
+    ToLists(QStringLiteral("pCount|") + QString::number(PlayersOnline()));
+}
+
+void LobbyServer::ListsChange()
+{
+    std::optional<LobbyPeer::Known> known;
+    for (LobbyPeer* p : m_peers) {
+        if (!p->LoggedIn || p->Closing() || p->Stale || !p->Behind(ShedAbove))
+            continue;
+        if (!known) {
+            known.emplace();
+            for (const LobbyPeer* q : m_peers) {
+                if (!q->LoggedIn)
+                    continue;
+                known->players << q->Name;
+                if (q->Host.listed)
+                    known->hosts << q->Host.listedName;
+            }
+        }
+        p->Stale = known;
+    }
+}
+
+void LobbyServer::ToLists(const QString& line)
+{
+    for (LobbyPeer* p : m_peers) {
+        if (p->LoggedIn && !p->Stale)
+            p->Send(line);
+    }
+}
+
+void LobbyServer::ResendLists(LobbyPeer* peer)
+{
+    if (!peer->Stale)
+        return;
+    const LobbyPeer::Known known = *std::exchange(peer->Stale, std::nullopt);
+    if (!peer->LoggedIn)
+        return;
+    // The client compares names exactly.
+    QSet<QString> players, hosts;
+    for (const LobbyPeer* p : m_peers) {
+        if (!p->LoggedIn)
+            continue;
+        players << p->Name;
+        if (p->Host.listed)
+            hosts << p->Host.listedName;
+    }
+    QStringList lines;
+    for (const QString& name : known.players) {
+        if (!players.contains(name))
+            lines << QStringLiteral("NoLine|") + name;
+    }
+    for (const QString& listed : known.hosts) {
+        if (!hosts.contains(listed))
+            lines << QStringLiteral("NoHost|") + listed;
+    }
+    // As at a login, with every player's chat state: a state the client still shows may be off.
+    for (const LobbyPeer* p : m_peers) {
+        if (!p->LoggedIn)
+            continue;
+        lines << QStringLiteral("LineMe|") + p->Name;
+        if (p->Chat == LobbyPeer::ChatOn || p->Chat == LobbyPeer::ChatHidden)
+            lines << ChatLine(p);
+        else
+            lines << QStringLiteral("NoChat|") + p->Name;
+    }
+    for (const LobbyPeer* p : m_peers) {
+        if (p->LoggedIn && p->Host.listed)
+            lines << HostLines(p);
+    }
+    lines << QStringLiteral("pCount|") + QString::number(PlayersOnline());
+    peer->Send(lines.join(u'\r'));
 }
 
 void LobbyServer::OnLine(LobbyPeer* peer, const QString& cmd, const QString& data)
 {
+    // Relayed game lines are charged as they are delivered (GameOn).
     if (cmd != QLatin1String("GameOn"))
         Charge(peer, peer->Allow.talk, cmd == QLatin1String("Online") ? kLoginCost : 1);
     const QString body = data.mid(1);
@@ -207,8 +293,7 @@ void LobbyServer::OnLine(LobbyPeer* peer, const QString& cmd, const QString& dat
     }
     if (cmd == QLatin1String("ChatMe")) {
         if (body.isEmpty()) {
-            peer->Chat = LobbyPeer::ChatOn;
-            ToAll(ChatLine(peer));
+            SetChat(peer, LobbyPeer::ChatOn);
             return;
         }
         const QString line = QStringLiteral("ChatMe|") + peer->Name + u'|' + body.left(kChatMax);
@@ -227,11 +312,9 @@ void LobbyServer::OnLine(LobbyPeer* peer, const QString& cmd, const QString& dat
                 p->Miss();
         }
     } else if (cmd == QLatin1String("NoChat")) {
-        peer->Chat = LobbyPeer::ChatOff;
-        ToAll(QStringLiteral("NoChat|") + peer->Name);
+        SetChat(peer, LobbyPeer::ChatOff);
     } else if (cmd == QLatin1String("ChatNo")) {
-        peer->Chat = LobbyPeer::ChatHidden;
-        ToAll(ChatLine(peer));
+        SetChat(peer, LobbyPeer::ChatHidden);
     } else if (cmd == QLatin1String("Pageer")) {
         if (LobbyPeer* to = ByName(body))
             to->SendShed(QStringLiteral("Pageer|") + peer->Name, ShedAbove);
@@ -293,15 +376,26 @@ void LobbyServer::Login(LobbyPeer* peer, const QStringList& f)
             welcome << HostLines(p);
     }
     peer->Send(welcome.join(u'\r'));
-    ToAll(QStringLiteral("LineMe|") + name);
-    ToAll(QStringLiteral("pCount|") + QString::number(PlayersOnline()));
+    ListsChange();
+    ToLists(QStringLiteral("LineMe|") + name);
+    ToLists(QStringLiteral("pCount|") + QString::number(PlayersOnline()));
+}
+
+void LobbyServer::SetChat(LobbyPeer* peer, LobbyPeer::ChatState state)
+{
+    // A state that changes nothing reaches nobody.
+    if (peer->Chat == state)
+        return;
+    ListsChange();
+    peer->Chat = state;
+    ToLists(state == LobbyPeer::ChatOff ? QStringLiteral("NoChat|") + peer->Name : ChatLine(peer));
 }
 
 void LobbyServer::HostMe(LobbyPeer* peer, const QStringList& f)
 {
     if (f.size() < 9)
         return;
-    LobbyPeer::Hosting& h = peer->Host;
+    LobbyPeer::Hosting h = peer->Host;
     const bool relayed = f[0].startsWith(u'*');
     h.port = (relayed ? QStringLiteral("*") : QString()) + QString::number(Number(relayed ? f[0].mid(1) : f[0]));
     h.players = Number(f[1]);
@@ -317,11 +411,20 @@ void LobbyServer::HostMe(LobbyPeer* peer, const QStringList& f)
         listed.prepend(u'*');
     if (flags.contains(u'#'))
         listed.prepend(u'#');
-    if (h.listed && h.listedName != listed)
-        ToAll(QStringLiteral("NoHost|") + h.listedName);
+    const bool renamed = h.listed && h.listedName != listed;
+    const QString was = peer->Host.listed ? HostLines(peer) : QString();
     h.listedName = listed;
     h.listed = true;
-    ToAll(HostLines(peer));
+    // An entry that changes nothing reaches nobody.
+    if (HostLines(peer->Address(), h) == was) {
+        peer->Host = h;
+        return;
+    }
+    ListsChange();
+    if (renamed)
+        ToLists(QStringLiteral("NoHost|") + peer->Host.listedName);
+    peer->Host = h;
+    ToLists(HostLines(peer));
 }
 
 void LobbyServer::RdBkWi(LobbyPeer* peer, const QStringList& f)
@@ -329,11 +432,16 @@ void LobbyServer::RdBkWi(LobbyPeer* peer, const QStringList& f)
     if (f.size() < 3)
         return;
     LobbyPeer::Hosting& h = peer->Host;
-    h.black = Number(f[0]);
-    h.red = Number(f[1]);
-    h.wild = Number(f[2]);
+    const int black = Number(f[0]), red = Number(f[1]), wild = Number(f[2]);
+    if (black == h.black && red == h.red && wild == h.wild)
+        return;
     if (h.listed)
-        ToAll(QStringLiteral("RdBkWi|%1|%2|%3|%4").arg(h.listedName).arg(h.black).arg(h.red).arg(h.wild));
+        ListsChange();
+    h.black = black;
+    h.red = red;
+    h.wild = wild;
+    if (h.listed)
+        ToLists(QStringLiteral("RdBkWi|%1|%2|%3|%4").arg(h.listedName).arg(h.black).arg(h.red).arg(h.wild));
 }
 
 void LobbyServer::Status(LobbyPeer* peer, const QStringList& f)
@@ -341,20 +449,28 @@ void LobbyServer::Status(LobbyPeer* peer, const QStringList& f)
     if (f.size() < 2)
         return;
     LobbyPeer::Hosting& h = peer->Host;
-    h.players = Number(f[0]);
-    h.round = Number(f[1]);
     h.seated.clear();
     for (int k = 2; k < f.size() && h.seated.size() < 3; ++k)
         h.seated << f[k].left(kNameMax + 3);
+    // The seats are only asked for (Playrs); a status whose numbers change nothing reaches nobody.
+    const int players = Number(f[0]), round = Number(f[1]);
+    if (players == h.players && round == h.round)
+        return;
     if (h.listed)
-        ToAll(QStringLiteral("Status|%1|%2|%3").arg(h.listedName).arg(h.players).arg(h.round));
+        ListsChange();
+    h.players = players;
+    h.round = round;
+    if (h.listed)
+        ToLists(QStringLiteral("Status|%1|%2|%3").arg(h.listedName).arg(h.players).arg(h.round));
 }
 
 void LobbyServer::NoHost(LobbyPeer* peer)
 {
     LobbyPeer::Hosting& h = peer->Host;
-    if (h.listed)
-        ToAll(QStringLiteral("NoHost|") + h.listedName);
+    if (h.listed) {
+        ListsChange();
+        ToLists(QStringLiteral("NoHost|") + h.listedName);
+    }
     h = LobbyPeer::Hosting{};
     // Its players learn it from NoHost, as when it goes.
     peer->Relayed.clear();
@@ -385,6 +501,14 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f)
     const bool toHost = side == QLatin1String("Host");
     if (!toHost && side != QLatin1String("Client"))
         return;
+    // The kinds are read as the programs read them, whatever their case.
+    const QString& kind = f[2];
+    const bool connect = toHost && Same(kind, QStringLiteral("Connect"));
+    const bool leave = toHost && Same(kind, QStringLiteral("Disconnect"));
+    // A player's request makes the host open or close a bridge and answer it over its own link:
+    // it costs the asker a lobby line, whatever becomes of it, and the host's answer is free.
+    if (connect || leave)
+        Charge(peer, peer->Allow.talk, 1);
     LobbyPeer* to = ByListedName(f[0]);
     if (!to)
         to = ByName(f[0]);
@@ -393,15 +517,21 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f)
         return;
     }
     // A relay opens when a player asks a host to connect it, and carries lines only between the
-    // two: nobody else may speak for either side, and a host speaks only while listed. The kinds
-    // are read as the programs read them, whatever their case.
-    const QString& kind = f[2];
+    // two: nobody else may speak for either side, and a host speaks only while listed. A request
+    // while the relay is open or being opened is dropped, unless the player has left it since.
     LobbyPeer* const host = toHost ? to : peer;
     LobbyPeer* const player = toHost ? peer : to;
-    const bool connect = toHost && Same(kind, QStringLiteral("Connect"));
-    if (connect)
-        ++host->Relayed[player];
-    if (!host->Relayed.contains(player) || (!toHost && !host->Host.listed))
+    if (connect) {
+        auto open = host->Relayed.find(player);
+        if (open == host->Relayed.end())
+            open = host->Relayed.insert(player, {});
+        else if (!open->leaving)
+            return;
+        ++open->open;
+        open->leaving = false;
+    }
+    const auto relay = host->Relayed.find(player);
+    if (relay == host->Relayed.end() || (!toHost && !host->Host.listed))
         return;
     // The addressee reads the sender's name where its own stood, as it knows the sender.
     const QString from = ListedOrName(peer);
@@ -416,10 +546,14 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f)
         fields = QStringList{side, QStringLiteral("Connected"), letter};
     const QString line = QStringLiteral("GameOn|") + from + u'|' + fields.join(u'|');
     to->Send(line);
-    if (!toHost && Same(kind, QStringLiteral("Disconnect")) && --host->Relayed[player] <= 0)
-        host->Relayed.remove(player);
+    const bool answer = !toHost && Same(kind, QStringLiteral("Disconnect"));
+    if (leave)
+        relay->leaving = true;
+    if (answer && --relay->open <= 0)
+        host->Relayed.erase(relay);
     // Each way is charged as delivered and waits, for a while, for a reader that falls behind.
-    Charge(peer, toHost ? peer->Allow.relay : peer->Allow.serve, line.size() + 1);
+    if (!connect && !leave && !answer)
+        Charge(peer, toHost ? peer->Allow.relay : peer->Allow.serve, line.size() + 1);
     if (to->Congested())
         peer->HoldFor(to, HoldLimit);
 }
@@ -437,14 +571,6 @@ void LobbyServer::EndRelay(LobbyPeer* a, LobbyPeer* b)
 QString LobbyServer::ListedOrName(const LobbyPeer* peer)
 {
     return peer->Host.listed ? peer->Host.listedName : peer->Name;
-}
-
-void LobbyServer::ToAll(const QString& line)
-{
-    for (LobbyPeer* p : m_peers) {
-        if (p->LoggedIn)
-            p->Send(line);
-    }
 }
 
 LobbyPeer* LobbyServer::ByName(const QString& name) const
@@ -465,10 +591,9 @@ LobbyPeer* LobbyServer::ByListedName(const QString& listed) const
     return nullptr;
 }
 
-QString LobbyServer::HostLines(const LobbyPeer* host)
+QString LobbyServer::HostLines(const QString& address, const LobbyPeer::Hosting& h)
 {
-    const LobbyPeer::Hosting& h = host->Host;
-    QStringList f{QStringLiteral("HostMe"), h.listedName, host->Address() + u':' + h.port,
+    QStringList f{QStringLiteral("HostMe"), h.listedName, address + u':' + h.port,
                   QString::number(h.players), QString::number(h.round)};
     for (int o : h.options)
         f << QString::number(o);

@@ -63,6 +63,8 @@ public:
     int StallLimit = 60000;
 
     int PlayersOnline() const;
+    // What the lobby holds for its links: received and not yet handled, and unsent, in bytes.
+    qint64 Holding() const;
 
 private:
     void incomingConnection(qintptr descriptor) override;
@@ -70,6 +72,14 @@ private:
     void OnGone(LobbyPeer* peer);
     // Charges a line to its sender's allowance; past it, the sender rests.
     void Charge(LobbyPeer* peer, LineAllowance& allowance, qint64 cost);
+    // Lists (players, chat states, hosts) are about to change: a client that has fallen behind
+    // is sent no list lines until it has caught up, then the lists as they stand (ResendLists).
+    void ListsChange();
+    // A line of a list change, to every client not held back by ListsChange.
+    void ToLists(const QString& line);
+    // The lists as a fresh login gets them, for a client that caught up, after the end of what it
+    // had and that is gone.
+    void ResendLists(LobbyPeer* peer);
     // What a new connection from `address` may send: what the last ones from there left, or
     // fresh terms.
     LobbyPeer::Allowances AllowancesFor(const QString& address);
@@ -82,15 +92,16 @@ private:
     void HostMe(LobbyPeer* peer, const QStringList& f);
     void Status(LobbyPeer* peer, const QStringList& f);
     void RdBkWi(LobbyPeer* peer, const QStringList& f);
+    void SetChat(LobbyPeer* peer, LobbyPeer::ChatState state);
     void NoHost(LobbyPeer* peer);
     void Hoster(LobbyPeer* peer, const QString& player);
     void GameOn(LobbyPeer* peer, const QStringList& f);
 
     int From(const QString& address) const;
-    void ToAll(const QString& line);
     LobbyPeer* ByName(const QString& name) const;
     LobbyPeer* ByListedName(const QString& listed) const;
-    static QString HostLines(const LobbyPeer* host);
+    static QString HostLines(const QString& address, const LobbyPeer::Hosting& h);
+    static QString HostLines(const LobbyPeer* host) { return HostLines(host->Address(), host->Host); }
     static QString ChatLine(const LobbyPeer* peer);
 
     QList<LobbyPeer*> m_peers;

@@ -2,6 +2,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <sys/socket.h>
 
 #include "LobbyHarness.h"
 #include "LobbyPeer.h"
@@ -283,6 +284,101 @@ TEST_F(LobbyFloodTest, ARelayedChatFloodLeavesTheOtherRelayedPlayerHeard)
     EXPECT_TRUE(isOnline);
     EXPECT_FALSE(dot->gone);
     EXPECT_GT(SeatOf(QStringLiteral("Dot")), 0);
+}
+
+// Lobby clients ask the hosting program for a relay as fast as the lobby takes their lines and
+// read every answer, from many addresses or one. A request costs its asker a lobby line and
+// reaches the host only while no relay between the two is open: the host keeps at most a bridge
+// for each, answers each no faster than its allowance lets it ask, its relayed player is echoed
+// at once all along, and once the askers have gone nothing of them is left on the host.
+TEST_F(LobbyFloodTest, RelayRequestsInALoopCostTheirAskersNotTheHost)
+{
+    const struct
+    {
+        const char* what;
+        bool oneAddress;
+    } cases[] = {{"8 links on 8 addresses", false}, {"8 links on one address", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LobbyThread away;
+        // A host that has spent its allowance rests, and its players with it: a smaller one
+        // shows it sooner.
+        const LineAllowance::Terms talk = away.Read([](LobbyServer& l) {
+            l.ServeTerms = {128 * 1024, 64 * 1024};
+            return l.TalkTerms;
+        });
+        login->PlixSock()->SetPort(away.port);
+        ASSERT_TRUE(HalOnline(true));
+        auto dot = LoggedIn("Dot", "127.0.0.2", away.port);
+        ASSERT_TRUE(Seated(*dot));
+
+        std::vector<std::unique_ptr<Bot>> askers;
+        for (int k = 0; k < 8; ++k) {
+            const QString name = QStringLiteral("Ask%1").arg(k);
+            const QString from = QStringLiteral("127.0.1.%1").arg(c.oneAddress ? 1 : k + 1);
+            askers.push_back(LoggedIn(qPrintable(name), qPrintable(from), away.port));
+        }
+        QHash<const Bot*, int> answers;
+        for (auto& bot : askers) {
+            const Bot* asker = bot.get();
+            QObject::connect(&bot->sock, &PlixSocket::CmdReceived, bot.get(), [&answers, asker](const QString& cmd, const QString& data) {
+                answers[asker] += cmd == QLatin1String("GameOn") && data.startsWith(QLatin1String("|Hal|Client|"));
+            });
+        }
+        QString echo;
+        bool heard = false;
+        QObject::connect(&dot->sock, &PlixSocket::CmdReceived, dot.get(), [&](const QString& cmd, const QString& data) {
+            heard = heard || cmd + data == echo;
+        });
+        const auto says = [&](const QString& said) {
+            echo = QStringLiteral("GameOn|Hal|Client|Chat|[Dot] ") + said;
+            heard = false;
+            dot->Send(QStringLiteral("GameOn|Hal|Host|Chat|") + said);
+            return RunUntil([&] { return heard || dot->gone; }, 10000) && heard;
+        };
+
+        QElapsedTimer clock;
+        clock.start();
+        int most = 0;
+        {
+            std::vector<std::unique_ptr<Streamer>> floods;
+            for (auto& bot : askers) {
+                const QByteArray stream = Stream(
+                    bot->sock, [](int) { return QStringLiteral("GameOn|Hal|Host|Connect"); }, 4 * 1024 * 1024);
+                floods.push_back(std::make_unique<Streamer>(int(bot->sock.Socket()->socketDescriptor()), stream, false));
+            }
+            for (int k = 0; clock.elapsed() < 8000 || k < 16; ++k) {
+                const bool echoed = says(QStringLiteral("Dot says %1").arg(k));
+                EXPECT_TRUE(echoed) << k << " after " << clock.elapsed() << " ms";
+                most = std::max(most, int(HostSocket->pSocks.size()));
+                if (!echoed)
+                    break;
+            }
+            // Each asker's answers: no more than its requests the lobby took.
+            const qint64 seconds = clock.elapsed() / 1000 + 1;
+            for (auto& bot : askers) {
+                EXPECT_LE(answers.value(bot.get()), 3 * (talk.burst + talk.perSecond * seconds)) << qPrintable(bot->name);
+            }
+            // Gone at once, as a program killed with lines unread: what they sent and the lobby
+            // has not taken goes with them.
+            for (auto& bot : askers) {
+                const linger reset{1, 0};
+                ::setsockopt(int(bot->sock.Socket()->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                bot->sock.Socket()->abort();
+            }
+        }
+        EXPECT_LE(most, 1 + int(askers.size()));
+        // Gone: nothing of them is left on the host, and Dot plays on.
+        EXPECT_TRUE(RunUntil([&] { return HostSocket->pSocks.size() == 1; }, kWait)) << HostSocket->pSocks.size();
+        EXPECT_TRUE(says(QStringLiteral("after them")));
+        EXPECT_TRUE(isOnline);
+        EXPECT_FALSE(dot->gone);
+        EXPECT_GT(SeatOf(QStringLiteral("Dot")), 0);
+        askers.clear();
+        dot.reset();
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace

@@ -165,7 +165,7 @@ TEST_F(StandInLobbyTest, AFastChatterIsSlowedByTheWindowAndEveryLineIsRelayedInO
     EXPECT_TRUE(inOrder);
     EXPECT_FALSE(hal->gone);
     EXPECT_FALSE(dot->gone);
-    EXPECT_LE(held, LineSplitter::MaxHeld);
+    EXPECT_LE(held, LobbyPeer::MaxHeld);
 }
 
 TEST_F(StandInLobbyTest, ARelayedSenderWaitsForAHostThatReadsSlowlyAndNobodyIsDropped)
@@ -249,7 +249,7 @@ TEST_F(StandInLobbyTest, ALinkThatRestsAfterEveryLineKeepsNoMoreThanItsBound)
         heard += cmd == QLatin1String("ChatMe") && data.startsWith(QLatin1String("|Mal|"));
     });
     // Enough lines for several reads of the socket to have been handled line by line.
-    const int enough = int(4 * LineSplitter::ReadAhead / 400);   // a line is about 430 bytes scrambled
+    const int enough = int(4 * LobbyPeer::ReadAhead / 400);   // a line is about 430 bytes scrambled
     qint64 most = 0;
     Streamer streamer(int(mal->sock.Socket()->socketDescriptor()), stream, false);
     EXPECT_TRUE(RunUntil(
@@ -259,7 +259,7 @@ TEST_F(StandInLobbyTest, ALinkThatRestsAfterEveryLineKeepsNoMoreThanItsBound)
         },
         kStreamWait));
     EXPECT_GE(heard, enough);
-    EXPECT_LE(most, LineSplitter::MaxHeld);
+    EXPECT_LE(most, LobbyPeer::MaxHeld);
     EXPECT_TRUE(malsEnd);
 }
 
@@ -435,6 +435,8 @@ TEST_F(StandInLobbyTest, RelayLinesAreReaddressed)
     for (const auto& c : forged) {
         SCOPED_TRACE(c.sent);
         hal->lines.clear();
+        // A request while the relay is open is passed only once the player has left it.
+        dot->Send(QStringLiteral("GameOn|#Hal|Host|Disconnect"));
         dot->Send(QLatin1String(c.sent));
         dot->Send(QStringLiteral("GameOn|#Hal|Host|Chat|mark"));
         ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Dot|Host|Chat|mark")));

@@ -8,6 +8,7 @@
 #include "protocol/cSocket.h"
 #include "protocol/pSocket.h"
 #include "protocol/RelayLine.h"
+#include "protocol/UnsentBound.h"
 #include "rounds/CardLedger.h"
 #include "support/Streamer.h"
 #include "widgets/FootCanvas.h"
@@ -460,22 +461,24 @@ TEST_F(RelayTest, AForgedAddressInARelayedRequestTakesNoKeptSeat)
     EXPECT_TRUE(WaitUntil([&] { return Heard(dot, QStringLiteral("GameOn|Hal|Client|Deal|")); }));
 }
 
+// The host's own bound, for a lobby that passes every request of a peer (the stand-in lobby
+// passes one at a time: LobbyFloodTest).
 TEST_F(RelayTest, PlayersStillJoinWhileALobbyPeerFloodsRelayRequests)
 {
-    ASSERT_TRUE(Online());
+    ScriptedLobby script;
+    ASSERT_TRUE(OnlineTo(script));
     Host();
     HostSocket->JoinDeadline = 60000;   // only the limits may close anything here
-    auto mal = Joiner("Mal");
-    const QString request = QStringLiteral("GameOn|Hal|Host|Connect");
-    const QString ended = QStringLiteral("GameOn|Hal|Client|Disconnect");
+    const QString request = QStringLiteral("GameOn|Mal|Host|Connect|127.0.0.9|B");
+    const QString ended = QStringLiteral("GameOn|Mal|Client|Disconnect");
     // A burst that would fill every place, then 20 a second while the others join.
     const int burst = 2 * cServer::MaxWaiting;
     for (int k = 0; k < burst; ++k)
-        mal->Send(request);
-    ASSERT_TRUE(WaitUntil([&] { return mal->lines.count(ended) == burst - cServer::MaxWaitingPerAddress; }));
+        script.Send(request);
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.count(ended) == burst - cServer::MaxWaitingPerAddress; }));
     EXPECT_EQ(HostSocket->BridgesWaiting(QStringLiteral("Mal")), cServer::MaxWaitingPerAddress);
     QTimer flood;
-    QObject::connect(&flood, &QTimer::timeout, mal.get(), [&] { mal->Send(request); });
+    QObject::connect(&flood, &QTimer::timeout, &script, [&] { script.Send(request); });
     flood.start(50);
 
     const int attempts = 8;
@@ -492,12 +495,48 @@ TEST_F(RelayTest, PlayersStillJoinWhileALobbyPeerFloodsRelayRequests)
     EXPECT_GE(4 * joined, 3 * attempts) << joined << " of " << attempts;
 
     // A relayed player gets in too.
-    auto dot = Joiner("Dot");
-    dot->Send(request);
-    ASSERT_TRUE(dot->WaitFor(QStringLiteral("GameOn|Hal|Client|Connected|B")));
-    Identify(*dot);
+    script.Send(QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.5|B"));
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Connected")); }));
+    script.Send(QStringLiteral("GameOn|Dot|Host|Usr2|Dot"));
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Chat|*Connected")); }));
+    script.Send(QStringLiteral("GameOn|Dot|Host") + GameLine::Usr3(QStringLiteral("Dot"), QStringLiteral("0"), QStringLiteral("27")));
     EXPECT_TRUE(WaitUntil([] { return PlayerList[1] == QLatin1String("Dot"); }));
     EXPECT_LE(HostSocket->BridgesWaiting(QStringLiteral("Mal")), cServer::MaxWaitingPerAddress);
+}
+
+// A lobby passes relay requests faster than it takes the host's answers: past the unsent bound
+// the host answers no more, so what it holds for the lobby stays bounded, and it goes on once
+// the lobby reads again.
+TEST_F(RelayTest, RequestsGoUnansweredWhileTheLobbyLeavesTheAnswersUnread)
+{
+    ScriptedLobby script;
+    ASSERT_TRUE(OnlineTo(script));
+    Host();
+    QTcpSocket* lobbysEnd = script.client->Socket();
+    lobbysEnd->setReadBufferSize(4096);
+    lobbysEnd->blockSignals(true);
+    // Each request past the host's own bound is answered with a line of its own.
+    const int requests = 2 * int(UnsentBound::MaxUnsent / 30);
+    for (int k = 0; k < requests; ++k)
+        script.Send(QStringLiteral("GameOn|Mal|Host|Connect|127.0.0.9|B"));
+    script.Send(QStringLiteral("AdChat|all asked"));
+    const auto said = [&](const char* text) {
+        const ScrollField* pane = login->PlixChat();
+        return pane->LineText(pane->LineCount() - 1).endsWith(QLatin1String(text));
+    };
+    ASSERT_TRUE(WaitUntil([&] { return said("all asked"); }, kStreamWait));
+    EXPECT_LE(login->PlixSock()->BytesLeftToSend(), UnsentBound::MaxUnsent + 1024);
+    EXPECT_LE(HostSocket->BridgesWaiting(QStringLiteral("Mal")), cServer::MaxWaitingPerAddress);
+
+    // The lobby reads again: the next request is answered.
+    lobbysEnd->setReadBufferSize(0);
+    lobbysEnd->blockSignals(false);
+    Q_EMIT lobbysEnd->readyRead();
+    ASSERT_TRUE(WaitUntil([&] { return login->PlixSock()->BytesLeftToSend() == 0; }, kStreamWait));
+    script.lines.clear();
+    script.Send(QStringLiteral("GameOn|Mal|Host|Connect|127.0.0.9|B"));
+    EXPECT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Mal|Client|Disconnect")); }));
+    EXPECT_TRUE(isOnline);
 }
 
 TEST_F(RelayTest, ARelayedFastSenderIsSlowedAndNobodyIsDropped)
