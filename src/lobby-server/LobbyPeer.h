@@ -21,7 +21,7 @@ class LobbyPeer : public QObject, private LineSplitter::Receiver
     Q_OBJECT
 public:
     // What a link's socket may hold received and not yet taken. A lobby line is short, so far
-    // less than a game connection's, yet above the longest relayed game line (about 2.8 KB
+    // less than a game connection's, yet above the longest relayed game line (about 2.5 KB
     // scrambled). A line longer than one read still assembles in the splitter, up to the flood
     // bound.
     static constexpr qint64 ReadAhead = 4 * 1024;

@@ -325,8 +325,10 @@ TEST_F(LobbyBacklogTest, ALineLongerThanTheReadAheadStillArrivesWhole)
     ASSERT_TRUE(eve->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.2:*7000|1|0|0|0|0|0|0|4")));
     eve->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
     ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Eve|Host|Connect|127.0.0.1|B")));
-    const QString text = QString(int(LobbyPeer::ReadAhead + (LineSplitter::FloodLimit - LobbyPeer::ReadAhead) / 4), u'y');
-    const QByteArray line = eve->sock.Codec().Roll(QStringLiteral("GameOn|Hal|Host|Chat|") + text) + '\r';
+    // Halfway between the read-ahead and the flood bound, in bytes on the wire: two a character.
+    const QString head = QStringLiteral("GameOn|Hal|Host|Chat|");
+    const QString text = QString(int((LobbyPeer::ReadAhead + LineSplitter::FloodLimit) / 4 - 3 - head.size()), u'y');
+    const QByteArray line = eve->sock.Codec().Roll(head + text) + '\r';
     ASSERT_GT(line.size(), LobbyPeer::ReadAhead);
     ASSERT_LE(line.size(), LineSplitter::FloodLimit);
     QTcpSocket* raw = eve->sock.Socket();
