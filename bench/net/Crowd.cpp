@@ -18,7 +18,8 @@ namespace netbench {
 // take waits in the client, as in a program. Prints "READY", "GO time", then "CROWD <lines made>
 // <bytes still waiting> <links lost>", and keeps its links until the driver says anything.
 // A last argument other than "chat" makes other lines: "hostme" a host's entry (RdBkWi then
-// HostMe, the cells changing every time) ten lines a second; "rest" lobby chat lines of `length`
+// HostMe with a password and partners, the cells as long as the lobby passes them on and changing
+// every time) ten lines a second; "rest" lobby chat lines of `length`
 // as fast as the kernel takes them, past the allowance; "deaf" nothing, and nothing is read either
 // (they keep their links, unread, until the driver says anything).
 int Crowd(int port, int first, int addresses, int perAddress, int length, double seconds, const QString& prefix,
@@ -55,6 +56,8 @@ int Crowd(int port, int first, int addresses, int perAddress, int length, double
     constexpr qint64 period = 100000000;   // ten lines a second
     const qint64 n = qint64(links.size());
     const QString pad = QStringLiteral(" a line within its allowance").repeated(length / 28 + 1);
+    // The longest cells the lobby passes on.
+    constexpr qint64 big = -2000000000;
     std::vector<pollfd> fds(links.size());
     static char scratch[1 << 16];
     qint64 lost = 0;
@@ -78,8 +81,12 @@ int Crowd(int port, int first, int addresses, int perAddress, int length, double
                 const qint64 m = l.made / 2;
                 const QString line = !hostMe ? QStringLiteral("ChatMe|") + text.left(length)
                                      : l.made % 2 == 0
-                                         ? QStringLiteral("RdBkWi|%1|%2|%3").arg(m % 5).arg(m % 7).arg(m % 3)
-                                         : QStringLiteral("HostMe|*%1|%2|%3|0|0|0|0|0|4").arg(6900 + k).arg(m % 4 + 1).arg(m % 9);
+                                         ? QStringLiteral("RdBkWi|%1|%2|%3").arg(big + m % 5).arg(big + m % 7).arg(big + m % 3)
+                                         : QStringLiteral("HostMe|*%1|%2|%3|%4|%4|%4|%4|%4|4|#*")
+                                               .arg(6900 + k)
+                                               .arg(m % 4 + 1)
+                                               .arg(big + m % 9)
+                                               .arg(big);
                 l.pending += l.sock->Codec().Roll(line) + '\r';
                 ++l.made;
             }

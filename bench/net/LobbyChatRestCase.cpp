@@ -92,6 +92,7 @@ bool LobbyChatRestCase(const QString& self, double seconds)
     // The crowd leaves: its places are free once the lobby has seen every link go.
     crowd.reset();
     const qint64 left = Now();
+    const qint64 cpuLeft = CpuMs(lobbyPid);
     QStringList after;
     for (const int s : {1, 5, 10, 30, 60}) {
         while (Now() < left + s * 1000000000LL) {
@@ -99,6 +100,8 @@ bool LobbyChatRestCase(const QString& self, double seconds)
             watch();
         }
         after << QStringLiteral("+%1 s %2 MB (%3 online)").arg(s).arg(RssKb(lobbyPid) / 1024.0, 0, 'f', 1).arg(pcount);
+        after.back() += QStringLiteral(", links ") + LinksAt(port.toInt())
+                        + QStringLiteral(", lobby CPU %1% of a core since they left").arg((CpuMs(lobbyPid) - cpuLeft) / (10.0 * s), 0, 'f', 0);
     }
     while (!freed && Now() < left + 180000000000LL) {
         ::usleep(100000);

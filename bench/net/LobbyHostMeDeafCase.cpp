@@ -27,7 +27,7 @@ bool LobbyHostMeDeafCase(const QString& self, double seconds)
         return false;
     const QString secs = QString::number(seconds);
     auto senders = std::make_unique<Child>(self, QStringList{QStringLiteral("crowd"), port, QStringLiteral("20"), QStringLiteral("2"),
-                                                             QStringLiteral("7"), QStringLiteral("0"), secs, QStringLiteral("Hm"),
+                                                             QStringLiteral("7"), QStringLiteral("0"), secs, QStringLiteral("HostMeSenderWithNames"),
                                                              QStringLiteral("hostme")});
     auto deaf = std::make_unique<Child>(self, QStringList{QStringLiteral("crowd"), port, QStringLiteral("30"), QStringLiteral("30"),
                                                           QStringLiteral("8"), QStringLiteral("0"), secs, QStringLiteral("Df"),
@@ -75,19 +75,22 @@ bool LobbyHostMeDeafCase(const QString& self, double seconds)
     deaf.reset();
     QStringList after;
     const qint64 left = Now();
+    const qint64 cpuLeft = CpuMs(lobbyPid);
     for (const int s : {1, 5, 10, 30}) {
         while (Now() < left + s * 1000000000LL) {
             ::usleep(50000);
             watch();
         }
         after << QStringLiteral("+%1 s %2 MB (%3 online)").arg(s).arg(RssKb(lobbyPid) / 1024.0, 0, 'f', 1).arg(pcount);
+        after.back() += QStringLiteral(", links ") + LinksAt(port.toInt())
+                        + QStringLiteral(", lobby CPU %1% of a core since they left").arg((CpuMs(lobbyPid) - cpuLeft) / (10.0 * s), 0, 'f', 0);
     }
     senders.reset();
     ::usleep(5000000);
     watch();
     const long gone = RssKb(lobbyPid);
     std::printf("lobby-hostme-deaf: 240 links on 127.0.0.30-59 (8 each) that never read, beside 14 links on 127.0.0.20-21"
-                " (7 each) sending RdBkWi and HostMe, 10 lines a second each, for %.0f s (times from their start)\n", seconds);
+                " (7 each) sending RdBkWi and HostMe (names of 22-23 letters, the longest cells), 10 lines a second each, for %.0f s (times from their start)\n", seconds);
     std::printf("  Hal (hosting online, table shown): %s\n",
                 halOff ? qPrintable(QStringLiteral("DROPPED, found itself offline at ") + Since(start, halOff)) : "stayed online");
     std::printf("  Lis (reading as lines come): %s\n", lisLost ? qPrintable(QStringLiteral("DROPPED at ") + Since(start, lisLost)) : "stayed online");

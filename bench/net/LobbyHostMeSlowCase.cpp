@@ -38,7 +38,7 @@ bool LobbyHostMeSlowCase(const QString& self, double seconds)
     if (rdr.Wait({QStringLiteral("READY")}, 20000).isEmpty())
         return false;
     Child senders(self, {QStringLiteral("crowd"), port, QStringLiteral("20"), QStringLiteral("2"), QStringLiteral("7"),
-                         QStringLiteral("0"), QString::number(seconds), QStringLiteral("Hm"), QStringLiteral("hostme")});
+                         QStringLiteral("0"), QString::number(seconds), QStringLiteral("HostMeSenderWithNames"), QStringLiteral("hostme")});
     if (senders.Wait({QStringLiteral("READY")}, 60000).isEmpty())
         return false;
     senders.Tell(QStringLiteral("go"));
@@ -95,7 +95,7 @@ bool LobbyHostMeSlowCase(const QString& self, double seconds)
             own = Lists(rdr, {QStringLiteral("Fay"), QStringLiteral("Rdr")});
     }
     std::printf("lobby-hostme-slow: Rdr reading 16 KB a second (receive buffer 4 KB asked) while 14 links on 127.0.0.20-21"
-                " (7 each) send RdBkWi and HostMe, 10 lines a second each, for %.0f s (times from their start)\n", seconds);
+                " (7 each) send RdBkWi and HostMe (names of 22-23 letters, the longest cells), 10 lines a second each, for %.0f s (times from their start)\n", seconds);
     std::printf("  Rdr: %s\n", lost ? qPrintable(QStringLiteral("DROPPED at ") + Since(start, lost)) : "stayed online");
     std::printf("  the kernel's queue towards Rdr: %s\n", qPrintable(unsent.join(QStringLiteral(", "))));
     std::printf("  the senders: %s lines made, %.1f KB still waiting in them, %s links lost\n",
@@ -105,10 +105,13 @@ bool LobbyHostMeSlowCase(const QString& self, double seconds)
     if (fresh.isEmpty())
         std::printf("  Fay could not log in\n");
     else if (lost)
-        std::printf("  a fresh login's lists (Fay): %s\n", qPrintable(fresh.section(u'\n', 0, 0)));
+        std::printf("  a fresh login's lists (Fay): %s, %s hosts\n", qPrintable(fresh.section(u':', 0, 0)),
+                    qPrintable(fresh.section(u'\n', 1).section(u' ', 1, 1)));
     else
-        std::printf("  Rdr's lists against a fresh login's (Fay): %s\n    Fay: %s\n    Rdr: %s\n",
-                    own == fresh ? "EQUAL" : "DIFFERENT", qPrintable(fresh.left(300)), qPrintable(own.left(300)));
+        std::printf("  Rdr's lists against a fresh login's (Fay): %s (Fay: %s, %s hosts; Rdr: %s, %s hosts)\n",
+                    own == fresh ? "EQUAL" : "DIFFERENT", qPrintable(fresh.section(u':', 0, 0)),
+                    qPrintable(fresh.section(u'\n', 1).section(u' ', 1, 1)), qPrintable(own.section(u':', 0, 0)),
+                    qPrintable(own.section(u'\n', 1).section(u' ', 1, 1)));
     std::printf("  lobby memory: %.1f MB at the start, peak %.1f MB\n", lobbyBefore / 1024.0, lobbyPeak / 1024.0);
     std::fflush(stdout);
     return true;

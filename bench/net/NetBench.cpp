@@ -262,6 +262,24 @@ qint64 EarliestGo(const std::vector<std::unique_ptr<Child>>& children, int ms)
     return start;
 }
 
+QString LinksAt(int port)
+{
+    QFile f(QStringLiteral("/proc/net/tcp"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray local = ':' + QByteArray::number(port, 16).rightJustified(4, '0').toUpper();
+    int open = 0;
+    int closed = 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> w = line.simplified().split(' ');
+        if (w.size() > 3 && w[1].endsWith(local)) {
+            open += w[3] == "01";
+            closed += w[3] == "08";
+        }
+    }
+    return QStringLiteral("%1 open, %2 closed by the other end").arg(open).arg(closed);
+}
+
 QString StartLobby(std::unique_ptr<Child>& lobby)
 {
     lobby = std::make_unique<Child>(QStringLiteral(QUILLORY_LOBBY), QStringList{QStringLiteral("--port"), QStringLiteral("0")});

@@ -179,6 +179,9 @@ qint64 CpuMs(qint64 pid);
 // What the kernel holds unsent on the lobby's connection (listening on `port`) to the client at
 // the loopback address `to`, in bytes; -1 when there is none.
 long LobbyUnsentTo(int port, const QString& to);
+// The connections the server listening on `port` holds, as the kernel has them: "N open, M closed
+// by the other end" (CLOSE_WAIT: the server has not taken the close yet).
+QString LinksAt(int port);
 // A fresh stand-in lobby (`quillory-lobby --port 0`, the program players run) in `lobby`; its port,
 // empty when it did not start.
 QString StartLobby(std::unique_ptr<Child>& lobby);
