@@ -89,7 +89,7 @@ int Flood(const QString& only, int number)
     if (only == QLatin1String("lobby-chat-rest"))
         run(LobbyChatRestCase(self, given(60)), "lobby-chat-rest");
     if (only == QLatin1String("slow-link"))
-        run(SlowLinkCase(self, int(given(100))), "slow-link");
+        run(SlowLinkCase(self, int(given(100)), 432), "slow-link");
     return ok ? 0 : 1;
 }
 

@@ -5,7 +5,7 @@
 namespace netbench {
 
 // player <name> <port> [log]: a scripted player joined to the host on `port`; "chat <k>" and
-// "burst <run> <lines>" from the driver.
+// "burst <run> <lines>" from the driver; "cards <k> <n>" sends a meld of n cards in one line.
 int Play(const QString& name, int port, const QString& logPath)
 {
     Player player(name, logPath);

@@ -54,6 +54,14 @@ public:
                 lines << GameLine::Chat(QStringLiteral("b%1.%2 a line of the burst").arg(f[1]).arg(k));
             Say(QStringLiteral("S %1 %2").arg(f[1]).arg(Now()));
             sock.Send(lines.join(u'\r'));   // one write
+        } else if (f[0] == QLatin1String("cards") && f.size() == 3) {
+            // A meld of `n` cards in one line, as long as a big hand's (it is refused; what
+            // counts is whether the line's length costs the link).
+            GameLine::Cards cards;
+            for (int k = 0; k < f[2].toInt(); ++k)
+                cards << int32_t(100 + k % 54);
+            Say(QStringLiteral("S %1 %2").arg(f[1]).arg(Now()));
+            sock.Send(GameLine::Book(name, 1, cards));
         }
     }
 

@@ -4,14 +4,65 @@
 #include <cstdio>
 #include <map>
 
+#include "protocol/GameLine.h"
+
 namespace netbench {
+
+namespace {
+
+// The same slow link between a player and a host (the benchmarks' host, table shown) joined
+// directly: a round dealt to it, then a meld of `cards` cards in one line from it, then a chat
+// line from it to a player joined directly: who is dropped.
+bool DirectSlowLink(const QString& self, int cards)
+{
+    Child host(self, {QStringLiteral("host"), QStringLiteral("2"), QString()});
+    const QString port = host.Wait({QStringLiteral("PORT")}).section(u' ', 1);
+    if (port.isEmpty())
+        return false;
+    Child link(self, {QStringLiteral("slowlink"), port, QStringLiteral("125000"), QStringLiteral("536")});
+    const QString slow = link.Wait({QStringLiteral("PORT")}, 10000).section(u' ', 1);
+    if (slow.isEmpty())
+        return false;
+    Child ann(self, {QStringLiteral("player"), QStringLiteral("AnnWhoPlaysOnASlowLinks"), slow, QString()});
+    Child cyra(self, {QStringLiteral("player"), QStringLiteral("Cyra"), port, QString()});
+    if (host.Wait({QStringLiteral("READY")}, 60000).isEmpty()) {
+        std::printf("  direct: the players did not join through the slow link\n");
+        return false;
+    }
+    const qint64 start = Now();
+    host.Tell(QStringLiteral("round"));
+    const QString round = host.Wait({QStringLiteral("DONE")}, 60000);
+    const qint64 roundEnd = Now();
+    const QString afterRound = ann.Wait({QStringLiteral("LOST")}, 500);
+    ann.Tell(QStringLiteral("cards 1 %1").arg(cards));
+    const QString sent = ann.Wait({QStringLiteral("S ")}, 5000);
+    ::usleep(2000000);
+    ann.Tell(QStringLiteral("chat 2"));
+    const QString heard = cyra.Wait({QStringLiteral("R 2"), QStringLiteral("LOST")}, 20000);
+    const QString lost = afterRound.isEmpty() ? ann.Wait({QStringLiteral("LOST")}, 500) : afterRound;
+    std::printf("  direct link through the same slow link: AnnWhoPlaysOnASlowLinks through it, Cyra directly, at the"
+                " benchmarks' host (table shown)\n");
+    std::printf("    a whole round dealt and played: %s\n",
+                round.isEmpty() ? "did NOT end within 60 s" : qPrintable(QStringLiteral("ended by %1").arg(Since(start, roundEnd))));
+    std::printf("    Ann: %s\n", lost.isEmpty() ? "stayed joined"
+                                              : qPrintable(QStringLiteral("DROPPED, lost its link at ") + Since(start, lost.section(u' ', 1).toLongLong())
+                                                           + (afterRound.isEmpty() ? QStringLiteral(" (its meld line left at %1)").arg(Since(start, sent.section(u' ', 2).toLongLong()))
+                                                                                  : QStringLiteral(" (in the round)"))));
+    std::printf("    Ann's meld of %d cards in one line (%lld characters), then a chat line: %s\n", cards,
+                (long long)GameLine::Book(QStringLiteral("AnnWhoPlaysOnASlowLinks"), 1, GameLine::Cards(cards, 100)).size(),
+                heard.startsWith(QLatin1String("R ")) ? "the chat line reached Cyra" : "the chat line never reached Cyra");
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
 
 // slow-link: a slow link (segments of 536 bytes at 1 Mbit/s each way, a process of its own) between
 // the programs and the stand-in lobby. The program hosts online through it with its table shown,
 // and a relayed player joins its table through it, both with names of 23 letters; then 100
 // table chat lines of 200 characters each way, one each way every 0.25 s: who is dropped, how
-// many arrive, and their delays.
-bool SlowLinkCase(const QString& self, int lines)
+// many arrive, and their delays. Then a direct link through the same slow link (below).
+bool SlowLinkCase(const QString& self, int lines, int cards)
 {
     std::unique_ptr<Child> lobby;
     const QString port = StartLobby(lobby);
@@ -107,7 +158,7 @@ bool SlowLinkCase(const QString& self, int lines)
     std::printf("  ... back at the player through the table: %s\n", qPrintable(delays(dotSent, dotBack)));
     std::printf("  the host's lines at the player: %s\n", qPrintable(delays(halSent, dotGot)));
     std::fflush(stdout);
-    return true;
+    return DirectSlowLink(self, cards);
 }
 
 } // namespace netbench
