@@ -14,16 +14,18 @@
 //                              lobby-chat-host, lobby-chat-idle, relay-hold, relay-chat; and
 //                              attacks on the lobby with every honest part beside them:
 //                              lobby-long-pages, lobby-rest-pages, lobby-pause, relay-slow-host, lobby-churn,
-//                              relay-forged, lobby-crowd, or "attacks" for all six
+//                              relay-forged, lobby-crowd, or "attacks" for all six; only when
+//                              named: relay-connect, lobby-hostme-slow, lobby-hostme-deaf,
+//                              lobby-chat-rest, slow-link
 //
 // moves and chat measure the loopback round trip between two processes in the same run, in turn
 // with the measured moves (pairs in turn), and print min/median/max of both and the ratio of the
 // medians. Clocks: CLOCK_MONOTONIC, one for every process of the machine.
 //
 // The same program plays every part; the driver starts the others as "host", "player" and "echo"
-// (and for the floods "flooder", "listeners", "lobby", "online", "lobbyist", "crowd", "churn" and
-// "slowreader"), the stand-in lobby of the lobby floods as the program of its own that players
-// run.
+// (and for the floods "flooder", "listeners", "lobby", "online", "lobbyist", "crowd", "churn",
+// "slowreader", "lister" and "slowlink"), the stand-in lobby of the lobby floods as the program
+// of its own that players run.
 //
 // Each part has a file of its own under net/, named after it (Host.cpp, Flooder.cpp, ...), and
 // each case of the driver too (RoundTrip.cpp for moves, chat and burst; FloodCase.cpp,
