@@ -48,7 +48,9 @@ bool LobbyChatRestCase(const QString& self, double seconds)
     QString ended;
     std::vector<QStringList> counts;   // Lis: COUNT lines notices missed chat time
     qint64 nextCount = start;
+    // The children's lines come in only while events are taken.
     const auto watch = [&] {
+        QCoreApplication::processEvents();
         for (const QString& line : hal.Printed()) {
             if (line.startsWith(QLatin1String("OFFLINE ")) && !halOff)
                 halOff = line.section(u' ', 1, 1).toLongLong();

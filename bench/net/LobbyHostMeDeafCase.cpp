@@ -49,7 +49,9 @@ bool LobbyHostMeDeafCase(const QString& self, double seconds)
     qint64 lisLost = 0;
     QString pcount;
     QString lowest;
+    // The children's lines come in only while events are taken.
     const auto watch = [&] {
+        QCoreApplication::processEvents();
         for (const QString& line : hal.Printed()) {
             if (line.startsWith(QLatin1String("OFFLINE ")) && !halOff)
                 halOff = line.section(u' ', 1, 1).toLongLong();

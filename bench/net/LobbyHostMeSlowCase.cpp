@@ -77,6 +77,7 @@ bool LobbyHostMeSlowCase(const QString& self, double seconds)
     const qint64 drainFrom = Now();
     while (!lost && Now() < drainFrom + 60000000000LL && LobbyUnsentTo(port.toInt(), QStringLiteral("127.0.0.4")) > 0) {
         ::usleep(200000);
+        QCoreApplication::processEvents();
         for (const QString& line : rdr.Printed()) {
             if (line.startsWith(QLatin1String("LOST ")))
                 lost = line.section(u' ', 1, 1).toLongLong();
