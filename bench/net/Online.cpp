@@ -23,7 +23,7 @@ namespace netbench {
 // time" when it loses the lobby; "count" prints "COUNT <relayed lines taken> time". Hosting, it
 // prints "T <k> time" as it takes a relayed player's table chat line "honest <k> ...", "chat <k>
 // <length>" says such a line of `length` characters at its table ("SH <k> time"), and "bridges"
-// prints "BRIDGES <bridges to relayed players> <connections to its port> time".
+// prints "BRIDGES <bridges to relayed players> <players joined> time".
 int OnlineProgram(int port, const QString& name, bool hosting)
 {
     using namespace znkGlobals;
