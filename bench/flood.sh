@@ -8,6 +8,15 @@
 # while, a slowly reading host, login churn, forged relay lines, a crowd on 30 addresses), with
 # the program hosting, the program in the lobby and honest clients beside them: who stays
 # online, the honest delays, the lobby's memory.
+# The last cases run only when named: relay-connect (8 links asking a relayed host for seats as
+# fast as the lobby takes them, on one address then on 8: the relayed player's echo, the host's
+# memory, CPU and bridges; relay-connect-1 and relay-connect-8 for one of them), lobby-hostme-slow
+# (a reader on a 128 kbit/s link beside 14 links sending host entries: does it stay online, are
+# its lists a fresh login's), lobby-hostme-deaf (240 links that never read beside the same
+# senders: the lobby's memory, honest clients dropped or not), lobby-chat-rest (240 links chatting
+# past their allowance: the lobby's memory, when their places are free, the notices of missed
+# chat a reader gets), slow-link (the programs and the lobby through a relay of 536-byte segments
+# at 1 Mbit/s: a relayed table's long chat lines, then a direct link's round and long meld line).
 # Usage: bench/flood.sh [case [flooders]]
 #   case: chat, empty, usr2, steady, lobby-junk, lobby-chat, lobby-page-host, lobby-chat-host,
 #         lobby-chat-idle, relay-hold, relay-chat; all of these by default; or one attack:
@@ -15,7 +24,10 @@
 #         relay-forged, lobby-crowd; or attacks, all seven
 #   flooders: connections flooding at once in lobby-page-host ... relay-chat, each from a
 #         loopback address of its own (1 by default; relay-hold always 1); for lobby-pause the
-#         pause in seconds (1, 4, 8, 15 and 30 in turn by default)
+#         pause in seconds (1, 4, 8, 15 and 30 in turn by default); for the cases run only when
+#         named, a shorter attack in seconds (relay-connect 30, lobby-hostme-slow and
+#         lobby-hostme-deaf 120, lobby-chat-rest 60 by default), for slow-link the lines each way
+#         (100)
 # Builds into build/.
 set -e
 cd "$(dirname "$0")/.."

@@ -1,0 +1,96 @@
+#include "NetBench.h"
+#include "Cases.h"
+
+#include <cstdio>
+
+namespace netbench {
+
+// `number`: flooders for the lobby floods, the pause in seconds for lobby-pause; 0 when not given.
+int Flood(const QString& only, int number)
+{
+    const int flooders = std::max(1, number);
+    const int pauseOf = number;
+    // The attacks run one by one, or all of them as "attacks"; not with every other case.
+    const bool attacksOnly = only == QLatin1String("attacks");
+    const QString self = QCoreApplication::applicationFilePath();
+    struct Case
+    {
+        const char* kind;
+        double seconds;
+        qint64 rate;
+    };
+    const Case cases[] = {{"chat", 6.5, 0},       {"empty", 6, 0},      {"usr2", 5.5, 0},
+                          {"steady", 60, 2800000}, {"lobby-junk", 5, 0}, {"lobby-chat", 12, 0}};
+    const char* const lobbyCases[] = {"lobby-page-host", "lobby-chat-host", "lobby-chat-idle", "relay-hold", "relay-chat"};
+    std::printf("a peer streaming valid lines over 127.0.0.1 as fast as the socket takes them (reading every reply);"
+                " the receiver (host with its table shown, or the stand-in lobby) is a process of its own\n");
+    bool ok = true;
+    for (const Case& c : cases) {
+        if (!only.isEmpty() && only != QLatin1String(c.kind))
+            continue;
+        if (!FloodCase(self, QString::fromLatin1(c.kind), c.seconds, c.rate)) {
+            std::printf("%s: could not be set up\n", c.kind);
+            ok = false;
+        }
+    }
+    // The attacks: lobby-pause takes its pause in seconds instead of flooders (all of them by default).
+    const Attack attacks[] = {{QStringLiteral("lobby-long-pages"), 60, 0.5},
+                              {QStringLiteral("lobby-rest-pages"), 60, 0.5},
+                              {QStringLiteral("lobby-pause"), 0, 0.5, 5, 0, -1, 15},
+                              {QStringLiteral("relay-slow-host"), 90, 0.5, 0, 0, 60, 30},
+                              {QStringLiteral("lobby-churn"), 60, 0.2},
+                              {QStringLiteral("relay-forged"), 30, 0.5, 10, 1},
+                              {QStringLiteral("lobby-crowd"), 60, 0.2}};
+    for (Attack a : attacks) {
+        if (!attacksOnly && only != a.kind)
+            continue;
+        std::vector<double> pauses{0};
+        if (a.kind == QLatin1String("lobby-pause"))
+            pauses = pauseOf > 0 ? std::vector<double>{double(pauseOf)} : std::vector<double>{1, 4, 8, 15, 30};
+        for (const double p : pauses) {
+            if (p > 0) {
+                a.pauseFor = p;
+                a.seconds = a.pauseAt + p + 15;
+            }
+            if (!AttackCase(self, a)) {
+                std::printf("%s: could not be set up\n", qPrintable(a.kind));
+                ok = false;
+            }
+        }
+    }
+    for (const char* kind : lobbyCases) {
+        if (!only.isEmpty() && only != QLatin1String(kind))
+            continue;
+        // The stopped host's case streams longer: the lobby's buffers towards the host take a
+        // while to fill at the sender's allowance before anything waits for it.
+        const double seconds = QLatin1String(kind) == QLatin1String("relay-hold") ? 45 : 20;
+        if (!LobbyFloodCase(self, QString::fromLatin1(kind), seconds, flooders)) {
+            std::printf("%s: could not be set up\n", kind);
+            ok = false;
+        }
+    }
+    // These run only when named; a number given shortens the attack to so many seconds (slow-link:
+    // so many lines each way).
+    const auto given = [number](double fallback) { return number > 0 ? double(number) : fallback; };
+    const auto run = [&](bool set, const char* kind) {
+        if (!set) {
+            std::printf("%s: could not be set up\n", kind);
+            ok = false;
+        }
+    };
+    if (only == QLatin1String("relay-connect") || only == QLatin1String("relay-connect-1"))
+        run(RelayConnectCase(self, 1, given(30), 45), "relay-connect-1");
+    if (only == QLatin1String("relay-connect") || only == QLatin1String("relay-connect-8"))
+        run(RelayConnectCase(self, 8, given(30), 45), "relay-connect-8");
+    if (only == QLatin1String("lobby-hostme-slow"))
+        run(LobbyHostMeSlowCase(self, given(120)), "lobby-hostme-slow");
+    if (only == QLatin1String("lobby-hostme-deaf"))
+        run(LobbyHostMeDeafCase(self, given(120)), "lobby-hostme-deaf");
+    if (only == QLatin1String("lobby-chat-rest"))
+        run(LobbyChatRestCase(self, given(60)), "lobby-chat-rest");
+    if (only == QLatin1String("slow-link"))
+        run(SlowLinkCase(self, int(given(100)), 432), "slow-link");
+    return ok ? 0 : 1;
+}
+
+} // namespace netbench

@@ -1,0 +1,194 @@
+#pragma once
+
+// What the roles and cases of bench_net share: the clock, the lines to the driver, lobby logins,
+// a streaming sender, and the driver's handle on a child process.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+class LineCodec;
+class PlixSocket;
+
+namespace netbench {
+
+// CLOCK_MONOTONIC in ns, one clock for every process of the machine.
+qint64 Now();
+// A line to the driver, flushed at once.
+void Say(const QString& line);
+
+// Commands from the driver, one a line on standard input, without blocking the event loop.
+class Commands : public QObject
+{
+public:
+    explicit Commands(std::function<void(const QString&)> take) : m_take(std::move(take))
+    {
+        m_notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+            char buf[4096];
+            const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (n <= 0) {
+                QCoreApplication::exit(0);
+                return;
+            }
+            m_pending.append(buf, n);
+            qsizetype nl;
+            while ((nl = m_pending.indexOf('\n')) >= 0) {
+                const QString line = QString::fromLatin1(m_pending.left(nl));
+                m_pending.remove(0, nl + 1);
+                m_take(line);
+            }
+        });
+    }
+
+private:
+    std::function<void(const QString&)> m_take;
+    QSocketNotifier* m_notifier;
+    QByteArray m_pending;
+};
+
+// Sends the lines `next` makes for `seconds`, as fast as the kernel takes them or at `rate` bytes
+// a second, reading and dropping whatever comes back. A line `due` gives goes out after those
+// already made, as a program's own line joins what it has not sent yet. Returns the bytes sent,
+// -1 once the other end closed.
+qint64 Stream(int fd, LineCodec& codec, const std::function<QString(qint64)>& next, double seconds, qint64 rate,
+              const std::function<QString()>& due = {});
+// Waits while the event loop runs until `done` holds or `ms` have passed.
+bool Until(const std::function<bool()>& done, int ms = 5000);
+// Logs a connection in to the lobby on `port` as `name`, from the loopback address `from` (the
+// lobby takes at most 8 connections from one address). Gives up once the lobby closes the link or
+// after `ms`; `bound` sees the socket before it connects.
+bool LobbyLogin(PlixSocket& sock, int port, const QString& name, const QString& from, int ms = 5000,
+                const std::function<void(int fd)>& bound = {});
+// Joins the table hosted as `host` through the lobby's relay as a current copy does: the request,
+// the hello, the identification, then the seat.
+bool RelayJoin(PlixSocket& sock, const QString& host, const QString& name);
+// The next line on standard input, blocking; empty once it closes.
+QByteArray ReadCommand();
+// Keeps the links open, reading and dropping whatever comes, until the driver says anything.
+void Linger(const std::vector<int>& fds);
+// The honest players' lines read "honest <k>", maybe with more after a space; their number, -1
+// for any other line.
+int HonestNumber(const QString& text);
+// "honest <k>" filled to `length` characters.
+QString HonestText(int k, int length);
+
+// ---- The driver's side
+
+struct Stats
+{
+    std::vector<double> us;
+    void Add(qint64 ns) { us.push_back(double(ns) / 1000.0); }
+    double Median() const
+    {
+        std::vector<double> v = us;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
+    QString Text() const
+    {
+        if (us.empty())
+            return QStringLiteral("none");
+        const auto [lo, hi] = std::minmax_element(us.begin(), us.end());
+        return QStringLiteral("min %1 / median %2 / max %3 us over %4")
+            .arg(*lo, 0, 'f', 1)
+            .arg(Median(), 0, 'f', 1)
+            .arg(*hi, 0, 'f', 1)
+            .arg(us.size());
+    }
+    // For delays of whole seconds.
+    QString Ms() const
+    {
+        if (us.empty())
+            return QStringLiteral("none");
+        const auto [lo, hi] = std::minmax_element(us.begin(), us.end());
+        return QStringLiteral("min %1 / median %2 / max %3 ms over %4")
+            .arg(*lo / 1000, 0, 'f', 1)
+            .arg(Median() / 1000, 0, 'f', 1)
+            .arg(*hi / 1000, 0, 'f', 1)
+            .arg(us.size());
+    }
+};
+
+class Child
+{
+public:
+    Child(const QString& program, const QStringList& args)
+    {
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(program, args);
+        p.waitForStarted();
+    }
+    ~Child()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            if (takesCommands)
+                Tell(QStringLiteral("quit"));
+            else
+                p.terminate();
+            if (!p.waitForFinished(5000))
+                p.kill();
+            p.waitForFinished(2000);
+        }
+    }
+    void Tell(const QString& line) { p.write((line + u'\n').toLatin1()); p.waitForBytesWritten(1000); }
+    // The next line that starts with one of the words; empty after the timeout.
+    QString Wait(const QStringList& words, int ms = 30000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (true) {
+            while (p.canReadLine()) {
+                const QString line = QString::fromLatin1(p.readLine()).trimmed();
+                for (const QString& w : words) {
+                    if (line.startsWith(w))
+                        return line;
+                }
+            }
+            const int left = ms - int(t.elapsed());
+            if (left <= 0 || !p.waitForReadyRead(left))
+                return p.canReadLine() ? Wait(words, 0) : QString();
+        }
+    }
+    // The whole lines printed so far, without waiting.
+    QStringList Printed()
+    {
+        QStringList lines;
+        while (p.canReadLine())
+            lines << QString::fromLatin1(p.readLine()).trimmed();
+        return lines;
+    }
+    QProcess p;
+    // false for a program that reads no commands (the stand-in lobby): it is ended by a signal.
+    bool takesCommands = true;
+};
+
+// Resident memory of a process, in kB.
+long RssKb(qint64 pid);
+// CPU time a process has used so far, user and system, in ms.
+qint64 CpuMs(qint64 pid);
+// What the kernel holds unsent on the lobby's connection (listening on `port`) to the client at
+// the loopback address `to`, in bytes; -1 when there is none.
+long LobbyUnsentTo(int port, const QString& to);
+// The connections the server listening on `port` holds, as the kernel has them: "N open, M closed
+// by the other end" (CLOSE_WAIT: the server has not taken the close yet).
+QString LinksAt(int port);
+// A fresh stand-in lobby (`quillory-lobby --port 0`, the program players run) in `lobby`; its port,
+// empty when it did not start.
+QString StartLobby(std::unique_ptr<Child>& lobby);
+// Seconds from `start` to `t`, "12.3 s".
+QString Since(qint64 start, qint64 t);
+// The earliest start the children report ("GO <time>"); 0 when one of them does not start
+// within `ms`.
+qint64 EarliestGo(const std::vector<std::unique_ptr<Child>>& children, int ms);
+
+} // namespace netbench

@@ -1,0 +1,79 @@
+#include "NetBench.h"
+#include "Roles.h"
+
+#include "app/App.h"
+#include "gamewindow/Game.h"
+#include "loginwindow/Login.h"
+#include "protocol/PlixSocket.h"
+#include "protocol/RelayLine.h"
+#include "protocol/cServer.h"
+#include "protocol/pSocket.h"
+#include "protocol/cSocket.h"
+#include "shell/znkGlobals.h"
+#include "widgets/OnOffButton.h"
+#include "widgets/RegExField.h"
+#include "widgets/TabPanel.h"
+#include <QCoreApplication>
+
+namespace netbench {
+
+// online <port> <name> host|idle: the program as a player has it, its Login window online at the
+// lobby on `port` as `name`, hosting with its table shown or only in the lobby. Prints "ONLINE"
+// once there, "R <k> time" as it takes another player's lobby chat line "honest <k>", "OFFLINE
+// time" when it loses the lobby; "count" prints "COUNT <relayed lines taken> time". Hosting, it
+// prints "T <k> time" as it takes a relayed player's table chat line "honest <k> ...", "chat <k>
+// <length>" says such a line of `length` characters at its table ("SH <k> time"), and "bridges"
+// prints "BRIDGES <bridges to relayed players> <players joined> time".
+int OnlineProgram(int port, const QString& name, bool hosting)
+{
+    using namespace znkGlobals;
+    if (!App::StartUp())
+        return 1;
+    Login* login = Login::Instance();
+    PlixSocket* link = login->PlixSock();
+    link->SetAddress(QStringLiteral("127.0.0.1"));
+    link->SetPort(port);
+    login->ConnectPanel()->SetValue(hosting ? 1 : 0);
+    (hosting ? login->HostName() : login->JoinName())->setText(name);
+    if (hosting)
+        login->MaxPref_Action(2);   // four players: seats for the relayed ones
+    // After the window's own handler: the line has been taken.
+    static qint64 relayed = 0;
+    QObject::connect(link, &PlixSocket::CmdReceived, login, [](const QString& c, const QString& d) {
+        const int k = c == QLatin1String("ChatMe") ? HonestNumber(d.section(u'|', 2)) : -1;
+        if (k >= 0)
+            Say(QStringLiteral("R %1 %2").arg(k).arg(Now()));
+        relayed += c == RelayLine::Command;
+        const qsizetype chat = c == RelayLine::Command ? d.indexOf(QLatin1String("|Host|Chat|")) : -1;
+        const int t = chat >= 0 ? HonestNumber(d.mid(chat + 11)) : -1;
+        if (t >= 0)
+            Say(QStringLiteral("T %1 %2").arg(t).arg(Now()));
+    });
+    QObject::connect(link, &PlixSocket::Disconnected, login, [] { Say(QStringLiteral("OFFLINE %1").arg(Now())); });
+    login->Online()->Push();
+    if (!Until([] { return isOnline; }, 10000))
+        return 1;
+    if (hosting) {
+        login->HostButton_Action();
+        if (!HostSocket->IsListening())
+            return 1;
+        Game::Instance()->show();
+    }
+    Say(QStringLiteral("ONLINE"));
+    Commands commands([](const QString& line) {
+        const QStringList f = line.split(u' ');
+        if (line == QLatin1String("quit")) {
+            QCoreApplication::exit(0);
+        } else if (line == QLatin1String("count")) {
+            Say(QStringLiteral("COUNT %1 %2").arg(relayed).arg(Now()));
+        } else if (line == QLatin1String("bridges") && HostSocket) {
+            Say(QStringLiteral("BRIDGES %1 %2 %3").arg(HostSocket->pSocks.size()).arg(HostSocket->cSocks.size()).arg(Now()));
+        } else if (f.size() == 3 && f[0] == QLatin1String("chat") && HostSocket) {
+            Say(QStringLiteral("SH %1 %2").arg(f[1]).arg(Now()));
+            SendChat(PlayerList[0], HonestText(f[1].toInt(), f[2].toInt()));
+        }
+    });
+    return QCoreApplication::exec();
+}
+
+} // namespace netbench

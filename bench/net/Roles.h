@@ -1,0 +1,26 @@
+#pragma once
+
+// The parts the driver starts as processes of their own, one file each (their arguments and what
+// they print are described there).
+
+#include <QString>
+
+namespace netbench {
+
+int Host(int players, const QString& logPath);
+int Play(const QString& name, int port, const QString& logPath);
+int Echo(int port);
+int Flooder(const QString& kind, int port, double seconds, qint64 rate, const QString& from, const QString& name,
+            const QString& to);
+int Listeners(int port, int count);
+int Crowd(int port, int first, int addresses, int perAddress, int length, double seconds, const QString& prefix,
+          const QString& kind);
+int Churn(int port, const QString& from, double seconds, int lines, const QString& prefix);
+int SlowReader(int port, const QString& from, const QString& name, int rate, int buffer, bool hosting);
+int Lobby();
+int OnlineProgram(int port, const QString& name, bool hosting);
+int Lister(int port, const QString& name, const QString& from, int rate, int buffer);
+int SlowLink(int target, int rate, int segment);
+int Lobbyist(int port, const QString& name, const QString& from, const QString& host);
+
+} // namespace netbench
