@@ -19,12 +19,8 @@ bool LobbyChatRestCase(const QString& self, double seconds)
         return false;
     const qint64 lobbyPid = lobby->p.processId();
     const long lobbyIdle = RssKb(lobbyPid);
-    Child hal(self, {QStringLiteral("online"), port, QStringLiteral("Hal"), QStringLiteral("host")});
-    if (hal.Wait({QStringLiteral("ONLINE")}, 30000).isEmpty())
-        return false;
-    Child lis(self, {QStringLiteral("lister"), port, QStringLiteral("Lis"), QStringLiteral("127.0.0.4"), QStringLiteral("0"),
-                     QStringLiteral("0")});
-    if (lis.Wait({QStringLiteral("READY")}, 20000).isEmpty())
+    std::unique_ptr<Child> hal, lis;
+    if (!StartHalAndLis(self, port, hal, lis))
         return false;
     auto crowd = std::make_unique<Child>(self, QStringList{QStringLiteral("crowd"), port, QStringLiteral("20"), QStringLiteral("30"),
                                                            QStringLiteral("8"), QStringLiteral("200"), QString::number(seconds),
@@ -51,11 +47,11 @@ bool LobbyChatRestCase(const QString& self, double seconds)
     // The children's lines come in only while events are taken.
     const auto watch = [&] {
         QCoreApplication::processEvents();
-        for (const QString& line : hal.Printed()) {
+        for (const QString& line : hal->Printed()) {
             if (line.startsWith(QLatin1String("OFFLINE ")) && !halOff)
                 halOff = line.section(u' ', 1, 1).toLongLong();
         }
-        for (const QString& line : lis.Printed()) {
+        for (const QString& line : lis->Printed()) {
             if (line.startsWith(QLatin1String("LOST ")) && !lisLost) {
                 lisLost = line.section(u' ', 1, 1).toLongLong();
             } else if (line.startsWith(QLatin1String("PCOUNT "))) {
@@ -83,12 +79,12 @@ bool LobbyChatRestCase(const QString& self, double seconds)
             nextRss += 10;
         }
         if (now >= nextCount && now <= end) {
-            lis.Tell(QStringLiteral("count"));
+            lis->Tell(QStringLiteral("count"));
             nextCount += 1000000000;
         }
         watch();
     }
-    lis.Tell(QStringLiteral("count"));
+    lis->Tell(QStringLiteral("count"));
     crowd->Wait({QStringLiteral("CROWD")}, 10000);
     ended = ended.isEmpty() ? QStringLiteral("CROWD") : ended;
     // The crowd leaves: its places are free once the lobby has seen every link go.

@@ -296,6 +296,16 @@ QString StartLobby(std::unique_ptr<Child>& lobby)
     return lobby->Wait({QStringLiteral("quillory-lobby:")}, 10000).section(u':', -1);
 }
 
+bool StartHalAndLis(const QString& self, const QString& port, std::unique_ptr<Child>& hal, std::unique_ptr<Child>& lis)
+{
+    hal = std::make_unique<Child>(self, QStringList{QStringLiteral("online"), port, QStringLiteral("Hal"), QStringLiteral("host")});
+    if (hal->Wait({QStringLiteral("ONLINE")}, 30000).isEmpty())
+        return false;
+    lis = std::make_unique<Child>(self, QStringList{QStringLiteral("lister"), port, QStringLiteral("Lis"), QStringLiteral("127.0.0.4"),
+                                                    QStringLiteral("0"), QStringLiteral("0")});
+    return !lis->Wait({QStringLiteral("READY")}, 20000).isEmpty();
+}
+
 QString Since(qint64 start, qint64 t)
 {
     return QStringLiteral("%1 s").arg((t - start) / 1e9, 0, 'f', 1);

@@ -185,6 +185,9 @@ QString LinksAt(int port);
 // A fresh stand-in lobby (`quillory-lobby --port 0`, the program players run) in `lobby`; its port,
 // empty when it did not start.
 QString StartLobby(std::unique_ptr<Child>& lobby);
+// Beside the lobby at `port`: Hal, the program hosting online with its table shown, and Lis, a
+// lobby client reading as lines come, both ready. False when either did not start.
+bool StartHalAndLis(const QString& self, const QString& port, std::unique_ptr<Child>& hal, std::unique_ptr<Child>& lis);
 // Seconds from `start` to `t`, "12.3 s".
 QString Since(qint64 start, qint64 t);
 // The earliest start the children report ("GO <time>"); 0 when one of them does not start
