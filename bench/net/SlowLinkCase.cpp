@@ -10,6 +10,14 @@ namespace netbench {
 
 namespace {
 
+// A slow link to `port` (segments of 536 bytes at 1 Mbit/s each way, a process of its own) in
+// `link`; its own port, empty when it did not start.
+QString StartSlowLink(const QString& self, const QString& port, std::unique_ptr<Child>& link)
+{
+    link = std::make_unique<Child>(self, QStringList{QStringLiteral("slowlink"), port, QStringLiteral("125000"), QStringLiteral("536")});
+    return link->Wait({QStringLiteral("PORT")}, 10000).section(u' ', 1);
+}
+
 // The same slow link between a player and a host (the benchmarks' host, table shown) joined
 // directly: a round dealt to it, then a meld of `cards` cards in one line from it, then a chat
 // line from it to a player joined directly: who is dropped.
@@ -19,8 +27,8 @@ bool DirectSlowLink(const QString& self, int cards)
     const QString port = host.Wait({QStringLiteral("PORT")}).section(u' ', 1);
     if (port.isEmpty())
         return false;
-    Child link(self, {QStringLiteral("slowlink"), port, QStringLiteral("125000"), QStringLiteral("536")});
-    const QString slow = link.Wait({QStringLiteral("PORT")}, 10000).section(u' ', 1);
+    std::unique_ptr<Child> link;
+    const QString slow = StartSlowLink(self, port, link);
     if (slow.isEmpty())
         return false;
     Child ann(self, {QStringLiteral("player"), QStringLiteral("AnnWhoPlaysOnASlowLinks"), slow, QString()});
@@ -68,8 +76,8 @@ bool SlowLinkCase(const QString& self, int lines, int cards)
     const QString port = StartLobby(lobby);
     if (port.isEmpty())
         return false;
-    Child link(self, {QStringLiteral("slowlink"), port, QStringLiteral("125000"), QStringLiteral("536")});
-    const QString slow = link.Wait({QStringLiteral("PORT")}, 10000).section(u' ', 1);
+    std::unique_ptr<Child> link;
+    const QString slow = StartSlowLink(self, port, link);
     if (slow.isEmpty())
         return false;
     const QString host = QStringLiteral("HalTheHostOfTheLongName");

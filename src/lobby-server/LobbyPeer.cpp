@@ -120,7 +120,7 @@ void LobbyPeer::Drop()
 
 bool LobbyPeer::Congested() const
 {
-    return m_socket->bytesToWrite() > UnsentBound::MaxUnsent / 4;
+    return Behind(UnsentBound::MaxUnsent / 4);
 }
 
 void LobbyPeer::HoldFor(LobbyPeer* to, int limitMs)

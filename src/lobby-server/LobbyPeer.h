@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -67,8 +68,8 @@ public:
     // stood when it fell behind. CaughtUp is reported once it has taken everything.
     struct Known
     {
-        QStringList players;
-        QStringList hosts;
+        QSet<QString> players;
+        QSet<QString> hosts;
     };
     std::optional<Known> Stale;
 

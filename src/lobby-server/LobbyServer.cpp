@@ -211,18 +211,42 @@ void LobbyServer::ListsChange()
     for (LobbyPeer* p : m_peers) {
         if (!p->LoggedIn || p->Closing() || p->Stale || !p->Behind(ShedAbove))
             continue;
-        if (!known) {
-            known.emplace();
-            for (const LobbyPeer* q : m_peers) {
-                if (!q->LoggedIn)
-                    continue;
-                known->players << q->Name;
-                if (q->Host.listed)
-                    known->hosts << q->Host.listedName;
-            }
-        }
+        if (!known)
+            known = Listed();
         p->Stale = known;
     }
+}
+
+LobbyPeer::Known LobbyServer::Listed() const
+{
+    LobbyPeer::Known known;
+    for (const LobbyPeer* p : m_peers) {
+        if (!p->LoggedIn)
+            continue;
+        known.players << p->Name;
+        if (p->Host.listed)
+            known.hosts << p->Host.listedName;
+    }
+    return known;
+}
+
+QStringList LobbyServer::ListLines(const LobbyPeer* skip, bool chatOff) const
+{
+    QStringList lines;
+    for (const LobbyPeer* p : m_peers) {
+        if (p == skip || !p->LoggedIn)
+            continue;
+        lines << QStringLiteral("LineMe|") + p->Name;
+        if (p->Chat == LobbyPeer::ChatOn || p->Chat == LobbyPeer::ChatHidden)
+            lines << ChatLine(p);
+        else if (chatOff)
+            lines << QStringLiteral("NoChat|") + p->Name;
+    }
+    for (const LobbyPeer* p : m_peers) {
+        if (p != skip && p->LoggedIn && p->Host.listed)
+            lines << HostLines(p);
+    }
+    return lines;
 }
 
 void LobbyServer::ToLists(const QString& line)
@@ -241,37 +265,18 @@ void LobbyServer::ResendLists(LobbyPeer* peer)
     if (!peer->LoggedIn)
         return;
     // The client compares names exactly.
-    QSet<QString> players, hosts;
-    for (const LobbyPeer* p : m_peers) {
-        if (!p->LoggedIn)
-            continue;
-        players << p->Name;
-        if (p->Host.listed)
-            hosts << p->Host.listedName;
-    }
+    const LobbyPeer::Known now = Listed();
     QStringList lines;
     for (const QString& name : known.players) {
-        if (!players.contains(name))
+        if (!now.players.contains(name))
             lines << QStringLiteral("NoLine|") + name;
     }
     for (const QString& listed : known.hosts) {
-        if (!hosts.contains(listed))
+        if (!now.hosts.contains(listed))
             lines << QStringLiteral("NoHost|") + listed;
     }
     // As at a login, with every player's chat state: a state the client still shows may be off.
-    for (const LobbyPeer* p : m_peers) {
-        if (!p->LoggedIn)
-            continue;
-        lines << QStringLiteral("LineMe|") + p->Name;
-        if (p->Chat == LobbyPeer::ChatOn || p->Chat == LobbyPeer::ChatHidden)
-            lines << ChatLine(p);
-        else
-            lines << QStringLiteral("NoChat|") + p->Name;
-    }
-    for (const LobbyPeer* p : m_peers) {
-        if (p->LoggedIn && p->Host.listed)
-            lines << HostLines(p);
-    }
+    lines += ListLines(nullptr, true);
     lines << QStringLiteral("pCount|") + QString::number(PlayersOnline());
     peer->Send(lines.join(u'\r'));
 }
@@ -364,17 +369,7 @@ void LobbyServer::Login(LobbyPeer* peer, const QStringList& f)
     peer->LoggedIn = true;
 
     QStringList welcome{QStringLiteral("Online")};
-    for (const LobbyPeer* p : m_peers) {
-        if (p == peer || !p->LoggedIn)
-            continue;
-        welcome << QStringLiteral("LineMe|") + p->Name;
-        if (p->Chat == LobbyPeer::ChatOn || p->Chat == LobbyPeer::ChatHidden)
-            welcome << ChatLine(p);
-    }
-    for (const LobbyPeer* p : m_peers) {
-        if (p != peer && p->LoggedIn && p->Host.listed)
-            welcome << HostLines(p);
-    }
+    welcome += ListLines(peer, false);
     peer->Send(welcome.join(u'\r'));
     ListsChange();
     ToLists(QStringLiteral("LineMe|") + name);

@@ -80,6 +80,12 @@ private:
     // The lists as a fresh login gets them, for a client that caught up, after the end of what it
     // had and that is gone.
     void ResendLists(LobbyPeer* peer);
+    // The players and listed hosts as they stand.
+    LobbyPeer::Known Listed() const;
+    // The players with their chat states, then the listed hosts, as a login gets them; `skip`
+    // left out. With `chatOff`, a player whose chat is off is said so too, for a client whose
+    // lists may still show it on.
+    QStringList ListLines(const LobbyPeer* skip, bool chatOff) const;
     // What a new connection from `address` may send: what the last ones from there left, or
     // fresh terms.
     LobbyPeer::Allowances AllowancesFor(const QString& address);
