@@ -86,6 +86,12 @@ void LobbyPeer::SendShed(const QString& line, qint64 above)
     Send(line);
 }
 
+void LobbyPeer::Answer(const QString& line, qint64 above)
+{
+    if (!Behind(above))
+        Send(line);
+}
+
 void LobbyPeer::SendMissed()
 {
     if (m_missed == 0 || m_closing)
@@ -120,7 +126,7 @@ void LobbyPeer::Drop()
 
 bool LobbyPeer::Congested() const
 {
-    return Behind(UnsentBound::MaxUnsent / 4);
+    return Behind(RelayCongestedAbove);
 }
 
 void LobbyPeer::HoldFor(LobbyPeer* to, int limitMs)
@@ -139,7 +145,7 @@ void LobbyPeer::HoldFor(LobbyPeer* to, int limitMs)
         QMetaObject::invokeMethod(this, [this] { Read(); }, Qt::QueuedConnection);
     };
     connect(to->m_socket, &QTcpSocket::bytesWritten, watch, [to, release] {
-        if (to->m_socket->bytesToWrite() <= UnsentBound::MaxUnsent / 8)
+        if (to->m_socket->bytesToWrite() <= RelayResumeAt)
             release();
     });
     connect(to, &LobbyPeer::Gone, watch, release);

@@ -31,6 +31,11 @@ public:
     static constexpr qint64 MaxHeld = 2 * ReadAhead + LineSplitter::FloodLimit;
     // Notices of lines left out go no more often than this (ms); the count carries over.
     static constexpr int MissedEvery = 5000;
+    // A relayed reader with more than this unsent is congested, and its senders wait until it
+    // is down to RelayResumeAt: a dozen of the longest relayed lines (about 2.5 KB), so an
+    // honest table never waits, and little for a reader that never takes anything.
+    static constexpr qint64 RelayCongestedAbove = 32 * 1024;
+    static constexpr qint64 RelayResumeAt = 16 * 1024;
 
     LobbyPeer(QTcpSocket* socket, QObject* parent);
     ~LobbyPeer() override;
@@ -60,6 +65,10 @@ public:
     void SendShed(const QString& line, qint64 above);
     // A line left out for this client whatever it waits: it is told with the next that is not.
     void Miss() { ++m_missed; }
+    // An answer to this client's own line: not sent while more than `above` waits for it, so a
+    // client that asks and never reads holds no more than a reader keeps. Nothing is told of
+    // it: the client asked, and asks again.
+    void Answer(const QString& line, qint64 above);
     // Lines left out since the last notice.
     int Missed() const { return m_missed; }
 
@@ -73,8 +82,7 @@ public:
     };
     std::optional<Known> Stale;
 
-    // Lines wait unsent to this client well past what a reader keeps (a quarter of the bound at
-    // which it is dropped).
+    // Relayed lines wait unsent to this client past RelayCongestedAbove.
     bool Congested() const;
     // Takes none of this client's lines until `to` has taken most of what waits for it, so a
     // relayed sender faster than its reader is slowed by its own window instead of the reader's

@@ -283,7 +283,8 @@ void LobbyServer::ResendLists(LobbyPeer* peer)
 
 void LobbyServer::OnLine(LobbyPeer* peer, const QString& cmd, const QString& data)
 {
-    // Relayed game lines are charged as they are delivered (GameOn).
+    // Every line costs its sender, whatever becomes of it; a relayed game line by its way and
+    // what it is (GameOn).
     if (cmd != QLatin1String("GameOn"))
         Charge(peer, peer->Allow.talk, cmd == QLatin1String("Online") ? kLoginCost : 1);
     const QString body = data.mid(1);
@@ -335,12 +336,12 @@ void LobbyServer::OnLine(LobbyPeer* peer, const QString& cmd, const QString& dat
         if (const LobbyPeer* host = ByListedName(body)) {
             QStringList line{QStringLiteral("Playrs"), host->Host.listedName};
             line += host->Host.seated;
-            peer->Send(line.join(u'|'));
+            peer->Answer(line.join(u'|'), ShedAbove);
         }
     } else if (cmd == QLatin1String("Hoster")) {
         Hoster(peer, body);
     } else if (cmd == QLatin1String("GameOn")) {
-        GameOn(peer, f);
+        GameOn(peer, f, cmd.size() + data.size() + 1);
     }
 }
 
@@ -485,30 +486,33 @@ void LobbyServer::Hoster(LobbyPeer* peer, const QString& player)
             break;
         }
     }
-    peer->Send(QStringLiteral("Hoster|") + player + u'|' + game);
+    peer->Answer(QStringLiteral("Hoster|") + player + u'|' + game, ShedAbove);
 }
 
-void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f)
+void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f, qint64 size)
 {
-    if (f.size() < 3)
+    const bool toHost = f.value(1) == QLatin1String("Host");
+    if (f.size() < 3 || (!toHost && f[1] != QLatin1String("Client"))) {
+        Charge(peer, peer->Allow.talk, 1);
         return;
+    }
     const QString& side = f[1];
-    const bool toHost = side == QLatin1String("Host");
-    if (!toHost && side != QLatin1String("Client"))
-        return;
     // The kinds are read as the programs read them, whatever their case.
     const QString& kind = f[2];
     const bool connect = toHost && Same(kind, QStringLiteral("Connect"));
     const bool leave = toHost && Same(kind, QStringLiteral("Disconnect"));
     // A player's request makes the host open or close a bridge and answer it over its own link:
-    // it costs the asker a lobby line, whatever becomes of it, and the host's answer is free.
+    // it costs the asker a lobby line, whatever becomes of it, and the host's answer is free. A
+    // line the lobby answers itself costs a lobby line too.
     if (connect || leave)
         Charge(peer, peer->Allow.talk, 1);
     LobbyPeer* to = ByListedName(f[0]);
     if (!to)
         to = ByName(f[0]);
     if (!to || to == peer) {
-        peer->Send(QStringLiteral("GameOn|") + f[0].left(kNameMax + 2) + QStringLiteral(" is not online|Error|Relay"));
+        if (!connect && !leave)
+            Charge(peer, peer->Allow.talk, 1);
+        peer->Answer(QStringLiteral("GameOn|") + f[0].left(kNameMax + 2) + QStringLiteral(" is not online|Error|Relay"), ShedAbove);
         return;
     }
     // A relay opens when a player asks a host to connect it, and carries lines only between the
@@ -525,9 +529,15 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f)
         ++open->open;
         open->leaving = false;
     }
+    // A game line costs its bytes on the allowance of its way, passed on or not: one thrown away
+    // (no relay open, or a host no longer listed) is read all the same.
+    LineAllowance& way = toHost ? peer->Allow.relay : peer->Allow.serve;
     const auto relay = host->Relayed.find(player);
-    if (relay == host->Relayed.end() || (!toHost && !host->Host.listed))
+    if (relay == host->Relayed.end() || (!toHost && !host->Host.listed)) {
+        if (!connect && !leave)
+            Charge(peer, way, size);
         return;
+    }
     // The addressee reads the sender's name where its own stood, as it knows the sender.
     const QString from = ListedOrName(peer);
     const QString letter = peer->Letter().isEmpty() ? QStringLiteral("A") : peer->Letter();
@@ -548,7 +558,7 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f)
         host->Relayed.erase(relay);
     // Each way is charged as delivered and waits, for a while, for a reader that falls behind.
     if (!connect && !leave && !answer)
-        Charge(peer, toHost ? peer->Allow.relay : peer->Allow.serve, line.size() + 1);
+        Charge(peer, way, line.size() + 1);
     if (to->Congested())
         peer->HoldFor(to, HoldLimit);
 }

@@ -101,7 +101,8 @@ private:
     void SetChat(LobbyPeer* peer, LobbyPeer::ChatState state);
     void NoHost(LobbyPeer* peer);
     void Hoster(LobbyPeer* peer, const QString& player);
-    void GameOn(LobbyPeer* peer, const QStringList& f);
+    // A "GameOn" line of `size` characters, its fields after the command in `f`.
+    void GameOn(LobbyPeer* peer, const QStringList& f, qint64 size);
 
     int From(const QString& address) const;
     LobbyPeer* ByName(const QString& name) const;

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTextStream>
 #include <algorithm>
+#include <limits>
 
 #include "LobbyServer.h"
 
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
     bool minimumOk = false;
     const int minimumVersion = minimumText.toInt(&minimumOk);
     if (!digitsOnly || !minimumOk) {
-        err << "quillory-lobby: bad minimum version \"" << minimumText << "\" (a whole number, 0 or more)\n";
+        err << "quillory-lobby: bad minimum version \"" << minimumText << "\" (a whole number from 0 to " << std::numeric_limits<int>::max() << ")\n";
         return 2;
     }
     LobbyServer server;

@@ -329,9 +329,11 @@ QString cServer::Holder(const cSocket* sock) const
 {
     if (!sock->FromThisMachine())
         return sock->Remote();
-    // Neither a line end nor a blank starts an address or a lobby name.
+    // A relayed player is held to the address the lobby saw, as a direct one is to its own: a
+    // crowd of lobby names from one address is one holder. Neither a line end nor a blank
+    // starts an address or a lobby name.
     if (const pSocket* bridge = BridgeOf(sock))
-        return u'\n' + bridge->Uname;
+        return bridge->PlayerIP.isEmpty() ? u'\n' + bridge->Uname : bridge->PlayerIP;
     return u' ' + QString::number(quintptr(sock));
 }
 

@@ -100,7 +100,8 @@ protected:
 private:
     void FinishTurn(const QString& name, int seat);
     // Who holds a waiting connection, for sharing the places: its address, a relayed player's
-    // lobby name, or for another connection from this machine (a robot) the connection itself.
+    // address as the lobby reported it (its lobby name when none was), or for another connection
+    // from this machine (a robot) the connection itself.
     QString Holder(const cSocket* sock) const;
     void AcceptFailed(QAbstractSocket::SocketError error);
 

@@ -51,21 +51,24 @@ std::string Quoted(const QString& text)
 TEST(LobbyCommandLineTest, ABadMinimumVersionIsRefusedWithAMessage)
 {
     const QString cases[] = {QStringLiteral("abc"), QStringLiteral("99x"), QStringLiteral("-1"), QString(),
-                             QStringLiteral("+5"), QStringLiteral(" 5"), QStringLiteral("99999999999")};
+                             QStringLiteral("+5"), QStringLiteral(" 5"), QStringLiteral("2147483648"),
+                             QStringLiteral("99999999999")};
     for (const QString& value : cases) {
         LobbyProgram lobby(value);
         ASSERT_TRUE(lobby.process.waitForFinished(kStartWait)) << Quoted(value);
         EXPECT_EQ(lobby.process.exitStatus(), QProcess::NormalExit) << Quoted(value);
         EXPECT_EQ(lobby.process.exitCode(), 2) << Quoted(value);
-        EXPECT_TRUE(QString::fromUtf8(lobby.process.readAllStandardError()).contains(QLatin1String("minimum version")))
-            << Quoted(value);
+        // It says what would do.
+        const QString said = QString::fromUtf8(lobby.process.readAllStandardError());
+        EXPECT_TRUE(said.contains(QLatin1String("minimum version")) && said.contains(QLatin1String("0 to 2147483647")))
+            << Quoted(value) << ' ' << Quoted(said);
         EXPECT_TRUE(lobby.process.readAllStandardOutput().isEmpty()) << Quoted(value);
     }
 }
 
 TEST(LobbyCommandLineTest, AGoodMinimumVersionStartsTheLobby)
 {
-    const QString cases[] = {QStringLiteral("0"), QStringLiteral("27"), QStringLiteral("28")};
+    const QString cases[] = {QStringLiteral("0"), QStringLiteral("27"), QStringLiteral("28"), QStringLiteral("2147483647")};
     for (const QString& value : cases) {
         LobbyProgram lobby(value);
         const QString line = lobby.FirstLine();
