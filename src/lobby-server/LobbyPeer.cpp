@@ -32,7 +32,8 @@ LobbyPeer::LobbyPeer(QTcpSocket* socket, QObject* parent) : QObject(parent), m_s
     m_notice->setSingleShot(true);
     connect(m_notice, &QTimer::timeout, this, &LobbyPeer::SendMissed);
     // Whatever the client takes starts the limit again; all of it taken stops it, tells a
-    // client that was left lines out how many, and brings lists held back up to date.
+    // client that was left lines out how many, sends the answers held back, and brings lists held
+    // back up to date.
     connect(m_socket, &QTcpSocket::bytesWritten, m_stall, [this] {
         if (m_socket->bytesToWrite() > 0) {
             m_stall->start();
@@ -40,6 +41,7 @@ LobbyPeer::LobbyPeer(QTcpSocket* socket, QObject* parent) : QObject(parent), m_s
         }
         m_stall->stop();
         SendMissed();
+        SendDeferred();
         if (Stale && !m_closing)
             Q_EMIT CaughtUp(this);
     });
@@ -88,8 +90,31 @@ void LobbyPeer::SendShed(const QString& line, qint64 above)
 
 void LobbyPeer::Answer(const QString& line, qint64 above)
 {
-    if (!Behind(above))
-        Send(line);
+    if (m_closing)
+        return;
+    if (Behind(above)) {
+        m_deferred.removeAll(line);
+        m_deferred.append(line);
+        if (m_deferred.size() > MaxDeferred)
+            m_deferred.removeFirst();
+        return;
+    }
+    SendDeferred();
+    Send(line);
+}
+
+void LobbyPeer::SendDeferred()
+{
+    if (!m_deferred.isEmpty() && !m_closing)
+        Send(std::exchange(m_deferred, {}).join(u'\r'));
+}
+
+qint64 LobbyPeer::Deferred() const
+{
+    qint64 n = 0;
+    for (const QString& line : m_deferred)
+        n += line.size();
+    return n;
 }
 
 void LobbyPeer::SendMissed()

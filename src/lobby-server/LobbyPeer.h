@@ -65,10 +65,14 @@ public:
     void SendShed(const QString& line, qint64 above);
     // A line left out for this client whatever it waits: it is told with the next that is not.
     void Miss() { ++m_missed; }
-    // An answer to this client's own line: not sent while more than `above` waits for it, so a
-    // client that asks and never reads holds no more than a reader keeps. Nothing is told of
-    // it: the client asked, and asks again.
+    // An answer to this client's own line. While more than `above` waits for the client it is
+    // held back, one of each and at most MaxDeferred (the oldest going first), and sent once the
+    // client has taken everything: a reader behind gets it late, and one that asks and never
+    // reads holds no more than a handful.
     void Answer(const QString& line, qint64 above);
+    static constexpr int MaxDeferred = 64;
+    // The answers held back, in bytes.
+    qint64 Deferred() const;
     // Lines left out since the last notice.
     int Missed() const { return m_missed; }
 
@@ -155,6 +159,8 @@ private:
     bool Resting() const;
     // The notice of the lines left out, if any were, once the last is old enough.
     void SendMissed();
+    // The answers held back (Answer), if any.
+    void SendDeferred();
     // The rest of a client that has gone is not waited out: a resting link does not read, so
     // the close would be seen only once its lines have been taken at its allowance.
     void EndRest();
@@ -179,6 +185,7 @@ private:
     bool m_onHold = false;        // waiting for a congested addressee (HoldFor)
     QObject* m_holdWatch = nullptr;   // the current hold's connections and its limit
     int m_missed = 0;                 // lines left out (SendShed) not yet told of
+    QStringList m_deferred;           // answers held back (Answer), oldest first
     QElapsedTimer m_lastNotice;       // since the last notice of lines left out
     QTimer* m_notice = nullptr;       // runs while a notice waits for MissedEvery
     QTimer* m_stall = nullptr;        // runs while lines wait for a client that takes none

@@ -87,7 +87,7 @@ qint64 LobbyServer::Holding() const
 {
     qint64 n = 0;
     for (const LobbyPeer* p : m_peers)
-        n += p->Held() + p->Unsent();
+        n += p->Held() + p->Unsent() + p->Deferred();
     return n;
 }
 

@@ -63,7 +63,8 @@ public:
     int StallLimit = 60000;
 
     int PlayersOnline() const;
-    // What the lobby holds for its links: received and not yet handled, and unsent, in bytes.
+    // What the lobby holds for its links: received and not yet handled, unsent and held back, in
+    // bytes.
     qint64 Holding() const;
 
 private:

@@ -1,12 +1,15 @@
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <sys/socket.h>
 
 #include "LobbyHarness.h"
 #include "LobbyPeer.h"
 #include "protocol/GameLine.h"
+#include "protocol/LineCodec.h"
 #include "protocol/cServer.h"
 #include "protocol/pSocket.h"
 #include "support/Streamer.h"
@@ -15,15 +18,6 @@ using namespace lobbyharness;
 using namespace znkGlobals;
 
 namespace {
-
-// Lines as a lobby client's link scrambles them, as many as make up `bytes`.
-QByteArray Stream(PlixSocket& sock, const std::function<QString(int)>& line, qsizetype bytes)
-{
-    QByteArray stream;
-    for (int n = 0; stream.size() < bytes; ++n)
-        stream += sock.Codec().Roll(line(n)) + '\r';
-    return stream;
-}
 
 // The stand-in lobby on a thread of its own, as a lobby on another machine: it reads and fans
 // out at its own pace, however slowly the program here handles what it is sent.
@@ -160,9 +154,10 @@ TEST_F(LobbyFloodTest, AChatOrPageFloodCostsOnlyItsSender)
     }
 }
 
-// Hal's program stops reading while its relayed player Dot streams at it: Dot waits for Hal, but
-// not for long. The relay between the two ends, both are told, Dot's own lobby chat gets
-// through, and Hal, only paused, stays online.
+// Hal's program stops reading while its relayed player Dot streams long game lines at it: Dot
+// waits for Hal, but not for long, and the lobby holds little for Hal meanwhile. The relay
+// between the two ends, both are told, Dot's own lobby chat gets through, and Hal, only paused,
+// stays online.
 TEST_F(LobbyFloodTest, AHoldForAHostThatTakesNothingEndsTheRelayNotTheHost)
 {
     lobby.RelayTerms = {};
@@ -183,13 +178,22 @@ TEST_F(LobbyFloodTest, AHoldForAHostThatTakesNothingEndsTheRelayNotTheHost)
     for (QTcpSocket* s : halsEnd->findChildren<QTcpSocket*>())
         s->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4096);
     hal->sock.Socket()->blockSignals(true);
-    QByteArray stream = Stream(
-        dot->sock, [](int n) { return QStringLiteral("GameOn|Hal|Host|Chat|%1 of a stream").arg(n); }, 2 * 1024 * 1024);
+    const auto text = [](int n) { return QStringLiteral("%1 of a stream ").arg(n).leftJustified(200, u'.'); };
+    QByteArray stream = Stream(dot->sock, [&](int n) { return QStringLiteral("GameOn|Hal|Host|Chat|") + text(n); }, 2 * 1024 * 1024);
     stream += dot->sock.Codec().Roll(QStringLiteral("ChatMe|can anyone hear me")) + '\r';
+    qint64 most = 0;
+    const auto holding = [&] {
+        most = std::max(most, halsEnd ? halsEnd->Unsent() : 0);
+        return true;
+    };
     Streamer streamer(int(dot->sock.Socket()->socketDescriptor()), stream, false);
-    ASSERT_TRUE(RunUntil([&] { return !dotsEnd || dotsEnd->OnHold(); }, kStreamWait));
-    const bool heard = RunUntil([&] { return eve->Has(QStringLiteral("ChatMe|Dot|can anyone hear me")); }, 30000);
+    ASSERT_TRUE(RunUntil([&] { return holding() && (!dotsEnd || dotsEnd->OnHold()); }, kStreamWait));
+    const bool heard = RunUntil([&] { return holding() && eve->Has(QStringLiteral("ChatMe|Dot|can anyone hear me")); }, 30000);
     EXPECT_TRUE(heard);
+    // What waited for Hal: up to where a relayed reader is congested, the line that passed it,
+    // and the relay's end.
+    const qint64 line = LineCodec().Roll(QStringLiteral("GameOn|Dot|Host|Chat|") + text(0)).size() + 1;
+    EXPECT_LE(most, LobbyPeer::RelayCongestedAbove + 2 * line);
     EXPECT_TRUE(dot->Has(QStringLiteral("GameOn|Hal|Client|Disconnect")));
     EXPECT_FALSE(eve->Has(QStringLiteral("NoHost|Hal")));
     EXPECT_FALSE(eve->Has(QStringLiteral("NoLine|Hal")));
@@ -379,6 +383,78 @@ TEST_F(LobbyFloodTest, RelayRequestsInALoopCostTheirAskersNotTheHost)
         TearDown();
         SetUp();
     }
+}
+
+// Lobby names, as many as the host has places for connections that have not identified, on two
+// addresses: each asks the hosting program for a seat, and again whenever the host ends its
+// bridge at the join deadline, and never identifies. A relayed player is held to the address the
+// lobby reported for it, so each address's names are one holder and give way to a newcomer: a
+// player relayed from an address of its own and one joining directly from another are both
+// seated, and play on unharmed while the names go on asking.
+TEST_F(LobbyFloodTest, NamesOnAFewAddressesAskingForSeatsWithoutEndKeepNobodyFromTheTable)
+{
+    // Shorter than the program's own, so that the names come round again sooner.
+    const auto restore = qScopeGuard([deadline = HostSocket->JoinDeadline] { HostSocket->JoinDeadline = deadline; });
+    HostSocket->JoinDeadline = 3000;
+    ASSERT_TRUE(HalOnline(true));
+    auto dot = LoggedIn("Dot", "127.0.0.2");
+    const QString ask = QStringLiteral("GameOn|Hal|Host|Connect");
+    const QString ended = QStringLiteral("GameOn|Hal|Client|Disconnect");
+    QHash<const Bot*, int> ends;
+    std::vector<std::unique_ptr<Bot>> names;
+    for (int k = 0; k < cServer::MaxWaiting; ++k) {
+        const QString from = QStringLiteral("127.0.1.%1").arg(1 + k / LobbyServer::MaxPerAddress);
+        names.push_back(LoggedIn(qPrintable(QStringLiteral("Ask%1").arg(k)), qPrintable(from)));
+        Bot* bot = names.back().get();
+        QObject::connect(&bot->sock, &PlixSocket::CmdReceived, bot, [bot, &ends, ask, ended](const QString& cmd, const QString& data) {
+            if (cmd + data == ended) {
+                ++ends[bot];
+                bot->Send(ask);
+            }
+        });
+    }
+    for (auto& bot : names)
+        bot->Send(ask);
+    ASSERT_TRUE(WaitUntil([] { return HostSocket->WaitingCount() == cServer::MaxWaiting; }, kStreamWait))
+        << HostSocket->WaitingCount() << " waiting";
+
+    // Every place is taken: Dot asks through the lobby, and Eve joins directly.
+    DirectPlayer eve(QStringLiteral("Eve"));
+    dot->Send(ask);
+    eve.JoinFrom(QStringLiteral("127.0.0.3"), HostSocket->Port());
+    ASSERT_TRUE(dot->WaitFor(QStringLiteral("GameOn|Hal|Client|Connected|B")));
+    Identify(*dot);
+    EXPECT_TRUE(WaitUntil([&] { return (SeatOf(dot->name) > 0 && SeatOf(eve.name) > 0) || dot->Has(ended) || eve.gone; }))
+        << "Dot's seat " << SeatOf(dot->name) << ", Eve's " << SeatOf(eve.name);
+    EXPECT_GT(SeatOf(dot->name), 0) << "Dot's bridge ended: " << dot->Has(ended);
+    EXPECT_GT(SeatOf(eve.name), 0) << "Eve's connection closed: " << eve.gone;
+    if (HasFailure())
+        return;
+
+    // Both talk at the table and hear themselves at once until every name has been sent away
+    // twice more: a deadline and more has passed with the names asking on.
+    const auto says = [&](const QString& said) {
+        const QString dotHears = QStringLiteral("GameOn|Hal|Client") + GameLine::Chat(GameLine::Words(dot->name, said));
+        const QString eveHears = GameLine::Chat(GameLine::Words(eve.name, said));
+        dot->Send(QStringLiteral("GameOn|Hal|Host|Chat|") + said);
+        eve.sock.Send(GameLine::Chat(said));
+        return WaitUntil([&] { return (dot->Has(dotHears) && eve.lines.contains(eveHears)) || dot->gone || eve.gone; }, 10000)
+               && !dot->gone && !eve.gone;
+    };
+    const QHash<const Bot*, int> seated = ends;
+    const auto askedOn = [&] {
+        return std::all_of(names.begin(), names.end(), [&](const auto& bot) { return ends.value(bot.get()) >= seated.value(bot.get()) + 2; });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    for (int k = 0; !askedOn() && clock.elapsed() < kStreamWait; ++k)
+        ASSERT_TRUE(says(QStringLiteral("says %1").arg(k))) << k << " after " << clock.elapsed() << " ms";
+    EXPECT_TRUE(askedOn());
+    EXPECT_GT(SeatOf(dot->name), 0);
+    EXPECT_GT(SeatOf(eve.name), 0);
+    EXPECT_TRUE(isOnline);
+    EXPECT_FALSE(dot->gone);
+    EXPECT_FALSE(eve.gone);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 #include "LobbyPeer.h"
@@ -88,6 +89,51 @@ public:
     PlixSocket sock;
     QStringList lines;
     QStringList errs;
+    bool gone = false;
+};
+
+// Lines as a lobby client's link scrambles them, as many as make up `bytes`: for a Streamer
+// on that client's socket.
+inline QByteArray Stream(PlixSocket& sock, const std::function<QString(int)>& line, qsizetype bytes)
+{
+    QByteArray stream;
+    for (int n = 0; stream.size() < bytes; ++n)
+        stream += sock.Codec().Roll(line(n)) + '\r';
+    return stream;
+}
+
+// A player that joins the host directly over loopback, the way a current copy does.
+class DirectPlayer : public QObject
+{
+public:
+    explicit DirectPlayer(const QString& name) : name(name)
+    {
+        connect(&sock, &PlixSocket::ZNKConnected, this, [this] { sock.Send(GameLine::Usr2(this->name)); });
+        connect(&sock, &PlixSocket::Disconnected, this, [this] { gone = true; });
+        connect(&sock, &PlixSocket::CmdReceived, this, [this](const QString& c, const QString& d) {
+            lines << c + d;
+            if (c + d == QLatin1String("|Chat|*Connected")) {
+                const QString stamp = SeedStamp::Now();
+                sock.Send(GameLine::Usr3(this->name, stamp, QStringLiteral("27")));
+                sock.SeedLink(stamp);
+            }
+        });
+    }
+    void Join(int port)
+    {
+        sock.SetAddress(QStringLiteral("127.0.0.1"));
+        sock.SetPort(port);
+        sock.Connect();
+    }
+    // As a player on another machine would: from another loopback address (127.0.0.2 ...).
+    void JoinFrom(const QString& source, int port)
+    {
+        sock.Socket()->bind(QHostAddress(source), 0);
+        sock.Socket()->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    }
+    QString name;
+    PlixSocket sock;
+    QStringList lines;
     bool gone = false;
 };
 

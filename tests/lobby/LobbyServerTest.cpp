@@ -574,6 +574,13 @@ TEST_F(StandInLobbyTest, AClientThatNeverReadsIsClosedWithTheLobbysMemoryBounded
     ASSERT_TRUE(hal->WaitFor(QStringLiteral("LineMe|Deaf")));
 
     const QString text = QString(180, u'x');
+    const QString line = QStringLiteral("ChatMe|Hal|") + text;
+    int heard = 0;
+    for (Bot* reader : {hal.get(), dot.get()}) {
+        QObject::connect(&reader->sock, &PlixSocket::CmdReceived, reader, [&heard, line](const QString& cmd, const QString& data) {
+            heard += cmd + data == line;
+        });
+    }
     qint64 most = 0;
     int sent = 0;
     EXPECT_TRUE(WaitUntil(
@@ -589,9 +596,21 @@ TEST_F(StandInLobbyTest, AClientThatNeverReadsIsClosedWithTheLobbysMemoryBounded
     // No more than the bound and the one line that passed it.
     EXPECT_LE(most, UnsentBound::MaxUnsent + 2 * text.size() + 64);
     EXPECT_EQ(lobby.PlayersOnline(), 2);
-    // The readers stay, with every line.
-    const QString line = QStringLiteral("ChatMe|Hal|") + text;
-    EXPECT_TRUE(WaitUntil([&] { return dot->lines.count(line) == sent && hal->lines.count(line) == sent; }));
+    // The readers stay, with every line, however slowly a busy machine lets them take it: only a
+    // wait without progress fails.
+    int before = -1;
+    QElapsedTimer still;
+    RunUntil(
+        [&] {
+            if (heard != before) {
+                before = heard;
+                still.start();
+            }
+            return heard == 2 * sent || still.elapsed() > kWait;
+        },
+        kStreamWait);
+    EXPECT_EQ(dot->lines.count(line), sent);
+    EXPECT_EQ(hal->lines.count(line), sent);
     EXPECT_FALSE(hal->gone || dot->gone);
     ::close(fd);
 }
