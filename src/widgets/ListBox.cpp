@@ -100,7 +100,14 @@ ListBox::ListBox(int columns, QWidget* parent) : QTableWidget(0, columns, parent
     setItemDelegate(new CellDelegate(this));
     SetGridLines(false);
     connect(this, &QTableWidget::itemSelectionChanged, this, [this] {
-        if (Change)
+        // A row added or taken away above the selected one moves it, and Qt reports that as a
+        // change; the same entry is still selected, and its owner would ask the lobby about it
+        // again for every row a crowd lists or withdraws.
+        const int row = ListIndex();
+        const bool same = row >= 0 ? m_selected.isValid() && m_selected.row() == row : !m_hadSelection;
+        m_hadSelection = row >= 0;
+        m_selected = row >= 0 ? QPersistentModelIndex(model()->index(row, 0)) : QPersistentModelIndex();
+        if (!same && Change)
             Change();
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
 #include <QTableWidget>
@@ -71,6 +72,9 @@ private:
 
     QString m_widths;
     int m_headingIndex = -1;
+    // The entry selected when Change last ran: it follows its row as rows come and go.
+    QPersistentModelIndex m_selected;
+    bool m_hadSelection = false;
     QMap<int, Qt::Alignment> m_align;
     QMap<int, int> m_offset;
 };
