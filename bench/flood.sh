@@ -17,6 +17,15 @@
 # past their allowance: the lobby's memory, when their places are free, the notices of missed
 # chat a reader gets), slow-link (the programs and the lobby through a relay of 536-byte segments
 # at 1 Mbit/s: a relayed table's long chat lines, then a direct link's round and long meld line).
+# Also only when named: relay-names (16 lobby names on two addresses holding a relayed host's
+# places for identifying: does an honest player's join through the relay and a direct one get a
+# seat, the seated player's echo), lobby-answers-deaf (240 links with 4 KB buffers that never read
+# streaming lines the lobby answers to them: the lobby's memory and CPU, their drops, honest drops,
+# an honest lobby line's delay), relay-thrown (8 links streaming game lines at a listed host that
+# the lobby passes to nobody, their relay ended or none open: what the lobby read of each against
+# its relay allowance, its CPU and memory, honest delays), relay-deaf-hosts (120 pairs on 30
+# addresses of a listed host that never reads and a client streaming game lines at it through the
+# relay, asking again whenever the relay ends: the lobby's memory, honest delays and drops).
 # Usage: bench/flood.sh [case [flooders]]
 #   case: chat, empty, usr2, steady, lobby-junk, lobby-chat, lobby-page-host, lobby-chat-host,
 #         lobby-chat-idle, relay-hold, relay-chat; all of these by default; or one attack:
@@ -26,8 +35,8 @@
 #         loopback address of its own (1 by default; relay-hold always 1); for lobby-pause the
 #         pause in seconds (1, 4, 8, 15 and 30 in turn by default); for the cases run only when
 #         named, a shorter attack in seconds (relay-connect 30, lobby-hostme-slow and
-#         lobby-hostme-deaf 120, lobby-chat-rest 60 by default), for slow-link the lines each way
-#         (100)
+#         lobby-hostme-deaf 120, lobby-chat-rest and lobby-answers-deaf 60, relay-names 40 by
+#         default, relay-thrown 45, relay-deaf-hosts 90), for slow-link the lines each way (100)
 # Builds into build/.
 set -e
 cd "$(dirname "$0")/.."

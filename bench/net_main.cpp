@@ -16,7 +16,8 @@
 //                              lobby-long-pages, lobby-rest-pages, lobby-pause, relay-slow-host, lobby-churn,
 //                              relay-forged, lobby-crowd, or "attacks" for all six; only when
 //                              named: relay-connect, lobby-hostme-slow, lobby-hostme-deaf,
-//                              lobby-chat-rest, slow-link
+//                              lobby-chat-rest, slow-link, relay-names, lobby-answers-deaf,
+//                              relay-thrown, relay-deaf-hosts
 //
 // moves and chat measure the loopback round trip between two processes in the same run, in turn
 // with the measured moves (pairs in turn), and print min/median/max of both and the ratio of the
@@ -24,8 +25,8 @@
 //
 // The same program plays every part; the driver starts the others as "host", "player" and "echo"
 // (and for the floods "flooder", "listeners", "lobby", "online", "lobbyist", "crowd", "churn",
-// "slowreader", "lister" and "slowlink"), the stand-in lobby of the lobby floods as the program
-// of its own that players run.
+// "slowreader", "lister", "slowlink", "askers", "joiner", "deafaskers", "thrower" and
+// "deafpairs"), the stand-in lobby of the lobby floods as the program of its own that players run.
 //
 // Each part has a file of its own under net/, named after it (Host.cpp, Flooder.cpp, ...), and
 // each case of the driver too (RoundTrip.cpp for moves, chat and burst; FloodCase.cpp,
@@ -69,6 +70,27 @@ int main(int argc, char** argv)
     if (role == QLatin1String("lobbyist")) {
         QCoreApplication app(argc, argv);
         return Lobbyist(arg.toInt(), argAt(3), argAt(4), argAt(5));
+    }
+    if (role == QLatin1String("askers")) {
+        QCoreApplication app(argc, argv);
+        return Askers(arg.toInt(), argAt(3).toInt(), argAt(4).toInt(), argAt(5).toInt(), argAt(6), argAt(7));
+    }
+    if (role == QLatin1String("joiner")) {
+        QCoreApplication app(argc, argv);
+        return Joiner(arg.toInt(), argAt(3), argAt(4), argAt(5), argAt(6).toInt());
+    }
+    if (role == QLatin1String("deafaskers")) {
+        QCoreApplication app(argc, argv);
+        return DeafAskers(arg.toInt(), argAt(3).toInt(), argAt(4).toInt(), argAt(5).toInt(), argAt(6).toDouble(), argAt(7),
+                          argAt(8));
+    }
+    if (role == QLatin1String("thrower")) {
+        QCoreApplication app(argc, argv);
+        return Thrower(arg.toInt(), argAt(3), argAt(4), argAt(5), argAt(6).toDouble(), argAt(7) == QLatin1String("ended"));
+    }
+    if (role == QLatin1String("deafpairs")) {
+        QCoreApplication app(argc, argv);
+        return DeafPairs(arg.toInt(), argAt(3).toInt(), argAt(4).toInt(), argAt(5).toInt(), argAt(6).toDouble(), argAt(7));
     }
     if (role == QLatin1String("listeners")) {
         QCoreApplication app(argc, argv);

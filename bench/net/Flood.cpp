@@ -90,6 +90,14 @@ int Flood(const QString& only, int number)
         run(LobbyChatRestCase(self, given(60)), "lobby-chat-rest");
     if (only == QLatin1String("slow-link"))
         run(SlowLinkCase(self, int(given(100)), 432), "slow-link");
+    if (only == QLatin1String("relay-names"))
+        run(RelayNamesCase(self, given(40)), "relay-names");
+    if (only == QLatin1String("lobby-answers-deaf"))
+        run(LobbyAnswersDeafCase(self, given(60)), "lobby-answers-deaf");
+    if (only == QLatin1String("relay-thrown"))
+        run(RelayThrownCase(self, given(45)), "relay-thrown");
+    if (only == QLatin1String("relay-deaf-hosts"))
+        run(RelayDeafHostsCase(self, given(90)), "relay-deaf-hosts");
     return ok ? 0 : 1;
 }
 

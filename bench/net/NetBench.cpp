@@ -311,4 +311,35 @@ QString Since(qint64 start, qint64 t)
     return QStringLiteral("%1 s").arg((t - start) / 1e9, 0, 'f', 1);
 }
 
+QString Delays(const std::map<int, qint64>& sent, const std::map<int, qint64>& arrivals, int lobbyFirst, bool lobbyLines,
+               qint64 start)
+{
+    Stats d;
+    int missing = 0;
+    int counted = 0;
+    qint64 longest = -1;
+    qint64 longestAt = 0;
+    for (const auto& [k, t0] : sent) {
+        if ((k >= lobbyFirst) != lobbyLines)
+            continue;
+        ++counted;
+        const auto it = arrivals.find(k);
+        if (it == arrivals.end()) {
+            ++missing;
+            continue;
+        }
+        d.Add(it->second - t0);
+        if (it->second - t0 > longest) {
+            longest = it->second - t0;
+            longestAt = t0;
+        }
+    }
+    QString text = d.Ms();
+    if (longest >= 0)
+        text += QStringLiteral(" (the longest sent at %1)").arg(Since(start, longestAt));
+    if (missing)
+        text += QStringLiteral("; %1 of %2 never arrived").arg(missing).arg(counted);
+    return text;
+}
+
 } // namespace netbench

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -190,6 +191,11 @@ QString StartLobby(std::unique_ptr<Child>& lobby);
 bool StartHalAndLis(const QString& self, const QString& port, std::unique_ptr<Child>& hal, std::unique_ptr<Child>& lis);
 // Seconds from `start` to `t`, "12.3 s".
 QString Since(qint64 start, qint64 t);
+// The delays of the lines `sent` (number to time) until their `arrivals`, those numbered from
+// `lobbyFirst` on or those before it: min/median/max, when the longest was sent and how many
+// never arrived.
+QString Delays(const std::map<int, qint64>& sent, const std::map<int, qint64>& arrivals, int lobbyFirst, bool lobbyLines,
+               qint64 start);
 // The earliest start the children report ("GO <time>"); 0 when one of them does not start
 // within `ms`.
 qint64 EarliestGo(const std::vector<std::unique_ptr<Child>>& children, int ms);

@@ -1,0 +1,139 @@
+#include "NetBench.h"
+#include "Roles.h"
+
+#include "protocol/GameLine.h"
+#include "protocol/PlixSocket.h"
+#include "protocol/RelayLine.h"
+#include "protocol/SeedStamp.h"
+#include "shell/znkGlobals.h"
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace netbench {
+
+// joiner <port> <name> <from> <host> [host port]: an honest player who joins `host`'s table when
+// told "try <k>" and leaves it again once seated, so that every try is a fresh join: through the
+// lobby's relay as a current copy does (logged in to the lobby on `port` from the loopback
+// address `from`: the request, the hello, the identification), or, given the host's own port,
+// directly from `from` (the identification at once). Prints "READY", then for each try "T <k>
+// time", and "J <k> time" once its seat is announced (AddP with its name), or "F <k> time <why>"
+// when the host ends the join first or nothing is seated within 10 s.
+int Joiner(int port, const QString& name, const QString& from, const QString& host, int hostPort)
+{
+    const bool direct = hostPort > 0;
+    enum Phase { Idle, Asking, Hello, Identifying, Leaving };
+    Phase phase = Idle;
+    int current = 0;
+    const auto fail = [&](const QString& why) {
+        Say(QStringLiteral("F %1 %2 %3").arg(current).arg(Now()).arg(why));
+        phase = Idle;
+    };
+    QTimer deadline;
+    deadline.setSingleShot(true);
+
+    // Through the relay: one lobby link for every try.
+    PlixSocket lobby;
+    const QString head = host + QStringLiteral("|Client|");
+    if (!direct) {
+        if (!LobbyLogin(lobby, port, name, from, 20000))
+            return 1;
+        QObject::connect(&lobby, &PlixSocket::Disconnected, &lobby, [] { Say(QStringLiteral("LOST %1").arg(Now())); });
+        QObject::connect(&lobby, &PlixSocket::CmdReceived, &lobby, [&](const QString& c, const QString& data) {
+            const QString d = data.mid(1);
+            if (c != RelayLine::Command || !d.startsWith(head))
+                return;
+            const QString rest = d.mid(head.size());
+            if (phase == Asking && rest.startsWith(QLatin1String("Connected"))) {
+                phase = Hello;
+                lobby.Send(RelayLine::ToHost(host, GameLine::Usr2(name)));
+            } else if (phase == Hello && rest.startsWith(QLatin1String("Chat|*Connected"))) {
+                phase = Identifying;
+                lobby.Send(RelayLine::ToHost(host, GameLine::Usr3(name, QStringLiteral("0"), QStringLiteral("27"))));
+            } else if (phase == Identifying && rest == QStringLiteral("AddP|") + name) {
+                Say(QStringLiteral("J %1 %2").arg(current).arg(Now()));
+                deadline.stop();
+                phase = Leaving;
+                lobby.Send(RelayLine::HostDisconnect(host));
+            } else if (rest.startsWith(QLatin1String("Err:")) && phase != Idle && phase != Leaving) {
+                deadline.stop();
+                fail(QStringLiteral("refused (%1)").arg(rest));
+            } else if (rest.startsWith(QLatin1String("Disconnect"))) {
+                if (phase != Idle && phase != Leaving) {
+                    deadline.stop();
+                    fail(QStringLiteral("ended by the host"));
+                }
+                phase = Idle;
+            }
+        });
+    }
+
+    // Directly: a connection of its own for every try.
+    QPointer<PlixSocket> table;
+    const auto joinDirect = [&] {
+        auto* sock = new PlixSocket;
+        table = sock;
+        sock->SetHashType(QStringLiteral("B"));
+        QObject::connect(sock, &PlixSocket::ZNKConnected, sock, [sock, name] {
+            const QString stamp = SeedStamp::Now();
+            sock->Send(GameLine::Usr3(name, stamp, QStringLiteral("0")));
+            sock->SeedLink(stamp);
+        });
+        QObject::connect(sock, &PlixSocket::CmdReceived, sock, [&, sock](const QString& c, const QString& d) {
+            if (phase == Identifying && c == GameLine::Head::AddP && znkGlobals::SameText(d, name)) {
+                Say(QStringLiteral("J %1 %2").arg(current).arg(Now()));
+                deadline.stop();
+                phase = Idle;
+                sock->Close();
+                sock->deleteLater();
+            }
+        });
+        QObject::connect(sock, &PlixSocket::Disconnected, sock, [&, sock] {
+            if (phase == Identifying) {
+                deadline.stop();
+                fail(QStringLiteral("closed by the host"));
+            }
+            sock->deleteLater();
+        });
+        phase = Identifying;
+        sock->Socket()->bind(QHostAddress(from));
+        sock->Socket()->connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), quint16(hostPort));
+    };
+
+    QObject::connect(&deadline, &QTimer::timeout, &deadline, [&] {
+        if (phase == Idle || phase == Leaving)
+            return;
+        fail(QStringLiteral("not seated within 10 s"));
+        if (direct) {
+            if (table) {
+                table->Close();
+                table->deleteLater();
+            }
+        } else {
+            phase = Leaving;
+            lobby.Send(RelayLine::HostDisconnect(host));
+        }
+    });
+    Commands commands([&](const QString& line) {
+        const QStringList f = line.split(u' ');
+        if (f[0] == QLatin1String("quit")) {
+            QCoreApplication::exit(0);
+        } else if (f.size() == 2 && f[0] == QLatin1String("try")) {
+            current = f[1].toInt();
+            Say(QStringLiteral("T %1 %2").arg(current).arg(Now()));
+            deadline.start(10000);
+            if (direct) {
+                joinDirect();
+            } else {
+                phase = Asking;
+                lobby.Send(RelayLine::HostConnect(host));
+            }
+        }
+    });
+    Say(QStringLiteral("READY"));
+    return QCoreApplication::exec();
+}
+
+} // namespace netbench

@@ -1,0 +1,284 @@
+#include "Cases.h"
+#include "NetBench.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <map>
+
+namespace netbench {
+
+namespace {
+
+// The port a process listens on, from the kernel's tables of its sockets; 0 when none.
+int ListeningPort(qint64 pid)
+{
+    QStringList inodes;
+    const QString fdDir = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fdDir).entryList(QDir::Files | QDir::System)) {
+        const QString target = QFileInfo(fdDir + u'/' + fd).symLinkTarget();
+        if (target.contains(QLatin1String("socket:[")))
+            inodes << target.section(u'[', 1).section(u']', 0, 0);
+    }
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(QString::fromLatin1(table));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QList<QByteArray> w = line.simplified().split(' ');
+            if (w.size() > 9 && w[3] == "0A" && inodes.contains(QString::fromLatin1(w[9])))
+                return w[1].mid(w[1].lastIndexOf(':') + 1).toInt(nullptr, 16);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+// relay-names: Hal, the program hosting online with its table shown, Dot seated at its table
+// through the lobby's relay saying a line there every 0.25 s (its echo: the line back at Dot
+// through Hal). 16 lobby clients on 127.0.0.20-21 (8 each, the lobby's limit for one address),
+// each with a name of its own, ask Hal for a seat through the relay once and again whenever Hal
+// ends the bridge, for `seconds`, then stop asking. Every 8 s an honest player tries to join,
+// Ray through the relay (logged in from 127.0.0.5), 4 s later Dix directly to Hal's port (from
+// 127.0.0.6), each leaving again once seated; the tries go on for 2 more of each once the
+// askers' last bridges have ended. Each try's outcome and the time to its seat, Dot's echo, Hal's
+// bridges.
+bool RelayNamesCase(const QString& self, double seconds)
+{
+    std::unique_ptr<Child> lobby;
+    const QString port = StartLobby(lobby);
+    if (port.isEmpty())
+        return false;
+    Child hal(self, {QStringLiteral("online"), port, QStringLiteral("Hal"), QStringLiteral("host")});
+    if (hal.Wait({QStringLiteral("ONLINE")}, 30000).isEmpty())
+        return false;
+    const qint64 halPid = hal.p.processId();
+    const int halPort = ListeningPort(halPid);
+    if (halPort <= 0)
+        return false;
+    Child dot(self, {QStringLiteral("lobbyist"), port, QStringLiteral("Dot"), QStringLiteral("127.0.0.3"), QStringLiteral("Hal")});
+    Child ray(self, {QStringLiteral("joiner"), port, QStringLiteral("Ray"), QStringLiteral("127.0.0.5"), QStringLiteral("Hal")});
+    Child dix(self, {QStringLiteral("joiner"), port, QStringLiteral("Dix"), QStringLiteral("127.0.0.6"), QStringLiteral("Hal"),
+                     QString::number(halPort)});
+    Child askers(self, {QStringLiteral("askers"), port, QStringLiteral("20"), QStringLiteral("2"), QStringLiteral("8"),
+                        QStringLiteral("Hal"), QStringLiteral("Asker")});
+    for (Child* c : {&dot, &ray, &dix, &askers}) {
+        if (c->Wait({QStringLiteral("READY")}, 30000).isEmpty())
+            return false;
+    }
+    const long rssStart = RssKb(halPid);
+    QStringList bridges;
+    hal.Tell(QStringLiteral("bridges"));
+    const QString first = hal.Wait({QStringLiteral("BRIDGES ")}, 10000);
+    if (!first.isEmpty())
+        bridges << QStringLiteral("%1 bridges, %2 players joined at the start").arg(first.section(u' ', 1, 1), first.section(u' ', 2, 2));
+    askers.Tell(QStringLiteral("go"));
+    const QString go = askers.Wait({QStringLiteral("GO")}, 10000);
+    if (go.isEmpty())
+        return false;
+    const qint64 start = go.section(u' ', 1).toLongLong();
+    constexpr qint64 s = 1000000000LL;
+    const qint64 stopAt = start + qint64(seconds * 1e9);
+    // The askers' bridges end within Hal's 6 s deadline for identifying after the last request.
+    const qint64 quietFrom = stopAt + 7 * s;
+    struct Try
+    {
+        Try(bool r, qint64 t, bool a) : relay(r), at(t), after(a) {}
+        bool relay;
+        qint64 at;
+        bool after;
+        qint64 sent = 0;
+        qint64 seated = 0;
+        qint64 failed = 0;
+        QString why;
+    };
+    std::vector<Try> tries;
+    for (qint64 t = start + 2 * s; t < stopAt; t += 8 * s) {
+        tries.emplace_back(true, t, false);
+        if (t + 4 * s < stopAt)
+            tries.emplace_back(false, t + 4 * s, false);
+    }
+    for (int k = 0; k < 2; ++k) {
+        tries.emplace_back(true, quietFrom + k * 8 * s, true);
+        tries.emplace_back(false, quietFrom + k * 8 * s + 4 * s, true);
+    }
+    const qint64 lastTry = tries.back().at;
+    const qint64 dotEnd = lastTry + 2 * s;
+    const qint64 giveUp = lastTry + 15 * s;
+    constexpr qint64 step = 250000000;
+    std::map<int, qint64> sent;
+    std::map<int, qint64> back;
+    qint64 halOffline = 0;
+    qint64 halGone = 0;
+    qint64 dotLost = 0;
+    qint64 rayLost = 0;
+    QString askedAtStop;
+    QString askedAtEnd;
+    long rssPeak = rssStart;
+    long rssStop = 0;
+    int next = 1;
+    size_t nextTry = 0;
+    bool stopped = false;
+    qint64 nextSample = 0;
+    const auto at = [](const QString& line, int field) { return line.section(u' ', field, field).toLongLong(); };
+    const auto take = [&](Child& joiner, bool relay) {
+        for (const QString& line : joiner.Printed()) {
+            const int k = int(at(line, 1));
+            if (line.startsWith(QLatin1String("LOST ")) && relay) {
+                rayLost = rayLost ? rayLost : at(line, 1);
+                continue;
+            }
+            if (k < 0 || k >= int(tries.size()) || tries[size_t(k)].relay != relay)
+                continue;
+            Try& t = tries[size_t(k)];
+            if (line.startsWith(QLatin1String("T ")))
+                t.sent = at(line, 2);
+            else if (line.startsWith(QLatin1String("J ")))
+                t.seated = at(line, 2);
+            else if (line.startsWith(QLatin1String("F "))) {
+                t.failed = at(line, 2);
+                t.why = line.section(u' ', 3);
+            }
+        }
+    };
+    while (Now() < giveUp) {
+        QCoreApplication::processEvents();
+        ::usleep(2000);
+        const qint64 now = Now();
+        if (now < dotEnd && now >= start + next * step) {
+            dot.Tell(QStringLiteral("game %1").arg(next));
+            ++next;
+        }
+        if (nextTry < tries.size() && now >= tries[nextTry].at) {
+            (tries[nextTry].relay ? ray : dix).Tell(QStringLiteral("try %1").arg(nextTry));
+            ++nextTry;
+        }
+        if (now >= nextSample) {
+            nextSample = now + 100000000;
+            rssPeak = std::max(rssPeak, RssKb(halPid));
+        }
+        if (!stopped && now >= stopAt) {
+            stopped = true;
+            askers.Tell(QStringLiteral("stop"));
+            askers.Tell(QStringLiteral("count"));
+            hal.Tell(QStringLiteral("bridges"));
+            rssStop = RssKb(halPid);
+        }
+        for (const QString& line : askers.Printed()) {
+            if (line.startsWith(QLatin1String("ASKED ")))
+                (askedAtStop.isEmpty() ? askedAtStop : askedAtEnd) = line;
+        }
+        for (const QString& line : dot.Printed()) {
+            if (line.startsWith(QLatin1String("S ")))
+                sent[int(at(line, 1))] = at(line, 2);
+            else if (line.startsWith(QLatin1String("E ")))
+                back[int(at(line, 1))] = at(line, 2);
+            else if (line.startsWith(QLatin1String("LOST ")))
+                dotLost = dotLost ? dotLost : at(line, 1);
+            else if (line.startsWith(QLatin1String("GONE Hal ")))
+                halGone = halGone ? halGone : at(line, 2);
+        }
+        for (const QString& line : hal.Printed()) {
+            if (line.startsWith(QLatin1String("OFFLINE ")))
+                halOffline = halOffline ? halOffline : at(line, 1);
+            else if (line.startsWith(QLatin1String("BRIDGES ")))
+                bridges << QStringLiteral("%1 bridges, %2 players joined at %3").arg(line.section(u' ', 1, 1), line.section(u' ', 2, 2),
+                                                                                   Since(start, at(line, 3)));
+        }
+        take(ray, true);
+        take(dix, false);
+        bool done = nextTry == tries.size() && now >= dotEnd && back.size() == sent.size();
+        for (const Try& t : tries)
+            done = done && (t.seated || t.failed);
+        if (done)
+            break;
+    }
+    askers.Tell(QStringLiteral("count"));
+    hal.Tell(QStringLiteral("bridges"));
+    const QString last = askers.Wait({QStringLiteral("ASKED ")}, 5000);
+    askedAtEnd = last.isEmpty() ? askedAtEnd : last;
+    const QString halLast = hal.Wait({QStringLiteral("BRIDGES ")}, 5000);
+    if (!halLast.isEmpty())
+        bridges << QStringLiteral("%1 bridges, %2 players joined at the end").arg(halLast.section(u' ', 1, 1), halLast.section(u' ', 2, 2));
+
+    const auto delays = [&](qint64 from, qint64 to) {
+        Stats d;
+        int missing = 0;
+        int counted = 0;
+        for (const auto& [k, t0] : sent) {
+            if (t0 < from || t0 >= to)
+                continue;
+            ++counted;
+            const auto it = back.find(k);
+            if (it != back.end())
+                d.Add(it->second - t0);
+            else
+                ++missing;
+        }
+        QString text = d.Ms();
+        if (missing)
+            text += QStringLiteral("; %1 of %2 never came back").arg(missing).arg(counted);
+        return text;
+    };
+    const auto summary = [&](bool relay, bool after) {
+        int count = 0;
+        int seated = 0;
+        int within = 0;
+        QStringList each;
+        for (const Try& t : tries) {
+            if (t.relay != relay || t.after != after)
+                continue;
+            ++count;
+            const qint64 from = t.sent ? t.sent : t.at;
+            if (t.seated) {
+                ++seated;
+                within += t.seated - from <= 3 * s;
+                each << QStringLiteral("%1: seated in %2 ms").arg(Since(start, from)).arg((t.seated - from) / 1e6, 0, 'f', 1);
+            } else if (t.failed) {
+                each << QStringLiteral("%1: NOT seated, %2 after %3 ms").arg(Since(start, from), t.why).arg((t.failed - from) / 1e6, 0, 'f', 1);
+            } else {
+                each << QStringLiteral("%1: no answer").arg(Since(start, from));
+            }
+        }
+        return QStringLiteral("%1 of %2 seated (%3 within 3 s): %4").arg(seated).arg(count).arg(within).arg(each.join(QStringLiteral("; ")));
+    };
+    const auto asked = [](const QString& line) {
+        if (line.isEmpty())
+            return QStringLiteral("no answer");
+        return QStringLiteral("%1 requests, %2 bridges opened, %3 ended, %4 links lost")
+            .arg(line.section(u' ', 1, 1), line.section(u' ', 2, 2), line.section(u' ', 3, 3), line.section(u' ', 4, 4));
+    };
+    std::printf("relay-names: 16 lobby clients on 127.0.0.20-21 (8 each), each with a name of its own, ask Hal for a seat through"
+                " the relay (GameOn|Hal|Host|Connect) once and again whenever Hal ends the bridge, saying nothing more, for %.0f s;"
+                " every 8 s Ray (lobby link from 127.0.0.5) tries to join Hal's table through the relay and 4 s later Dix directly"
+                " (from 127.0.0.6, to Hal's port %d), each leaving again once seated; Dot, seated through the relay, says a line"
+                " there every 0.25 s (times from the askers' start)\n",
+                seconds, halPort);
+    if (halGone || halOffline)
+        std::printf("  Hal (hosting online, table shown): DROPPED%s%s\n",
+                    halGone ? qPrintable(QStringLiteral(": the lobby's NoLine at ") + Since(start, halGone)) : "",
+                    halOffline ? qPrintable(QStringLiteral(", found itself offline at ") + Since(start, halOffline)) : "");
+    else
+        std::printf("  Hal (hosting online, table shown): stayed online\n");
+    if (dotLost)
+        std::printf("  Dot lost its link at %s\n", qPrintable(Since(start, dotLost)));
+    if (rayLost)
+        std::printf("  Ray lost its lobby link at %s\n", qPrintable(Since(start, rayLost)));
+    std::printf("  while they ask, through the relay: %s\n", qPrintable(summary(true, false)));
+    std::printf("  while they ask, directly: %s\n", qPrintable(summary(false, false)));
+    std::printf("  after they stopped (from %s), through the relay: %s\n", qPrintable(Since(start, quietFrom)), qPrintable(summary(true, true)));
+    std::printf("  after they stopped, directly: %s\n", qPrintable(summary(false, true)));
+    std::printf("  Dot's line at Hal's table, back to Dot through the relay: while they ask %s\n", qPrintable(delays(0, stopAt)));
+    std::printf("  ... after: %s\n", qPrintable(delays(stopAt, dotEnd)));
+    std::printf("  the askers: at %.0f s %s; at the end %s\n", seconds, qPrintable(asked(askedAtStop)), qPrintable(asked(askedAtEnd)));
+    std::printf("  Hal's bridges to relayed players (and its players joined): %s\n",
+                qPrintable(bridges.isEmpty() ? QStringLiteral("no answer") : bridges.join(QStringLiteral("; "))));
+    std::printf("  Hal's memory: %.1f MB at the start, %.1f MB when they stopped (peak %.1f MB)\n", rssStart / 1024.0,
+                rssStop / 1024.0, rssPeak / 1024.0);
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace netbench
