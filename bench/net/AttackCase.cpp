@@ -112,8 +112,7 @@ bool AttackCase(const QString& self, const Attack& a)
     std::vector<qint64> pageSent;
     std::vector<qint64> pageGot;
     qint64 connectSent = 0;
-    std::map<QString, qint64> gone;      // the lobby's "NoLine" of a player, as Dot or Lis saw it first
-    std::map<QString, qint64> offline;   // a program's own loss of the lobby, a client's of its link
+    Fates fates;   // who of the honest parts left, and when
     qint64 halWithdrawn = 0;
     std::vector<std::pair<qint64, qint64>> counts;   // Lis: time, others' chat lines so far
     std::vector<QString> ended(attack.size());
@@ -138,17 +137,12 @@ bool AttackCase(const QString& self, const Attack& a)
     qint64 nextCount = start;
     int nextRss = 10;
     const auto at = [](const QString& line, int field) { return line.section(u' ', field, field).toLongLong(); };
-    const auto first = [](std::map<QString, qint64>& into, const QString& who, qint64 t) {
-        if (!into.count(who))
-            into[who] = t;
-    };
     const auto fromDotOrLis = [&](const QString& line) {
         if (line.startsWith(QLatin1String("GONE ")))
-            first(gone, line.section(u' ', 1, 1), at(line, 2));
+            fates.Gone(line.section(u' ', 1, 1), at(line, 2));
         else if (line.startsWith(QLatin1String("NOHOST ")) && line.section(u' ', 1, 1).endsWith(QLatin1String("Hal")))
             halWithdrawn = halWithdrawn ? halWithdrawn : at(line, 2);
     };
-    const auto out = [&](const QString& who) { return gone.count(who) || offline.count(who); };
     while (Now() < giveUp) {
         QCoreApplication::processEvents();
         ::usleep(2000);
@@ -208,7 +202,7 @@ bool AttackCase(const QString& self, const Attack& a)
             else if (line.startsWith(QLatin1String("SP ")))
                 pageSent.push_back(at(line, 2));
             else if (line.startsWith(QLatin1String("LOST ")))
-                first(offline, QStringLiteral("Dot"), at(line, 1));
+                fates.Offline(QStringLiteral("Dot"), at(line, 1));
             else
                 fromDotOrLis(line);
         }
@@ -220,7 +214,7 @@ bool AttackCase(const QString& self, const Attack& a)
             else if (line.startsWith(QLatin1String("COUNT ")))
                 counts.push_back({at(line, 3), at(line, 2)});
             else if (line.startsWith(QLatin1String("LOST ")))
-                first(offline, QStringLiteral("Lis"), at(line, 1));
+                fates.Offline(QStringLiteral("Lis"), at(line, 1));
             else
                 fromDotOrLis(line);
         }
@@ -230,13 +224,13 @@ bool AttackCase(const QString& self, const Attack& a)
                 if (line.startsWith(QLatin1String("R ")))
                     reached[who][line.section(u' ', 1, 1).toInt()] = at(line, 2);
                 else if (line.startsWith(QLatin1String("OFFLINE ")))
-                    first(offline, who, at(line, 1));
+                    fates.Offline(who, at(line, 1));
             }
         }
         if (slo) {
             for (const QString& line : slo->Printed()) {
                 if (line.startsWith(QLatin1String("LOST ")))
-                    first(offline, QStringLiteral("Slo"), at(line, 1));
+                    fates.Offline(QStringLiteral("Slo"), at(line, 1));
             }
         }
         for (size_t k = 0; k < attack.size(); ++k) {
@@ -250,14 +244,14 @@ bool AttackCase(const QString& self, const Attack& a)
         if (now < floodEnd + 1000000000 || paused
             || !std::all_of(ended.begin(), ended.end(), [](const QString& e) { return !e.isEmpty(); }))
             continue;
-        bool all = out(QStringLiteral("Dot")) || pageGot.size() >= pageSent.size() || out(QStringLiteral("Lis"));
+        bool all = fates.Out(QStringLiteral("Dot")) || pageGot.size() >= pageSent.size() || fates.Out(QStringLiteral("Lis"));
         for (const auto& [k, t0] : sent) {
             if (k < lobbyFirst) {
-                all = all && (back.count(k) || out(QStringLiteral("Hal")) || out(QStringLiteral("Dot")));
+                all = all && (back.count(k) || fates.Out(QStringLiteral("Hal")) || fates.Out(QStringLiteral("Dot")));
                 continue;
             }
             for (const QString& who : {QStringLiteral("Hal"), QStringLiteral("Ivy"), QStringLiteral("Lis")})
-                all = all && (reached[who].count(k) || out(who));
+                all = all && (reached[who].count(k) || fates.Out(who));
         }
         if (all)
             break;
@@ -288,7 +282,7 @@ bool AttackCase(const QString& self, const Attack& a)
         }
     }
 
-    const auto since = [start](qint64 t) { return QStringLiteral("%1 s").arg((t - start) / 1e9, 0, 'f', 1); };
+    const auto since = [start](qint64 t) { return Since(start, t); };
     const auto delays = [&](const std::map<int, qint64>& arrivals, bool lobbyLines) {
         Stats d;
         int missing = 0;
@@ -308,16 +302,6 @@ bool AttackCase(const QString& self, const Attack& a)
             text += QStringLiteral("; %1 of %2 never arrived").arg(missing).arg(counted);
         return text;
     };
-    const auto fate = [&](const QString& who) {
-        if (!out(who))
-            return QStringLiteral("stayed online");
-        QString text = QStringLiteral("DROPPED");
-        if (gone.count(who))
-            text += QStringLiteral(": the lobby's NoLine at ") + since(gone[who]);
-        if (offline.count(who))
-            text += QStringLiteral(", found itself offline at ") + since(offline[who]);
-        return text;
-    };
     std::printf("%s: %s, for %.0f s (times from its start)%s\n", qPrintable(kind), qPrintable(what), a.seconds,
                 a.pauseFor > 0 ? qPrintable(QStringLiteral("; %1 stopped from %2 s to %3 s")
                                                 .arg(forged ? QStringLiteral("Ivy") : QStringLiteral("Hal and Ivy"))
@@ -325,21 +309,21 @@ bool AttackCase(const QString& self, const Attack& a)
                                                 .arg(a.pauseAt + a.pauseFor))
                                : "");
     std::printf("  Hal (hosting online, table shown%s): %s%s\n", seated ? ", Dot seated through the relay" : "",
-                qPrintable(fate(QStringLiteral("Hal"))), halWithdrawn ? qPrintable(QStringLiteral(" (its game withdrawn at ") + since(halWithdrawn) + u')') : "");
-    std::printf("  Ivy (online, not hosting): %s\n", qPrintable(fate(QStringLiteral("Ivy"))));
+                qPrintable(fates.Of(QStringLiteral("Hal"), start)), halWithdrawn ? qPrintable(QStringLiteral(" (its game withdrawn at ") + since(halWithdrawn) + u')') : "");
+    std::printf("  Ivy (online, not hosting): %s\n", qPrintable(fates.Of(QStringLiteral("Ivy"), start)));
     if (slo)
         std::printf("  Slo (scripted, reading %d KB a second%s): %s; read %s bytes, %s lines\n", slowHost ? 8 : 32,
-                    slowHost ? ", listed as hosting" : "", qPrintable(fate(QStringLiteral("Slo"))),
+                    slowHost ? ", listed as hosting" : "", qPrintable(fates.Of(QStringLiteral("Slo"), start)),
                     qPrintable(sloRead.section(u' ', 1, 1)), qPrintable(sloRead.section(u' ', 2, 2)));
     for (const QString& who : {QStringLiteral("Dot"), QStringLiteral("Lis")}) {
-        if (out(who))
-            std::printf("  %s: %s\n", qPrintable(who), qPrintable(fate(who)));
+        if (fates.Out(who))
+            std::printf("  %s: %s\n", qPrintable(who), qPrintable(fates.Of(who, start)));
     }
     if (seated) {
         std::printf("  Dot's line at Hal's table every %.1f s, back to Dot through the relay: %s\n", a.every,
                     qPrintable(delays(back, false)));
         if (a.pauseFor > 0) {
-            const bool survived = !out(QStringLiteral("Hal")) && !out(QStringLiteral("Dot")) && !halWithdrawn
+            const bool survived = !fates.Out(QStringLiteral("Hal")) && !fates.Out(QStringLiteral("Dot")) && !halWithdrawn
                                   && !back.empty() && back.rbegin()->first == next - 1;
             std::printf("  the relayed game %s\n", survived ? "survived (the last line came back)" : "did NOT survive");
         }

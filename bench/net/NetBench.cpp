@@ -311,6 +311,18 @@ QString Since(qint64 start, qint64 t)
     return QStringLiteral("%1 s").arg((t - start) / 1e9, 0, 'f', 1);
 }
 
+QString Fates::Of(const QString& who, qint64 start) const
+{
+    if (!Out(who))
+        return QStringLiteral("stayed online");
+    QString text = QStringLiteral("DROPPED");
+    if (const auto it = gone.find(who); it != gone.end())
+        text += QStringLiteral(": the lobby's NoLine at ") + Since(start, it->second);
+    if (const auto it = offline.find(who); it != offline.end())
+        text += QStringLiteral(", found itself offline at ") + Since(start, it->second);
+    return text;
+}
+
 QString Delays(const std::map<int, qint64>& sent, const std::map<int, qint64>& arrivals, int lobbyFirst, bool lobbyLines,
                qint64 start)
 {
@@ -339,6 +351,27 @@ QString Delays(const std::map<int, qint64>& sent, const std::map<int, qint64>& a
         text += QStringLiteral(" (the longest sent at %1)").arg(Since(start, longestAt));
     if (missing)
         text += QStringLiteral("; %1 of %2 never arrived").arg(missing).arg(counted);
+    return text;
+}
+
+QString Echoes(const std::map<int, qint64>& sent, const std::map<int, qint64>& back, qint64 from, qint64 to)
+{
+    Stats d;
+    int missing = 0;
+    int counted = 0;
+    for (const auto& [k, t0] : sent) {
+        if (t0 < from || t0 >= to)
+            continue;
+        ++counted;
+        const auto it = back.find(k);
+        if (it != back.end())
+            d.Add(it->second - t0);
+        else
+            ++missing;
+    }
+    QString text = d.Ms();
+    if (missing)
+        text += QStringLiteral("; %1 of %2 never came back").arg(missing).arg(counted);
     return text;
 }
 

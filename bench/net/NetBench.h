@@ -191,11 +191,26 @@ QString StartLobby(std::unique_ptr<Child>& lobby);
 bool StartHalAndLis(const QString& self, const QString& port, std::unique_ptr<Child>& hal, std::unique_ptr<Child>& lis);
 // Seconds from `start` to `t`, "12.3 s".
 QString Since(qint64 start, qint64 t);
+// When each honest part left: the lobby's NoLine of it as another part saw it first, and its own
+// loss of its link, first seen.
+struct Fates
+{
+    std::map<QString, qint64> gone;
+    std::map<QString, qint64> offline;
+    void Gone(const QString& who, qint64 t) { gone.try_emplace(who, t); }
+    void Offline(const QString& who, qint64 t) { offline.try_emplace(who, t); }
+    bool Out(const QString& who) const { return gone.count(who) || offline.count(who); }
+    // "stayed online", or how and when (from `start`) it was dropped.
+    QString Of(const QString& who, qint64 start) const;
+};
 // The delays of the lines `sent` (number to time) until their `arrivals`, those numbered from
 // `lobbyFirst` on or those before it: min/median/max, when the longest was sent and how many
 // never arrived.
 QString Delays(const std::map<int, qint64>& sent, const std::map<int, qint64>& arrivals, int lobbyFirst, bool lobbyLines,
                qint64 start);
+// The delays of the lines `sent` from `from` to before `to` until they came `back`: min/median/max
+// and how many never came back.
+QString Echoes(const std::map<int, qint64>& sent, const std::map<int, qint64>& back, qint64 from, qint64 to);
 // The earliest start the children report ("GO <time>"); 0 when one of them does not start
 // within `ms`.
 qint64 EarliestGo(const std::vector<std::unique_ptr<Child>>& children, int ms);

@@ -66,8 +66,7 @@ bool RelayDeafHostsCase(const QString& self, double seconds)
     std::map<int, qint64> back;
     std::map<int, qint64> atHal;   // Dot's table lines as Hal's lobby link takes them
     std::map<QString, std::map<int, qint64>> reached;   // lobby lines at Hal and Lis
-    std::map<QString, qint64> offline;
-    std::map<QString, qint64> gone;
+    Fates fates;   // who of the honest parts left, and when
     qint64 halWithdrawn = 0;
     qint64 cpuEnd = -1;
     long lobbyEnd = 0;
@@ -78,11 +77,6 @@ bool RelayDeafHostsCase(const QString& self, double seconds)
     int next = 1;
     qint64 nextSample = 0;
     const auto at = [](const QString& line, int field) { return line.section(u' ', field, field).toLongLong(); };
-    const auto first = [](std::map<QString, qint64>& into, const QString& who, qint64 t) {
-        if (!into.count(who))
-            into[who] = t;
-    };
-    const auto out = [&](const QString& who) { return gone.count(who) || offline.count(who); };
     const auto watch = [&] {
         QCoreApplication::processEvents();
         for (Child* c : {dot.get(), lis.get()}) {
@@ -95,9 +89,9 @@ bool RelayDeafHostsCase(const QString& self, double seconds)
                 else if (line.startsWith(QLatin1String("R ")) && who == QLatin1String("Lis"))
                     reached[who][int(at(line, 1))] = at(line, 2);
                 else if (line.startsWith(QLatin1String("LOST ")))
-                    first(offline, who, at(line, 1));
+                    fates.Offline(who, at(line, 1));
                 else if (line.startsWith(QLatin1String("GONE ")))
-                    first(gone, line.section(u' ', 1, 1), at(line, 2));
+                    fates.Gone(line.section(u' ', 1, 1), at(line, 2));
                 else if (line.startsWith(QLatin1String("NOHOST ")) && line.section(u' ', 1, 1).endsWith(QLatin1String("Hal")))
                     halWithdrawn = halWithdrawn ? halWithdrawn : at(line, 2);
             }
@@ -108,7 +102,7 @@ bool RelayDeafHostsCase(const QString& self, double seconds)
             else if (line.startsWith(QLatin1String("T ")))
                 atHal[int(at(line, 1))] = at(line, 2);
             else if (line.startsWith(QLatin1String("OFFLINE ")))
-                first(offline, QStringLiteral("Hal"), at(line, 1));
+                fates.Offline(QStringLiteral("Hal"), at(line, 1));
         }
         for (const QString& line : pairs ? pairs->Printed() : QStringList()) {
             if (!line.startsWith(QLatin1String("PAIRS ")))
@@ -158,11 +152,11 @@ bool RelayDeafHostsCase(const QString& self, double seconds)
         bool all = true;
         for (const auto& [k, t0] : sent) {
             if (k < lobbyFirst) {
-                all = all && (back.count(k) || out(QStringLiteral("Hal")) || out(QStringLiteral("Dot")));
+                all = all && (back.count(k) || fates.Out(QStringLiteral("Hal")) || fates.Out(QStringLiteral("Dot")));
                 continue;
             }
             for (const QString& who : {QStringLiteral("Hal"), QStringLiteral("Lis")})
-                all = all && (reached[who].count(k) || out(who));
+                all = all && (reached[who].count(k) || fates.Out(who));
         }
         if (all)
             break;
@@ -198,26 +192,16 @@ bool RelayDeafHostsCase(const QString& self, double seconds)
     const auto delays = [&](const std::map<int, qint64>& arrivals, bool lobbyLines) {
         return Delays(sent, arrivals, lobbyFirst, lobbyLines, start);
     };
-    const auto fate = [&](const QString& who) {
-        if (!out(who))
-            return QStringLiteral("stayed online");
-        QString text = QStringLiteral("DROPPED");
-        if (gone.count(who))
-            text += QStringLiteral(": the lobby's NoLine at ") + Since(start, gone[who]);
-        if (offline.count(who))
-            text += QStringLiteral(", found itself offline at ") + Since(start, offline[who]);
-        return text;
-    };
     std::printf("relay-deaf-hosts: 120 hostile pairs on 127.0.0.30-59 (4 pairs, 8 links, an address): a host listing a relayed"
                 " game that never reads (a receive buffer of 4 KB), its client asking it for a seat and streaming 200-character"
                 " game lines at it as fast as its socket takes them, asking again whenever the lobby ends the relay, for %.0f s"
                 " (times from its start)\n",
                 seconds);
-    std::printf("  Hal (hosting online, table shown, Dot seated through the relay): %s%s\n", qPrintable(fate(QStringLiteral("Hal"))),
+    std::printf("  Hal (hosting online, table shown, Dot seated through the relay): %s%s\n", qPrintable(fates.Of(QStringLiteral("Hal"), start)),
                 halWithdrawn ? qPrintable(QStringLiteral(" (its game withdrawn at ") + Since(start, halWithdrawn) + u')') : "");
     for (const QString& who : {QStringLiteral("Dot"), QStringLiteral("Lis")}) {
-        if (out(who))
-            std::printf("  %s: %s\n", qPrintable(who), qPrintable(fate(who)));
+        if (fates.Out(who))
+            std::printf("  %s: %s\n", qPrintable(who), qPrintable(fates.Of(who, start)));
     }
     std::printf("  before the attack, once the 120 hosts were listed: a line of Dot's at Hal's table back at Dot after %.1f s\n",
                 (probeBack - probe) / 1e9);

@@ -203,25 +203,7 @@ bool RelayNamesCase(const QString& self, double seconds)
     if (!halLast.isEmpty())
         bridges << QStringLiteral("%1 bridges, %2 players joined at the end").arg(halLast.section(u' ', 1, 1), halLast.section(u' ', 2, 2));
 
-    const auto delays = [&](qint64 from, qint64 to) {
-        Stats d;
-        int missing = 0;
-        int counted = 0;
-        for (const auto& [k, t0] : sent) {
-            if (t0 < from || t0 >= to)
-                continue;
-            ++counted;
-            const auto it = back.find(k);
-            if (it != back.end())
-                d.Add(it->second - t0);
-            else
-                ++missing;
-        }
-        QString text = d.Ms();
-        if (missing)
-            text += QStringLiteral("; %1 of %2 never came back").arg(missing).arg(counted);
-        return text;
-    };
+    const auto delays = [&](qint64 from, qint64 to) { return Echoes(sent, back, from, to); };
     const auto summary = [&](bool relay, bool after) {
         int count = 0;
         int seated = 0;

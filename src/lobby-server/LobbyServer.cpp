@@ -504,13 +504,14 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f, qint64 size)
     // A player's request makes the host open or close a bridge and answer it over its own link:
     // it costs the asker a lobby line, whatever becomes of it, and the host's answer is free. A
     // line the lobby answers itself costs a lobby line too.
-    if (connect || leave)
+    const bool request = connect || leave;
+    if (request)
         Charge(peer, peer->Allow.talk, 1);
     LobbyPeer* to = ByListedName(f[0]);
     if (!to)
         to = ByName(f[0]);
     if (!to || to == peer) {
-        if (!connect && !leave)
+        if (!request)
             Charge(peer, peer->Allow.talk, 1);
         peer->Answer(QStringLiteral("GameOn|") + f[0].left(kNameMax + 2) + QStringLiteral(" is not online|Error|Relay"), ShedAbove);
         return;
@@ -534,7 +535,7 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f, qint64 size)
     LineAllowance& way = toHost ? peer->Allow.relay : peer->Allow.serve;
     const auto relay = host->Relayed.find(player);
     if (relay == host->Relayed.end() || (!toHost && !host->Host.listed)) {
-        if (!connect && !leave)
+        if (!request)
             Charge(peer, way, size);
         return;
     }
@@ -557,7 +558,7 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f, qint64 size)
     if (answer && --relay->open <= 0)
         host->Relayed.erase(relay);
     // Each way is charged as delivered and waits, for a while, for a reader that falls behind.
-    if (!connect && !leave && !answer)
+    if (!request && !answer)
         Charge(peer, way, line.size() + 1);
     if (to->Congested())
         peer->HoldFor(to, HoldLimit);
