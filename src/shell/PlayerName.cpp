@@ -1,0 +1,11 @@
+#include "shell/PlayerName.h"
+
+bool PlayerName::Same(const QString& a, const QString& b)
+{
+    return Key(a) == Key(b);
+}
+
+QString PlayerName::Key(const QString& name)
+{
+    return name.toCaseFolded();
+}
