@@ -256,8 +256,10 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind)
     const auto asked = [holders](const QString& line) {
         if (line.isEmpty())
             return QStringLiteral("no answer");
-        return QString(holders ? QStringLiteral("%1 connections opened, %2 ended by Hal, %3 not made")
-                               : QStringLiteral("%1 requests, %2 bridges opened, %3 ended, %4 links lost"))
+        if (holders)
+            return QStringLiteral("%1 connections opened, %2 ended by Hal, %3 not made")
+                .arg(line.section(u' ', 1, 1), line.section(u' ', 2, 2), line.section(u' ', 3, 3));
+        return QStringLiteral("%1 requests, %2 bridges opened, %3 ended, %4 links lost")
             .arg(line.section(u' ', 1, 1), line.section(u' ', 2, 2), line.section(u' ', 3, 3), line.section(u' ', 4, 4));
     };
     const QString who = holders ? QStringLiteral("%1 addresses (%2 on), each keeping one connection to Hal's port waiting without a word and"
