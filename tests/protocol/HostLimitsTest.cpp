@@ -114,34 +114,53 @@ class IdleCrowd : public QObject
 public:
     IdleCrowd(int addresses, int each, int port, int again = 50) : m_port(port), m_again(again)
     {
-        int n = 0;
         for (int a = 1; a <= addresses; ++a) {
             const QString source = a <= 254 ? QStringLiteral("127.0.1.%1").arg(a)
                                             : QStringLiteral("127.3.%1.%2").arg(a / 254).arg(1 + a % 254);
-            // A few at a time at first: a burst past the listener's backlog would only have the
-            // kernel hold the rest back for seconds.
-            for (int k = 0; k < each; ++k, ++n)
-                QTimer::singleShot(n / 4, this, [this, source] { Open(source); });
+            for (int k = 0; k < each; ++k)
+                m_due << source;
         }
+        Pump();
     }
     ~IdleCrowd() override { m_done = true; }
     int opened = 0;
 
 private:
+    // A few connections under way at a time: a burst past the listener's backlog would only have
+    // the kernel hold the rest back for seconds.
+    void Pump()
+    {
+        while (m_connecting < 16 && !m_due.isEmpty())
+            Open(m_due.takeFirst());
+    }
     void Open(const QString& source)
     {
         // Bounded: a crowd that is never let in gives up at last.
         if (m_done || opened >= 20000)
             return;
         ++opened;
+        ++m_connecting;
         auto* s = new QTcpSocket(this);
-        QObject::connect(s, &QTcpSocket::stateChanged, this, [this, s, source](QAbstractSocket::SocketState state) {
+        const auto made = [this, s] {
+            if (!s->property("made").toBool()) {
+                s->setProperty("made", true);
+                --m_connecting;
+                Pump();
+            }
+        };
+        QObject::connect(s, &QTcpSocket::connected, this, made);
+        QObject::connect(s, &QTcpSocket::stateChanged, this, [this, s, source, made](QAbstractSocket::SocketState state) {
             if (state != QAbstractSocket::UnconnectedState)
                 return;
+            made();
             s->deleteLater();
-            QTimer::singleShot(m_again, this, [this, source] { Open(source); });
+            QTimer::singleShot(m_again, this, [this, source] {
+                m_due << source;
+                Pump();
+            });
         });
         if (!s->bind(QHostAddress(source), 0)) {
+            --m_connecting;
             s->deleteLater();
             return;
         }
@@ -149,6 +168,8 @@ private:
     }
     int m_port;
     int m_again;
+    int m_connecting = 0;
+    QStringList m_due;
     bool m_done = false;
 };
 
@@ -269,7 +290,7 @@ TEST_F(HostLimits, APlayerJoinsWhileDistinctAddressesFillEveryPlaceAndComeBackAt
     server->JoinDeadline = 60000;   // only the room closes anything here
     const int addresses = cServer::MaxWaiting + 4;
     auto crowd = std::make_unique<IdleCrowd>(addresses, 1, port, 0);
-    ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == cServer::MaxWaiting && crowd->opened > addresses + 8; }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == cServer::MaxWaiting && crowd->opened > addresses + 8; }, kStreamWait))
         << server->WaitingCount() << " waiting, " << crowd->opened << " opened";
     for (int k = 0; k < 4; ++k) {
         const QString name = QStringLiteral("Player%1").arg(k);
