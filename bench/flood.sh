@@ -26,6 +26,14 @@
 # its relay allowance, its CPU and memory, honest delays), relay-deaf-hosts (120 pairs on 30
 # addresses of a listed host that never reads and a client streaming game lines at it through the
 # relay, asking again whenever the relay ends: the lobby's memory, honest delays and drops).
+# Also only when named, the host's waiting room, as relay-names with others at the host's door:
+# room-v4-16 and room-v4-64 (16 or 64 IPv4 addresses each keeping one connection waiting at the
+# host's port without a word, another opened as soon as the host closes one), room-v6-16 and
+# room-v6-64 (the same from addresses of one IPv6 /64, added to the loopback interface for the
+# case and removed after: needs root), room-names-16 (16 lobby names on 16 addresses asking for
+# seats through the relay); room for all five. Each: the honest joins through the relay and
+# directly (seated or not, within 3 s, their delays), the seated player's echo, the host's memory
+# from idle, the connections or requests the crowd made.
 # Usage: bench/flood.sh [case [flooders]]
 #   case: chat, empty, usr2, steady, lobby-junk, lobby-chat, lobby-page-host, lobby-chat-host,
 #         lobby-chat-idle, relay-hold, relay-chat; all of these by default; or one attack:
@@ -36,7 +44,8 @@
 #         pause in seconds (1, 4, 8, 15 and 30 in turn by default); for the cases run only when
 #         named, a shorter attack in seconds (relay-connect 30, lobby-hostme-slow and
 #         lobby-hostme-deaf 120, lobby-chat-rest and lobby-answers-deaf 60, relay-names 40 by
-#         default, relay-thrown 45, relay-deaf-hosts 90), for slow-link the lines each way (100)
+#         default, relay-thrown 45, relay-deaf-hosts 90, the room cases 30), for slow-link the
+#         lines each way (100)
 # Builds into build/.
 set -e
 cd "$(dirname "$0")/.."

@@ -17,7 +17,8 @@
 //                              relay-forged, lobby-crowd, or "attacks" for all six; only when
 //                              named: relay-connect, lobby-hostme-slow, lobby-hostme-deaf,
 //                              lobby-chat-rest, slow-link, relay-names, lobby-answers-deaf,
-//                              relay-thrown, relay-deaf-hosts
+//                              relay-thrown, relay-deaf-hosts, room (room-v4-16, room-v4-64,
+//                              room-v6-16, room-v6-64, room-names-16)
 //
 // moves and chat measure the loopback round trip between two processes in the same run, in turn
 // with the measured moves (pairs in turn), and print min/median/max of both and the ratio of the
@@ -25,7 +26,7 @@
 //
 // The same program plays every part; the driver starts the others as "host", "player" and "echo"
 // (and for the floods "flooder", "listeners", "lobby", "online", "lobbyist", "crowd", "churn",
-// "slowreader", "lister", "slowlink", "askers", "joiner", "deafaskers", "thrower" and
+// "slowreader", "lister", "slowlink", "askers", "joiner", "deafaskers", "thrower", "holders" and
 // "deafpairs"), the stand-in lobby of the lobby floods as the program of its own that players run.
 //
 // Each part has a file of its own under net/, named after it (Host.cpp, Flooder.cpp, ...), and
@@ -87,6 +88,13 @@ int main(int argc, char** argv)
     if (role == QLatin1String("thrower")) {
         QCoreApplication app(argc, argv);
         return Thrower(arg.toInt(), argAt(3), argAt(4), argAt(5), argAt(6).toDouble(), argAt(7) == QLatin1String("ended"));
+    }
+    if (role == QLatin1String("holders")) {
+        QCoreApplication app(argc, argv);
+        QStringList sources;
+        for (int k = 4; k < argc; ++k)
+            sources << argAt(k);
+        return Holders(arg.toInt(), argAt(3), sources);
     }
     if (role == QLatin1String("deafpairs")) {
         QCoreApplication app(argc, argv);

@@ -92,6 +92,10 @@ int Flood(const QString& only, int number)
         run(SlowLinkCase(self, int(given(100)), 432), "slow-link");
     if (only == QLatin1String("relay-names"))
         run(RelayNamesCase(self, given(40)), "relay-names");
+    for (const char* kind : {"room-v4-16", "room-v4-64", "room-v6-16", "room-v6-64", "room-names-16"}) {
+        if (only == QLatin1String("room") || only == QLatin1String(kind))
+            run(RelayNamesCase(self, given(30), QString::fromLatin1(kind)), kind);
+    }
     if (only == QLatin1String("lobby-answers-deaf"))
         run(LobbyAnswersDeafCase(self, given(60)), "lobby-answers-deaf");
     if (only == QLatin1String("relay-thrown"))

@@ -1,4 +1,5 @@
 #include "Cases.h"
+#include "LoopbackAddresses.h"
 #include "NetBench.h"
 
 #include <QDir>
@@ -45,8 +46,29 @@ int ListeningPort(qint64 pid)
 // 127.0.0.6), each leaving again once seated; the tries go on for 2 more of each once the
 // askers' last bridges have ended. Each try's outcome and the time to its seat, Dot's echo, Hal's
 // bridges.
-bool RelayNamesCase(const QString& self, double seconds)
+// The room cases put others at Hal's door in the askers' stead: room-names-16 16 lobby names on
+// 16 addresses (127.0.0.20-35, one each); room-v4-16 and room-v4-64 16 or 64 addresses
+// (127.0.3.1 on) each keeping one connection to Hal's port waiting, saying nothing, another
+// opened as soon as Hal closes one; room-v6-16 and room-v6-64 the same from addresses of one IPv6
+// /64 (fd00:5:6:7::1001 on, to fd00:5:6:7::1), added to the loopback interface for the case and
+// removed after.
+bool RelayNamesCase(const QString& self, double seconds, const QString& kind)
 {
+    const bool holders = kind.startsWith(QLatin1String("room-v"));
+    const bool v6 = kind.startsWith(QLatin1String("room-v6"));
+    const int crowd = kind.endsWith(QLatin1String("-64")) ? 64 : 16;
+    QStringList sources;
+    for (int k = 1; holders && k <= crowd; ++k)
+        sources << (v6 ? QStringLiteral("fd00:5:6:7::%1").arg(1000 + k) : QStringLiteral("127.0.3.%1").arg(k));
+    const QString target = v6 ? QStringLiteral("fd00:5:6:7::1") : QStringLiteral("127.0.0.1");
+    std::unique_ptr<LoopbackAddresses> added;
+    if (v6) {
+        added = std::make_unique<LoopbackAddresses>(QStringList{target} + sources);
+        if (!added->ok) {
+            std::printf("%s: IPv6 addresses could not be made here (%s)\n", qPrintable(kind), qPrintable(added->why));
+            return false;
+        }
+    }
     std::unique_ptr<Child> lobby;
     const QString port = StartLobby(lobby);
     if (port.isEmpty())
@@ -62,8 +84,13 @@ bool RelayNamesCase(const QString& self, double seconds)
     Child ray(self, {QStringLiteral("joiner"), port, QStringLiteral("Ray"), QStringLiteral("127.0.0.5"), QStringLiteral("Hal")});
     Child dix(self, {QStringLiteral("joiner"), port, QStringLiteral("Dix"), QStringLiteral("127.0.0.6"), QStringLiteral("Hal"),
                      QString::number(halPort)});
-    Child askers(self, {QStringLiteral("askers"), port, QStringLiteral("20"), QStringLiteral("2"), QStringLiteral("8"),
-                        QStringLiteral("Hal"), QStringLiteral("Asker")});
+    const QStringList takers = holders ? QStringList{QStringLiteral("holders"), QString::number(halPort), target} + sources
+                               : kind == QLatin1String("room-names-16")
+                                   ? QStringList{QStringLiteral("askers"), port, QStringLiteral("20"), QStringLiteral("16"),
+                                                 QStringLiteral("1"), QStringLiteral("Hal"), QStringLiteral("Asker")}
+                                   : QStringList{QStringLiteral("askers"), port, QStringLiteral("20"), QStringLiteral("2"),
+                                                 QStringLiteral("8"), QStringLiteral("Hal"), QStringLiteral("Asker")};
+    Child askers(self, takers);
     for (Child* c : {&dot, &ray, &dix, &askers}) {
         if (c->Wait({QStringLiteral("READY")}, 30000).isEmpty())
             return false;
@@ -226,18 +253,31 @@ bool RelayNamesCase(const QString& self, double seconds)
         }
         return QStringLiteral("%1 of %2 seated (%3 within 3 s): %4").arg(seated).arg(count).arg(within).arg(each.join(QStringLiteral("; ")));
     };
-    const auto asked = [](const QString& line) {
+    const auto asked = [holders](const QString& line) {
         if (line.isEmpty())
             return QStringLiteral("no answer");
+        if (holders)
+            return QStringLiteral("%1 connections opened, %2 ended by Hal, %3 not made")
+                .arg(line.section(u' ', 1, 1), line.section(u' ', 2, 2), line.section(u' ', 3, 3));
         return QStringLiteral("%1 requests, %2 bridges opened, %3 ended, %4 links lost")
             .arg(line.section(u' ', 1, 1), line.section(u' ', 2, 2), line.section(u' ', 3, 3), line.section(u' ', 4, 4));
     };
-    std::printf("relay-names: 16 lobby clients on 127.0.0.20-21 (8 each), each with a name of its own, ask Hal for a seat through"
-                " the relay (GameOn|Hal|Host|Connect) once and again whenever Hal ends the bridge, saying nothing more, for %.0f s;"
+    const QString who = holders ? QStringLiteral("%1 addresses (%2 on), each keeping one connection to Hal's port waiting without a word and"
+                                                 " opening another as soon as Hal closes one,")
+                                      .arg(crowd)
+                                      .arg(sources.value(0))
+                          : kind == QLatin1String("room-names-16")
+                              ? QStringLiteral("16 lobby clients on 127.0.0.20-35 (one each), each with a name of its own, ask Hal for a seat"
+                                               " through the relay (GameOn|Hal|Host|Connect) once and again whenever Hal ends the bridge,"
+                                               " saying nothing more,")
+                              : QStringLiteral("16 lobby clients on 127.0.0.20-21 (8 each), each with a name of its own, ask Hal for a seat"
+                                               " through the relay (GameOn|Hal|Host|Connect) once and again whenever Hal ends the bridge,"
+                                               " saying nothing more,");
+    std::printf("%s: %s for %.0f s;"
                 " every 8 s Ray (lobby link from 127.0.0.5) tries to join Hal's table through the relay and 4 s later Dix directly"
                 " (from 127.0.0.6, to Hal's port %d), each leaving again once seated; Dot, seated through the relay, says a line"
-                " there every 0.25 s (times from the askers' start)\n",
-                seconds, halPort);
+                " there every 0.25 s (times from the crowd's start)\n",
+                qPrintable(kind), qPrintable(who), seconds, halPort);
     if (halGone || halOffline)
         std::printf("  Hal (hosting online, table shown): DROPPED%s%s\n",
                     halGone ? qPrintable(QStringLiteral(": the lobby's NoLine at ") + Since(start, halGone)) : "",
@@ -254,7 +294,7 @@ bool RelayNamesCase(const QString& self, double seconds)
     std::printf("  after they stopped, directly: %s\n", qPrintable(summary(false, true)));
     std::printf("  Dot's line at Hal's table, back to Dot through the relay: while they ask %s\n", qPrintable(delays(0, stopAt)));
     std::printf("  ... after: %s\n", qPrintable(delays(stopAt, dotEnd)));
-    std::printf("  the askers: at %.0f s %s; at the end %s\n", seconds, qPrintable(asked(askedAtStop)), qPrintable(asked(askedAtEnd)));
+    std::printf("  the crowd: at %.0f s %s; at the end %s\n", seconds, qPrintable(asked(askedAtStop)), qPrintable(asked(askedAtEnd)));
     std::printf("  Hal's bridges to relayed players (and its players joined): %s\n",
                 qPrintable(bridges.isEmpty() ? QStringLiteral("no answer") : bridges.join(QStringLiteral("; "))));
     std::printf("  Hal's memory: %.1f MB at the start, %.1f MB when they stopped (peak %.1f MB)\n", rssStart / 1024.0,

@@ -4,6 +4,7 @@
 // they print are described there).
 
 #include <QString>
+#include <QStringList>
 
 namespace netbench {
 
@@ -26,6 +27,7 @@ int Askers(int port, int first, int addresses, int perAddress, const QString& ho
 int Joiner(int port, const QString& name, const QString& from, const QString& host, int hostPort);
 int DeafAskers(int port, int first, int addresses, int perAddress, double seconds, const QString& prefix, const QString& host);
 int Thrower(int port, const QString& from, const QString& name, const QString& host, double seconds, bool ended);
+int Holders(int port, const QString& to, const QStringList& sources);
 int DeafPairs(int port, int first, int addresses, int pairs, double seconds, const QString& prefix);
 
 } // namespace netbench

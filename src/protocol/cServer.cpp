@@ -8,6 +8,7 @@
 
 #include "assets/Assets.h"
 #include "widgets/CanvasControl.h"
+#include "protocol/AddressKey.h"
 #include "protocol/GameLine.h"
 #include "protocol/PlixSocket.h"
 #include "protocol/ServerTable.h"
@@ -67,12 +68,10 @@ void cServer::Stop()
         sock->deleteLater();
     }
     // Nobody may finish joining a table that has closed.
-    while (!m_waiting.isEmpty()) {
-        QPointer<cSocket> sock = m_waiting.takeLast();
-        if (sock) {
-            sock->Close();
-            sock->deleteLater();
-        }
+    for (QObject* waiting : m_room.TakeAll()) {
+        auto* sock = static_cast<cSocket*>(waiting);
+        sock->Close();
+        sock->deleteLater();
     }
     while (!pSocks.isEmpty()) {
         pSocket* bridge = pSocks.takeLast();
@@ -153,7 +152,7 @@ void cServer::Kill(const QString& name, bool ban)
             address = (!reported.isEmpty() && reported != lobby) ? reported : QString();
         }
         if (!address.isEmpty())
-            BanList.insert(address, name);
+            BanList.insert(AddressKey::Of(address), name);
     }
     // The seat is freed when the loss is reported.
     sock->Disconnect();
@@ -261,80 +260,44 @@ void cServer::incomingConnection(qintptr descriptor)
 
 void cServer::Waiting(cSocket* sock)
 {
-    if (!m_waiting.contains(sock))
-        m_waiting.append(sock);
+    if (QObject* leaving = m_room.Enter(sock, Holder(sock), WaitingPlaces))
+        static_cast<cSocket*>(leaving)->GiveWay();
 }
 
 void cServer::Joined(cSocket* sock)
 {
-    m_waiting.removeAll(sock);
+    m_room.Leave(sock);
     if (!cSocks.contains(sock))
         cSocks.append(sock);
 }
 
 void cServer::Forget(cSocket* sock)
 {
-    m_waiting.removeAll(sock);
+    m_room.Leave(sock);
     // A joined connection has left the list through Remove by now; never keep a dead one.
     cSocks.removeAll(sock);
 }
 
 int cServer::WaitingFrom(const QString& address) const
 {
-    int n = 0;
-    for (const QPointer<cSocket>& sock : m_waiting) {
-        if (sock && sock->Remote() == address)
-            ++n;
-    }
-    return n;
+    return m_room.HeldBy(AddressKey::Of(address));
 }
 
 int cServer::WaitingCount() const
 {
-    int n = 0;
-    for (const QPointer<cSocket>& sock : m_waiting) {
-        if (sock)
-            ++n;
-    }
-    return n;
-}
-
-bool cServer::MakeRoom(const cSocket* newcomer)
-{
-    QHash<QString, int> held;
-    for (const QPointer<cSocket>& sock : m_waiting) {
-        if (sock && sock != newcomer)
-            ++held[Holder(sock)];
-    }
-    // Oldest first: the first one seen of the holder with the most is its longest waiting.
-    int most = held.value(Holder(newcomer)) + 1;
-    cSocket* leaving = nullptr;
-    for (const QPointer<cSocket>& sock : m_waiting) {
-        if (!sock || sock == newcomer)
-            continue;
-        const int n = held.value(Holder(sock));
-        if (n > most) {
-            most = n;
-            leaving = sock;
-        }
-    }
-    if (!leaving)
-        return false;
-    m_waiting.removeAll(leaving);
-    leaving->GiveWay();
-    return true;
+    return m_room.Count();
 }
 
 QString cServer::Holder(const cSocket* sock) const
 {
     if (!sock->FromThisMachine())
-        return sock->Remote();
+        return AddressKey::Of(sock->Remote());
     // A relayed player is held to the address the lobby saw, as a direct one is to its own: a
-    // crowd of lobby names from one address is one holder. Neither a line end nor a blank
-    // starts an address or a lobby name.
+    // crowd of lobby names from one address (or one /64) is one holder. No address the lobby
+    // reports holds a line end.
     if (const pSocket* bridge = BridgeOf(sock))
-        return bridge->PlayerIP.isEmpty() ? u'\n' + bridge->Uname : bridge->PlayerIP;
-    return u' ' + QString::number(quintptr(sock));
+        return bridge->PlayerIP.isEmpty() ? QStringLiteral("\nname ") + bridge->Uname : AddressKey::Of(bridge->PlayerIP);
+    return QStringLiteral("\nhere ") + QString::number(quintptr(sock));
 }
 
 pSocket* cServer::BridgeOf(const cSocket* sock) const

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 #include <array>
 
 #include "protocol/LineAllowance.h"
 #include "protocol/UnsentBound.h"
+#include "protocol/WaitingRoom.h"
 
 class ServerTable;
 class cSocket;
@@ -19,9 +19,12 @@ class cServer : public QTcpServer
 {
     Q_OBJECT
 public:
-    // Connections let in to identify themselves at one time; more are closed unanswered.
-    static constexpr int MaxWaiting = 16;
-    // The same, from one address other than this machine: one address cannot fill the above.
+    // Connections let in to identify themselves at one time. An honest copy identifies within a
+    // round trip, and a waiting connection costs a descriptor and a few KB: room for a crowd of
+    // addresses, well inside the 1024 descriptors a process may be limited to.
+    static constexpr int MaxWaiting = 256;
+    // The same, from one address other than this machine (an IPv6 /64 counting as one, see
+    // AddressKey): one address cannot fill the above.
     static constexpr int MaxWaitingPerAddress = 3;
     // Unsent bytes one connection may hold, after the kernel took what it could, before it is
     // dropped as a flood.
@@ -43,6 +46,8 @@ public:
     int MaximumSocketsConnected = 0;
     // Identification deadline of a new connection, in ms.
     int JoinDeadline = 6000;
+    // Places for identifying (MaxWaiting; fewer make a full room quicker to reach).
+    int WaitingPlaces = MaxWaiting;
     // The chat one player may send, in bytes: it goes to every player, and a player relayed by
     // the lobby reads it through a link with a bound of its own. Past it the player's link
     // rests and the rest waits in the player's socket. A burst of thousands of lines at once,
@@ -79,16 +84,14 @@ public:
     virtual cSocket* Event_AddSocket(qintptr descriptor);
     void Event_Error(int code);
 
-    // Bookkeeping of connections that have not joined, for their cSocket.
+    // Bookkeeping of connections that have not joined, for their cSocket. A newcomer always
+    // gets a place: when all are taken, another connection gives way (WaitingRoom::Enter).
     void Waiting(cSocket* sock);
     void Joined(cSocket* sock);
     void Forget(cSocket* sock);
     int WaitingCount() const;
+    // Places held for an address, by its AddressKey.
     int WaitingFrom(const QString& address) const;
-    // Every place for identifying is taken: the longest waiting connection of whoever holds the
-    // most places gives way to the newcomer, if that is more than the newcomer would then hold.
-    // False when nobody gives way.
-    bool MakeRoom(const cSocket* newcomer);
     // The bridge, of pSocks, at the far end of a connection; none for a connection from elsewhere.
     pSocket* BridgeOf(const cSocket* sock) const;
     // Bridges of one relayed name whose player has not joined yet.
@@ -101,10 +104,10 @@ private:
     void FinishTurn(const QString& name, int seat);
     // Who holds a waiting connection, for sharing the places: its address, a relayed player's
     // address as the lobby reported it (its lobby name when none was), or for another connection
-    // from this machine (a robot) the connection itself.
+    // from this machine (a robot) the connection itself. Addresses count by their AddressKey.
     QString Holder(const cSocket* sock) const;
     void AcceptFailed(QAbstractSocket::SocketError error);
 
-    QList<QPointer<cSocket>> m_waiting;
+    WaitingRoom m_room;
     int m_port = 0;
 };

@@ -7,6 +7,7 @@
 #include "widgets/LineControl.h"
 #include "assets/Assets.h"
 #include "widgets/CanvasControl.h"
+#include "protocol/AddressKey.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineCodec.h"
 #include "protocol/LineFields.h"
@@ -83,17 +84,16 @@ void cSocket::Event_ZNKConnected()
         Disconnect();
         return;
     }
-    if (!remote.isEmpty() && BanList.contains(remote)) {
+    if (!remote.isEmpty() && BanList.contains(AddressKey::Of(remote))) {
         SendKill(GameLine::ErrBanned());
         return;
     }
     if (m_server->cSocks.size() < MaxUsers) {
         // Handshakes hold no seat: without a bound, idle connections could pile up. Robots and
         // lobby bridges all come from this machine and identify at once (bridges are bounded per
-        // relayed name when they are made). When every place is taken, whoever holds the most
-        // gives one up, so idle connections from a few addresses never lock a player out.
-        if ((!FromThisMachine() && m_server->WaitingFrom(m_remote) >= cServer::MaxWaitingPerAddress)
-            || (m_server->WaitingCount() >= cServer::MaxWaiting && !m_server->MakeRoom(this))) {
+        // relayed name when they are made). When every place is taken, another connection gives
+        // way, so idle connections from many addresses never lock a player out.
+        if (!FromThisMachine() && m_server->WaitingFrom(m_remote) >= cServer::MaxWaitingPerAddress) {
             m_server->Forget(this);
             Close();
             deleteLater();
@@ -129,7 +129,7 @@ void cSocket::Event_ErrFlood()
     }
     const QString remote = RemoteAddress().isEmpty() ? m_remote : RemoteAddress();
     if (!remote.isEmpty())
-        BanList.insert(remote, remote);
+        BanList.insert(AddressKey::Of(remote), remote);
     ChatLine(QStringLiteral("*Error: Data Flood from IP: ") + (remote.isEmpty() ? QStringLiteral("Unknown") : remote));
 }
 

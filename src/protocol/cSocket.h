@@ -34,7 +34,7 @@ public:
     QString Remote() const { return m_remote; }
     // The peer is this machine: a robot, a lobby bridge or a second copy here.
     bool FromThisMachine() const;
-    // Closed unanswered to make room for a newcomer that has waited less (cServer::MakeRoom).
+    // Closed unanswered to make room for a newcomer that has waited less (WaitingRoom::Enter).
     void GiveWay();
 
     // Replays seats from..to (both included) of the host's table to this player.

@@ -394,15 +394,20 @@ TEST_F(LobbyFloodTest, RelayRequestsInALoopCostTheirAskersNotTheHost)
 TEST_F(LobbyFloodTest, NamesOnAFewAddressesAskingForSeatsWithoutEndKeepNobodyFromTheTable)
 {
     // Shorter than the program's own, so that the names come round again sooner.
-    const auto restore = qScopeGuard([deadline = HostSocket->JoinDeadline] { HostSocket->JoinDeadline = deadline; });
+    const auto restore = qScopeGuard([deadline = HostSocket->JoinDeadline, places = HostSocket->WaitingPlaces] {
+        HostSocket->JoinDeadline = deadline;
+        HostSocket->WaitingPlaces = places;
+    });
     HostSocket->JoinDeadline = 3000;
+    // Every place taken by the names.
+    HostSocket->WaitingPlaces = 16;
     ASSERT_TRUE(HalOnline(true));
     auto dot = LoggedIn("Dot", "127.0.0.2");
     const QString ask = QStringLiteral("GameOn|Hal|Host|Connect");
     const QString ended = QStringLiteral("GameOn|Hal|Client|Disconnect");
     QHash<const Bot*, int> ends;
     std::vector<std::unique_ptr<Bot>> names;
-    for (int k = 0; k < cServer::MaxWaiting; ++k) {
+    for (int k = 0; k < HostSocket->WaitingPlaces; ++k) {
         const QString from = QStringLiteral("127.0.1.%1").arg(1 + k / LobbyServer::MaxPerAddress);
         names.push_back(LoggedIn(qPrintable(QStringLiteral("Ask%1").arg(k)), qPrintable(from)));
         Bot* bot = names.back().get();
@@ -415,7 +420,7 @@ TEST_F(LobbyFloodTest, NamesOnAFewAddressesAskingForSeatsWithoutEndKeepNobodyFro
     }
     for (auto& bot : names)
         bot->Send(ask);
-    ASSERT_TRUE(WaitUntil([] { return HostSocket->WaitingCount() == cServer::MaxWaiting; }, kStreamWait))
+    ASSERT_TRUE(WaitUntil([] { return HostSocket->WaitingCount() == HostSocket->WaitingPlaces; }, kStreamWait))
         << HostSocket->WaitingCount() << " waiting";
 
     // Every place is taken: Dot asks through the lobby, and Eve joins directly.

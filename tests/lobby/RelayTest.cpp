@@ -311,30 +311,82 @@ TEST_F(RelayTest, RefusalsReachTheRelayedPlayer)
     }
 }
 
+// A ban holds for the reported address as the host counts addresses: an IPv6 one by its /64.
 TEST_F(RelayTest, ABanOfARelayedPlayerBansItsReportedAddress)
+{
+    const struct
+    {
+        const char* what;
+        const char* reported;
+        const char* key;
+        const char* sameHolder;
+        const char* next;
+    } cases[] = {
+        {"IPv4", "10.1.2.3", "10.1.2.3", "10.1.2.3", "10.1.2.4"},
+        {"IPv6", "2001:db8:1:2::7", "2001:db8:1:2::/64", "2001:db8:1:2:ffff::9", "2001:db8:1:3::7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedLobby script;
+        ASSERT_TRUE(OnlineTo(script));
+        Host();
+        script.Send(QStringLiteral("GameOn|Dot|Host|Connect|%1|B").arg(QLatin1String(c.reported)));
+        ASSERT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Connected")); }));
+        script.Send(QStringLiteral("GameOn|Dot|Host|Usr2|Dot"));
+        ASSERT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Chat|*Connected")); }));
+        script.Send(QStringLiteral("GameOn|Dot|Host") + GameLine::Usr3(QStringLiteral("Dot"), QStringLiteral("0"), QStringLiteral("27")));
+        ASSERT_TRUE(WaitUntil([&] { return PlayerList[1] == QLatin1String("Dot"); }));
+
+        HostSocket->Kill(QStringLiteral("Dot"), true);
+        EXPECT_EQ(BanList.keys(), QStringList{QLatin1String(c.key)});
+        ASSERT_TRUE(WaitUntil([&] { return PlayerList[1].isEmpty(); }));
+        // The bridge ended and said so.
+        EXPECT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Disconnect")); }));
+        EXPECT_TRUE(HostSocket->pSocks.isEmpty());
+
+        // And the next request from that holder is refused at once; one from next door is not.
+        script.lines.clear();
+        script.Send(QStringLiteral("GameOn|Dot|Host|Connect|%1|B").arg(QLatin1String(c.sameHolder)));
+        EXPECT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Err:*Banned by Host")); }));
+        script.Send(QStringLiteral("GameOn|Eve|Host|Connect|%1|B").arg(QLatin1String(c.next)));
+        EXPECT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Eve|Client|Connected")); }));
+        EXPECT_FALSE(script.lines.contains(QStringLiteral("GameOn|Eve|Client|Err:*Banned by Host")));
+        TearDown();
+        SetUp();
+    }
+}
+
+// A bridge counts for the address its lobby reported, an IPv6 one by its /64: names from three
+// addresses of one /64 are one holder of three places, and a newcomer takes the oldest of those
+// rather than the one place of another holder that has waited longer.
+TEST_F(RelayTest, RelayedNamesFromOneSlash64AreOneHolderOfTheHostsPlaces)
 {
     ScriptedLobby script;
     ASSERT_TRUE(OnlineTo(script));
     Host();
-    script.Send(QStringLiteral("GameOn|Dot|Host|Connect|10.1.2.3|B"));
-    ASSERT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Connected")); }));
-    script.Send(QStringLiteral("GameOn|Dot|Host|Usr2|Dot"));
-    ASSERT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Chat|*Connected")); }));
-    script.Send(QStringLiteral("GameOn|Dot|Host") + GameLine::Usr3(QStringLiteral("Dot"), QStringLiteral("0"), QStringLiteral("27")));
-    ASSERT_TRUE(WaitUntil([&] { return PlayerList[1] == QLatin1String("Dot"); }));
-
-    HostSocket->Kill(QStringLiteral("Dot"), true);
-    EXPECT_TRUE(BanList.contains(QStringLiteral("10.1.2.3")));
-    EXPECT_FALSE(BanList.contains(QStringLiteral("127.0.0.1")));
-    ASSERT_TRUE(WaitUntil([&] { return PlayerList[1].isEmpty(); }));
-    // The bridge ended and said so.
-    EXPECT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Disconnect")); }));
-    EXPECT_TRUE(HostSocket->pSocks.isEmpty());
-
-    // And the next request from that address is refused at once.
-    script.lines.clear();
-    script.Send(QStringLiteral("GameOn|Dot|Host|Connect|10.1.2.3|B"));
-    EXPECT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Err:*Banned by Host")); }));
+    HostSocket->JoinDeadline = 60000;   // only the room closes anything here
+    HostSocket->WaitingPlaces = 4;
+    const struct
+    {
+        const char* name;
+        const char* address;
+    } asking[] = {{"Xan", "2001:db8:1:3::1"}, {"Pia", "2001:db8:1:2::1"}, {"Quo", "2001:db8:1:2::2"}, {"Rex", "2001:db8:1:2::3"},
+                  {"Sal", "2001:db8:1:4::1"}};
+    int waiting = 0;
+    for (const auto& a : asking) {
+        SCOPED_TRACE(a.name);
+        script.Send(QStringLiteral("GameOn|%1|Host|Connect|%2|B").arg(QLatin1String(a.name), QLatin1String(a.address)));
+        waiting = std::min(waiting + 1, HostSocket->WaitingPlaces);
+        ASSERT_TRUE(WaitUntil([&] {
+            return script.lines.contains(QStringLiteral("GameOn|%1|Client|Connected").arg(QLatin1String(a.name)))
+                && HostSocket->WaitingCount() == waiting && HostSocket->pSocks.size() == waiting;
+        }));
+    }
+    EXPECT_EQ(HostSocket->WaitingFrom(QStringLiteral("2001:db8:1:2::99")), 2);
+    const auto ended = [&](const char* name) { return script.lines.contains(QStringLiteral("GameOn|%1|Client|Disconnect").arg(QLatin1String(name))); };
+    EXPECT_TRUE(WaitUntil([&] { return ended("Pia"); }));
+    EXPECT_FALSE(ended("Xan"));
+    EXPECT_FALSE(ended("Quo") || ended("Rex") || ended("Sal"));
 }
 
 TEST_F(RelayTest, StoppingTheHostOrLosingTheLobbyEndsEveryBridge)

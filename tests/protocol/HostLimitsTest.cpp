@@ -3,6 +3,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <vector>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <arpa/inet.h>
@@ -71,7 +72,7 @@ TEST_F(HostLimits, OneAddressHoldingSilentConnectionsCannotLockOtherPlayersOut)
 {
     server->JoinDeadline = 60000;   // only the limit may close anything here
     std::vector<std::unique_ptr<QTcpSocket>> silent;
-    for (int k = 0; k < cServer::MaxWaiting; ++k) {
+    for (int k = 0; k < 16; ++k) {
         auto s = std::make_unique<QTcpSocket>();
         ASSERT_TRUE(s->bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
         s->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
@@ -105,50 +106,81 @@ TEST_F(HostLimits, OneAddressHoldingSilentConnectionsCannotLockOtherPlayersOut)
 
 // ---- Many addresses holding idle connections
 
-// Addresses 127.0.1.1, 127.0.1.2 ... that each keep a number of connections open and silent,
-// opening a new one shortly after one is closed, until the crowd is dispersed.
+// Addresses 127.0.1.1, 127.0.1.2 ... (past 127.0.1.254, 127.3.x.y) that each keep a number of
+// connections open and silent, opening a new one `again` ms after one is closed (or could not be
+// made), until the crowd is dispersed.
 class IdleCrowd : public QObject
 {
 public:
-    IdleCrowd(int addresses, int each, int port) : m_port(port)
+    IdleCrowd(int addresses, int each, int port, int again = 50) : m_port(port), m_again(again)
     {
         for (int a = 1; a <= addresses; ++a) {
+            const QString source = a <= 254 ? QStringLiteral("127.0.1.%1").arg(a)
+                                            : QStringLiteral("127.3.%1.%2").arg(a / 254).arg(1 + a % 254);
             for (int k = 0; k < each; ++k)
-                Open(QStringLiteral("127.0.1.%1").arg(a));
+                m_due << source;
         }
+        Pump();
     }
     ~IdleCrowd() override { m_done = true; }
     int opened = 0;
 
 private:
+    // A few connections under way at a time: a burst past the listener's backlog would only have
+    // the kernel hold the rest back for seconds.
+    void Pump()
+    {
+        while (m_connecting < 16 && !m_due.isEmpty())
+            Open(m_due.takeFirst());
+    }
     void Open(const QString& source)
     {
         // Bounded: a crowd that is never let in gives up at last.
         if (m_done || opened >= 20000)
             return;
         ++opened;
+        ++m_connecting;
         auto* s = new QTcpSocket(this);
-        QObject::connect(s, &QTcpSocket::disconnected, this, [this, s, source] {
+        const auto made = [this, s] {
+            if (!s->property("made").toBool()) {
+                s->setProperty("made", true);
+                --m_connecting;
+                Pump();
+            }
+        };
+        QObject::connect(s, &QTcpSocket::connected, this, made);
+        QObject::connect(s, &QTcpSocket::stateChanged, this, [this, s, source, made](QAbstractSocket::SocketState state) {
+            if (state != QAbstractSocket::UnconnectedState)
+                return;
+            made();
             s->deleteLater();
-            QTimer::singleShot(50, this, [this, source] { Open(source); });
+            QTimer::singleShot(m_again, this, [this, source] {
+                m_due << source;
+                Pump();
+            });
         });
         if (!s->bind(QHostAddress(source), 0)) {
+            --m_connecting;
             s->deleteLater();
             return;
         }
         s->connectToHost(QStringLiteral("127.0.0.1"), quint16(m_port));
     }
     int m_port;
+    int m_again;
+    int m_connecting = 0;
+    QStringList m_due;
     bool m_done = false;
 };
 
 TEST_F(HostLimits, PlayersStillJoinWhileManyAddressesHoldIdleConnections)
 {
     server->JoinDeadline = 60000;   // only the limits may close anything here
+    server->WaitingPlaces = 16;     // a full room, reached with a few addresses
     for (const int addresses : {6, 12}) {
         SCOPED_TRACE(addresses);
         auto crowd = std::make_unique<IdleCrowd>(addresses, cServer::MaxWaitingPerAddress, port);
-        ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == cServer::MaxWaiting; }));
+        ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == server->WaitingPlaces; }));
         const int attempts = 8;
         int joined = 0;
         for (int k = 0; k < attempts; ++k) {
@@ -162,16 +194,17 @@ TEST_F(HostLimits, PlayersStillJoinWhileManyAddressesHoldIdleConnections)
         }
         EXPECT_GE(4 * joined, 3 * attempts) << joined << " of " << attempts;
         // The crowd still holds what it may.
-        EXPECT_TRUE(WaitUntil([&] { return server->WaitingCount() == cServer::MaxWaiting; }));
+        EXPECT_TRUE(WaitUntil([&] { return server->WaitingCount() == server->WaitingPlaces; }));
         crowd.reset();
         ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 0; }));
     }
 }
 
-TEST_F(HostLimits, AnAddressThatGaveWayAndComesBackIsRefusedAndNothingChurns)
+TEST_F(HostLimits, ANewcomerAlwaysGetsAPlaceAndTheOldestOfTheBiggestHolderGivesWay)
 {
     server->JoinDeadline = 60000;
-    // Six addresses ask for 3 places each: the sixth one's second takes one of the first's.
+    server->WaitingPlaces = 16;
+    // Six addresses ask for 3 places each, in turn: 127.0.1.1's first connection is held[0].
     std::vector<std::unique_ptr<QTcpSocket>> held;
     for (int a = 1; a <= 6; ++a) {
         for (int k = 0; k < 3; ++k) {
@@ -180,33 +213,97 @@ TEST_F(HostLimits, AnAddressThatGaveWayAndComesBackIsRefusedAndNothingChurns)
             s->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
             ASSERT_TRUE(s->waitForConnected(kWait));
             held.push_back(std::move(s));
-            ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == std::min<int>(int(held.size()), cServer::MaxWaiting); }));
+            ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == std::min<int>(int(held.size()), server->WaitingPlaces); }));
         }
     }
-    const auto open = [&] {
-        return std::count_if(held.begin(), held.end(), [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; });
+    const auto gone = [&] {
+        std::vector<int> which;
+        for (int k = 0; k < int(held.size()); ++k)
+            which.push_back(k);
+        std::erase_if(which, [&](int k) { return held[size_t(k)]->state() == QAbstractSocket::ConnectedState; });
+        return which;
     };
-    ASSERT_TRUE(WaitUntil([&] { return open() == cServer::MaxWaiting; }));
-    EXPECT_NE(held[0]->state(), QAbstractSocket::ConnectedState);
-    EXPECT_NE(held.back()->state(), QAbstractSocket::ConnectedState);
-    // Two players: the next addresses holding 3 give up their oldest, the 2nd's and the 3rd's.
+    // The sixth's second connection takes the first's oldest place; its third, which would hold
+    // as many as the others, the oldest place of those holding 3, the second's.
+    ASSERT_TRUE(WaitUntil([&] { return gone().size() == 2; }));
+    EXPECT_EQ(gone(), (std::vector<int>{0, 3}));
+    // Two players: the oldest places of the next holders of 3, the third's and the fourth's.
     auto ann = PeerFrom(QStringLiteral("127.0.2.1"), port);
     ASSERT_TRUE(ann);
     auto bob = PeerFrom(QStringLiteral("127.0.2.2"), port);
     ASSERT_TRUE(bob);
-    ASSERT_TRUE(WaitUntil([&] { return open() == cServer::MaxWaiting - 2; }));
-    EXPECT_NE(held[3]->state(), QAbstractSocket::ConnectedState);
-    EXPECT_NE(held[6]->state(), QAbstractSocket::ConnectedState);
-    // The 2nd comes back: it would hold as much as anyone else, so it is refused.
+    ASSERT_TRUE(WaitUntil([&] { return gone().size() == 4; }));
+    EXPECT_EQ(gone(), (std::vector<int>{0, 3, 6, 9}));
+    // The second comes back: it would hold 3 again, and its own oldest place goes.
     auto again = std::make_unique<QTcpSocket>();
     ASSERT_TRUE(again->bind(QHostAddress(QStringLiteral("127.0.1.2")), 0));
     again->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
-    EXPECT_TRUE(WaitUntil([&] { return again->state() == QAbstractSocket::UnconnectedState; }));
-    EXPECT_EQ(open(), cServer::MaxWaiting - 2);
+    ASSERT_TRUE(WaitUntil([&] { return gone().size() == 5; }));
+    EXPECT_EQ(gone(), (std::vector<int>{0, 3, 4, 6, 9}));
+    EXPECT_EQ(again->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(server->WaitingCount(), server->WaitingPlaces);
+    for (const auto& s : held)
+        EXPECT_TRUE(s->readAll().isEmpty());
     EXPECT_TRUE(ann->JoinCurrent(QStringLiteral("Ann")));
     EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Ann")) != nullptr; }));
     EXPECT_TRUE(bob->JoinCurrent(QStringLiteral("Bob")));
     EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Bob")) != nullptr; }));
+}
+
+// A crowd of addresses, each keeping one connection waiting and opening another as soon as the
+// host closes one at the join deadline: players still join, and the seated players' chat goes on.
+TEST_F(HostLimits, PlayersJoinAndChatWhileEachAddressOfACrowdKeepsAConnectionWaiting)
+{
+    server->JoinDeadline = 500;   // the crowd's connections come round again and again
+    auto ann = Joined(QStringLiteral("Ann"));
+    ASSERT_TRUE(ann);
+    for (const int addresses : {16, 64}) {
+        SCOPED_TRACE(addresses);
+        auto crowd = std::make_unique<IdleCrowd>(addresses, 1, port, 0);
+        // Every address in, closed at the deadline and in again.
+        ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == addresses && crowd->opened >= 2 * addresses; }));
+        const int attempts = 4;
+        for (int k = 0; k < attempts; ++k) {
+            const QString name = QStringLiteral("Player%1").arg(k);
+            auto player = PeerFrom(QStringLiteral("127.0.2.%1").arg(k + 1), port);
+            ASSERT_TRUE(player);
+            ASSERT_TRUE(player->JoinCurrent(name));
+            EXPECT_TRUE(WaitUntil([&] { return server->Get(name) != nullptr || player->closed; }));
+            ASSERT_TRUE(server->Get(name)) << qPrintable(name) << " closed unseated";
+            const QString said = QStringLiteral("round %1").arg(k);
+            ann->Send(GameLine::Chat(said));
+            EXPECT_TRUE(player->WaitFor(GameLine::Chat(GameLine::Words(QStringLiteral("Ann"), said))));
+            EXPECT_TRUE(ann->WaitFor(GameLine::Chat(GameLine::Words(QStringLiteral("Ann"), said))));
+            player->sock.Disconnect();
+            ASSERT_TRUE(WaitUntil([&] { return server->Get(name) == nullptr; }));
+        }
+        crowd.reset();
+        ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 0; }));
+    }
+    EXPECT_FALSE(ann->closed);
+}
+
+// Every place taken by addresses of one connection each, and whoever is sent away opens another
+// at once: a player who identifies as a program does still gets its seat.
+TEST_F(HostLimits, APlayerJoinsWhileDistinctAddressesFillEveryPlaceAndComeBackAtOnce)
+{
+    server->JoinDeadline = 60000;   // only the room closes anything here
+    const int addresses = cServer::MaxWaiting + 4;
+    auto crowd = std::make_unique<IdleCrowd>(addresses, 1, port, 0);
+    ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == cServer::MaxWaiting && crowd->opened > addresses + 8; }, kStreamWait))
+        << server->WaitingCount() << " waiting, " << crowd->opened << " opened";
+    for (int k = 0; k < 4; ++k) {
+        const QString name = QStringLiteral("Player%1").arg(k);
+        auto player = PeerFrom(QStringLiteral("127.0.2.%1").arg(k + 1), port);
+        ASSERT_TRUE(player);
+        ASSERT_TRUE(player->JoinCurrent(name));
+        EXPECT_TRUE(WaitUntil([&] { return server->Get(name) != nullptr || player->closed; }));
+        ASSERT_TRUE(server->Get(name)) << qPrintable(name) << " closed unseated";
+        player->sock.Disconnect();
+        ASSERT_TRUE(WaitUntil([&] { return server->Get(name) == nullptr; }));
+    }
+    crowd.reset();
+    ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 0; }));
 }
 
 // ---- A failed accept

@@ -231,15 +231,17 @@ TEST_F(HostServer, WaitingConnectionsAreBounded)
         ASSERT_TRUE(peers.back()->Open(port));
     }
     ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == cServer::MaxWaiting; }));
+    // One more: the longest waiting connection is closed unanswered to make room for it.
     Peer extra;
     ASSERT_TRUE(extra.Open(port));
-    EXPECT_TRUE(extra.WaitClosed());
-    EXPECT_TRUE(extra.errs.isEmpty());
-    // One that goes makes room again.
-    peers.front()->sock.Disconnect();
-    ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() < cServer::MaxWaiting; }));
-    auto ann = Joined(QStringLiteral("Ann"));
-    EXPECT_TRUE(ann);
+    EXPECT_TRUE(peers.front()->WaitClosed());
+    EXPECT_TRUE(peers.front()->errs.isEmpty());
+    EXPECT_EQ(server->WaitingCount(), cServer::MaxWaiting);
+    for (size_t k = 1; k < peers.size(); ++k)
+        EXPECT_FALSE(peers[k]->closed);
+    EXPECT_FALSE(extra.closed);
+    EXPECT_TRUE(extra.JoinCurrent(QStringLiteral("Ann")));
+    EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Ann")) != nullptr; }));
 }
 
 // ---- The same name twice
