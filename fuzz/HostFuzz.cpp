@@ -293,8 +293,11 @@ void Run(FuzzInput& in, StandInTable& table)
             }
             break;
         }
-        default:
-            c.Reading(!c.Reads());
+        default:   // reading switched, or the last line again, up to a few thousand times
+            if (step & 0x80)
+                c.Repeat(16 * in.Byte());
+            else
+                c.Reading(!c.Reads());
             break;
         }
         Pump();

@@ -156,8 +156,11 @@ void Run(FuzzInput& in)
                 crowd.back()->Open(port, QStringLiteral("B"));
             }
             break;
-        default:
-            c.Reading(!c.Reads());
+        default:   // reading switched, or the last line again, up to a few thousand times
+            if (step & 0x80)
+                c.Repeat(16 * in.Byte());
+            else
+                c.Reading(!c.Reads());
             break;
         }
         Pump();

@@ -32,6 +32,7 @@ public:
         lines.clear();
         closed = false;
         m_pending.clear();
+        m_last.clear();
         m_sock = std::make_unique<QTcpSocket>();
         if (!m_sock->bind(QHostAddress(m_source), 0))
             return false;
@@ -76,9 +77,23 @@ public:
 
     void Send(const QString& text)
     {
+        m_last = text;
         const QByteArray line = codec.Roll(text);
         if (!line.isEmpty())
             Write(line + '\r');
+    }
+    // The last text sent, `times` more times in one write: the volume of a flood from a few
+    // bytes of input.
+    void Repeat(int times)
+    {
+        QByteArray lines;
+        for (int n = 0; n < times; ++n) {
+            const QByteArray line = codec.Roll(m_last);
+            if (line.isEmpty())
+                return;
+            lines += line + '\r';
+        }
+        Write(lines);
     }
     void Write(const QByteArray& bytes)
     {
@@ -111,5 +126,6 @@ private:
     QString m_source;
     std::unique_ptr<QTcpSocket> m_sock;
     QByteArray m_pending;
+    QString m_last;
     bool m_reads = true;
 };
