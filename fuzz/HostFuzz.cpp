@@ -14,11 +14,13 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "FuzzInput.h"
@@ -26,7 +28,6 @@
 #include "protocol/GameLine.h"
 #include "protocol/ServerTable.h"
 #include "protocol/cServer.h"
-#include "protocol/cSocket.h"
 #include "shell/StaticText.h"
 #include "shell/TableHooks.h"
 #include "shell/znkGlobals.h"
@@ -145,6 +146,8 @@ private:
     CanvasControl* m_discard = nullptr;
 };
 
+// Names that collide with each other and the host's, a robot's that only this machine may use,
+// names the host refuses, one that an older copy cannot be sent.
 constexpr std::array<const char*, 10> kNames{
     "Ann", "ann", "Bob", "Cy", "Hosty", "AutoPlayer1", "", "Dee Dee", "\xc0lf", "Abcdefghijklmnopqrstuvwxyz"};
 constexpr std::array<const char*, 24> kHeads{
@@ -154,7 +157,8 @@ constexpr std::array<const char*, 24> kHeads{
 constexpr std::array<const char*, 4> kVersions{"27", "0", "2", "99"};
 constexpr std::array<const char*, 3> kLetters{"", "A", "B"};
 
-// Connections never held for long: past the room's places from every address.
+// Idle connections at most in one input: more than the room takes from the eight addresses
+// together, far from the descriptors a process has.
 constexpr size_t kCrowdMax = 40;
 
 QString Field(FuzzInput& in)
@@ -168,6 +172,10 @@ QString Field(FuzzInput& in)
         return in.Text(16);
     }
 }
+
+// Lines repeated at most in one input: past every allowance (a relayed game's half a megabyte, a
+// player's quarter megabyte of chat) in lines of a few hundred bytes, yet an input stays short.
+constexpr int kRepeatMax = 12000;
 
 void Pump()
 {
@@ -247,6 +255,7 @@ void Run(FuzzInput& in, StandInTable& table)
         clients.push_back(std::make_unique<LoopbackClient>(QString::fromLatin1(s)));
     std::vector<std::unique_ptr<LoopbackClient>> crowd;
 
+    int repeats = kRepeatMax;
     while (in.More()) {
         const uint8_t step = in.Byte();
         LoopbackClient& c = *clients[step & 7];
@@ -294,8 +303,11 @@ void Run(FuzzInput& in, StandInTable& table)
             break;
         }
         default:   // reading switched, or the last line again, up to a few thousand times
-            if (step & 0x80)
-                c.Repeat(16 * in.Byte());
+            if (step & 0x80) {
+                const int times = std::min(16 * in.Byte(), repeats);
+                repeats -= times;
+                c.Repeat(times);
+            }
             else
                 c.Reading(!c.Reads());
             break;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +63,10 @@ QString Field(FuzzInput& in)
 // descriptors a process has.
 constexpr size_t kCrowdMax = 24;
 
+// Lines repeated at most in one input: past every allowance (a relayed game's half a megabyte, a
+// player's quarter megabyte of chat) in lines of a few hundred bytes, yet an input stays short.
+constexpr int kRepeatMax = 12000;
+
 void Pump()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -114,6 +119,7 @@ void Run(FuzzInput& in)
     // Idle connections that only take places.
     std::vector<std::unique_ptr<LoopbackClient>> crowd;
 
+    int repeats = kRepeatMax;
     while (in.More()) {
         const uint8_t step = in.Byte();
         LoopbackClient& c = *clients[step & 7];
@@ -157,8 +163,11 @@ void Run(FuzzInput& in)
             }
             break;
         default:   // reading switched, or the last line again, up to a few thousand times
-            if (step & 0x80)
-                c.Repeat(16 * in.Byte());
+            if (step & 0x80) {
+                const int times = std::min(16 * in.Byte(), repeats);
+                repeats -= times;
+                c.Repeat(times);
+            }
             else
                 c.Reading(!c.Reads());
             break;
