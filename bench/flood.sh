@@ -30,9 +30,9 @@
 # line as fast as their sockets take them, on 30 addresses and on 240, never reading and then
 # reading 8 KB a second: the lobby's memory over idle at the peak and 1, 5 and 12 s after they
 # left, honest drops, an honest lobby line's delay; lobby-answers-long-deaf and -slow for half of
-# it), relay-thrown-crowd (relay-thrown with
-# 31-character lines, first alone, then with 240 more clients logged in that read and say nothing:
-# the lobby's CPU either way).
+# it), relay-thrown-crowd (relay-thrown's 8 links streaming 31-character lines at a lobby client
+# that logged in last and hosts nothing, with no relay to it, first alone, then with 240 more
+# clients logged in that read and say nothing: the lobby's CPU either way).
 # Usage: bench/flood.sh [case [flooders]]
 #   case: chat, empty, usr2, steady, lobby-junk, lobby-chat, lobby-page-host, lobby-chat-host,
 #         lobby-chat-idle, relay-hold, relay-chat; all of these by default; or one attack:
