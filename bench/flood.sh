@@ -25,7 +25,14 @@
 # the lobby passes to nobody, their relay ended or none open: what the lobby read of each against
 # its relay allowance, its CPU and memory, honest delays), relay-deaf-hosts (120 pairs on 30
 # addresses of a listed host that never reads and a client streaming game lines at it through the
-# relay, asking again whenever the relay ends: the lobby's memory, honest delays and drops).
+# relay, asking again whenever the relay ends: the lobby's memory, honest delays and drops),
+# lobby-answers-long (240 links with 4 KB buffers asking Hoster| with a new 4,000-letter name every
+# line as fast as their sockets take them, on 30 addresses and on 240, never reading and then
+# reading 8 KB a second: the lobby's memory over idle at the peak and 1, 5 and 12 s after they
+# left, honest drops, an honest lobby line's delay; lobby-answers-long-deaf and -slow for half of
+# it), relay-thrown-crowd (relay-thrown's 8 links streaming 31-character lines at a lobby client
+# that logged in last and hosts nothing, with no relay to it, first alone, then with 240 more
+# clients logged in that read and say nothing: the lobby's CPU either way).
 # Also only when named, the host's waiting room, as relay-names with others at the host's door:
 # room-v4-16 and room-v4-64 (16 or 64 IPv4 addresses each keeping one connection waiting at the
 # host's port without a word, another opened as soon as the host closes one), room-v6-16 and
@@ -44,8 +51,8 @@
 #         pause in seconds (1, 4, 8, 15 and 30 in turn by default); for the cases run only when
 #         named, a shorter attack in seconds (relay-connect 30, lobby-hostme-slow and
 #         lobby-hostme-deaf 120, lobby-chat-rest and lobby-answers-deaf 60, relay-names 40 by
-#         default, relay-thrown 45, relay-deaf-hosts 90, the room cases 30), for slow-link the
-#         lines each way (100)
+#         default, relay-thrown 45, relay-deaf-hosts 90, lobby-answers-long, relay-thrown-crowd
+#         and the room cases 30), for slow-link the lines each way (100)
 # Builds into build/.
 set -e
 cd "$(dirname "$0")/.."

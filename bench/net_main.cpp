@@ -17,8 +17,9 @@
 //                              relay-forged, lobby-crowd, or "attacks" for all six; only when
 //                              named: relay-connect, lobby-hostme-slow, lobby-hostme-deaf,
 //                              lobby-chat-rest, slow-link, relay-names, lobby-answers-deaf,
-//                              relay-thrown, relay-deaf-hosts, room (room-v4-16, room-v4-64,
-//                              room-v6-16, room-v6-64, room-names-16)
+//                              lobby-answers-long, relay-thrown, relay-thrown-crowd,
+//                              relay-deaf-hosts, room (room-v4-16, room-v4-64, room-v6-16,
+//                              room-v6-64, room-names-16)
 //
 // moves and chat measure the loopback round trip between two processes in the same run, in turn
 // with the measured moves (pairs in turn), and print min/median/max of both and the ratio of the
@@ -83,11 +84,12 @@ int main(int argc, char** argv)
     if (role == QLatin1String("deafaskers")) {
         QCoreApplication app(argc, argv);
         return DeafAskers(arg.toInt(), argAt(3).toInt(), argAt(4).toInt(), argAt(5).toInt(), argAt(6).toDouble(), argAt(7),
-                          argAt(8));
+                          argAt(8), argAt(9).isEmpty() ? QStringLiteral("mixed") : argAt(9), argAt(10).toLongLong());
     }
     if (role == QLatin1String("thrower")) {
         QCoreApplication app(argc, argv);
-        return Thrower(arg.toInt(), argAt(3), argAt(4), argAt(5), argAt(6).toDouble(), argAt(7) == QLatin1String("ended"));
+        return Thrower(arg.toInt(), argAt(3), argAt(4), argAt(5), argAt(6).toDouble(), argAt(7) == QLatin1String("ended"),
+                       argAt(8).isEmpty() ? 200 : argAt(8).toInt());
     }
     if (role == QLatin1String("holders")) {
         QCoreApplication app(argc, argv);

@@ -20,14 +20,16 @@ namespace netbench {
 // A last argument other than "chat" makes other lines: "hostme" a host's entry (RdBkWi then
 // HostMe with a password and partners, the cells as long as the lobby passes them on and changing
 // every time) ten lines a second; "rest" lobby chat lines of `length`
-// as fast as the kernel takes them, past the allowance; "deaf" nothing, and nothing is read either
-// (they keep their links, unread, until the driver says anything).
+// as fast as the kernel takes them, past the allowance; "idle" nothing, reading all the same (a
+// crowd merely logged in); "deaf" nothing, and nothing is read either (they keep their links,
+// unread, until the driver says anything).
 int Crowd(int port, int first, int addresses, int perAddress, int length, double seconds, const QString& prefix,
           const QString& kind)
 {
     const bool hostMe = kind == QLatin1String("hostme");
     const bool rest = kind == QLatin1String("rest");
     const bool deaf = kind == QLatin1String("deaf");
+    const bool idle = kind == QLatin1String("idle");
     struct Link
     {
         std::unique_ptr<PlixSocket> sock;
@@ -76,7 +78,7 @@ int Crowd(int port, int first, int addresses, int perAddress, int length, double
             Link& l = links[k];
             // Spread over the period, so the lines do not all leave at once.
             const qint64 offset = start + qint64(k) * period / n;
-            while (l.fd >= 0 && (rest ? l.pending.size() < 4096 : offset + l.made * period <= now)) {
+            while (l.fd >= 0 && !idle && (rest ? l.pending.size() < 4096 : offset + l.made * period <= now)) {
                 const QString text = QStringLiteral("%1.%2").arg(k).arg(l.made) + pad;
                 const qint64 m = l.made / 2;
                 const QString line = !hostMe ? QStringLiteral("ChatMe|") + text.left(length)
@@ -90,7 +92,8 @@ int Crowd(int port, int first, int addresses, int perAddress, int length, double
                 l.pending += l.sock->Codec().Roll(line) + '\r';
                 ++l.made;
             }
-            wake = std::min(wake, offset + l.made * period);
+            if (!idle)
+                wake = std::min(wake, offset + l.made * period);
             fds[k] = {l.fd, short(POLLIN | (l.pending.isEmpty() ? 0 : POLLOUT)), 0};
         }
         const int ms = int(std::clamp<qint64>((wake - now) / 1000000, 1, 20));

@@ -98,8 +98,14 @@ int Flood(const QString& only, int number)
     }
     if (only == QLatin1String("lobby-answers-deaf"))
         run(LobbyAnswersDeafCase(self, given(60)), "lobby-answers-deaf");
+    if (only.startsWith(QLatin1String("lobby-answers-long")))
+        run(LobbyAnswersLongCase(self, given(30), only.mid(19)), "lobby-answers-long");
     if (only == QLatin1String("relay-thrown"))
-        run(RelayThrownCase(self, given(45)), "relay-thrown");
+        run(RelayThrownCase(self, given(45), 0, 200, false), "relay-thrown");
+    if (only == QLatin1String("relay-thrown-crowd")) {
+        run(RelayThrownCase(self, given(30), 0, 31, true), "relay-thrown-crowd (none)");
+        run(RelayThrownCase(self, given(30), 240, 31, true), "relay-thrown-crowd (240)");
+    }
     if (only == QLatin1String("relay-deaf-hosts"))
         run(RelayDeafHostsCase(self, given(90)), "relay-deaf-hosts");
     return ok ? 0 : 1;

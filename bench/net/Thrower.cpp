@@ -47,8 +47,8 @@ long UnreadAtPeer(int fd)
 
 } // namespace
 
-// thrower <port> <from> <name> <host> <seconds> ended|unopened: a lobby client from the loopback
-// address `from` that streams 200-character game lines at the listed host `host`
+// thrower <port> <from> <name> <host> <seconds> ended|unopened [<length>]: a lobby client from the
+// loopback address `from` that streams game lines of `length` characters (200 by default) at the listed host `host`
 // ("GameOn|<host>|Host|Chat|...") as fast as its socket takes them, once told "go", with no relay
 // between them open: "ended" first asks the host for a seat and never identifies itself, until the
 // host ends the relay ("Client|Disconnect"); "unopened" never asks. Prints "READY <how>" (ended:
@@ -56,7 +56,7 @@ long UnreadAtPeer(int fd)
 // none), "GO time", then "THROWN <bytes its socket took> <bytes still in its own send queue>
 // <bytes unread at the lobby's end> <bytes a line> <characters a line>" (or "LOST"), and keeps its
 // link until the driver says anything.
-int Thrower(int port, const QString& from, const QString& name, const QString& host, double seconds, bool ended)
+int Thrower(int port, const QString& from, const QString& name, const QString& host, double seconds, bool ended, int length)
 {
     PlixSocket sock;
     if (!LobbyLogin(sock, port, name, from))
@@ -84,8 +84,7 @@ int Thrower(int port, const QString& from, const QString& name, const QString& h
     if (ReadCommand() != "go")
         return 0;
     const QString head = RelayLine::ToHost(host, GameLine::Chat(QString()));
-    constexpr int length = 200;
-    const auto next = [head](qint64 k) {
+    const auto next = [head, length](qint64 k) {
         return (head + QStringLiteral("line %1 that nobody takes ").arg(k)).leftJustified(length, u'.', true);
     };
     const int fd = int(sock.Socket()->socketDescriptor());

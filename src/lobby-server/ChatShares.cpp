@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
-bool ChatShares::Take(const QString& address, qint64 cost, qint64 nowMs)
+#include "protocol/AddressKey.h"
+
+bool ChatShares::Take(const QString& from, qint64 cost, qint64 nowMs)
 {
+    const QString address = AddressKey::Of(from);
     if (m_terms.burst <= 0)
         return true;
     const qint64 sharing = m_shares.size() + (m_shares.contains(address) ? 0 : 1);

@@ -8,7 +8,8 @@
 // What the lobby's chat may cost it, in lines delivered (a line to every reader counts one for
 // each), shared fairly among the addresses that chat: each gets an equal part of the rate, so a
 // crowd on many addresses cannot use up what a quiet one needs. Past its part an address's
-// lines are left out for everyone; its links are not slowed, so their game lines go on.
+// lines are left out for everyone; its links are not slowed, so their game lines go on. An
+// address is counted as its AddressKey: an IPv6 /64 is one.
 class ChatShares
 {
 public:
@@ -17,8 +18,8 @@ public:
     // enough for one line to everyone.
     ChatShares(LineAllowance::Terms terms, qint64 least) : m_terms(terms), m_least(least) {}
 
-    // Whether a line of `cost` from `address` at `nowMs` may go; if so it is charged.
-    bool Take(const QString& address, qint64 cost, qint64 nowMs);
+    // Whether a line of `cost` from `from` at `nowMs` may go; if so it is charged.
+    bool Take(const QString& from, qint64 cost, qint64 nowMs);
     // Addresses that have used some of their part and not yet got it back.
     int Active() const { return int(m_shares.size()); }
 

@@ -93,10 +93,11 @@ void LobbyPeer::Answer(const QString& line, qint64 above)
     if (m_closing)
         return;
     if (Behind(above)) {
-        m_deferred.removeAll(line);
+        m_deferredSize -= m_deferred.removeAll(line) * line.size();
         m_deferred.append(line);
-        if (m_deferred.size() > MaxDeferred)
-            m_deferred.removeFirst();
+        m_deferredSize += line.size();
+        while (m_deferred.size() > MaxDeferred || m_deferredSize > MaxDeferredBytes)
+            m_deferredSize -= m_deferred.takeFirst().size();
         return;
     }
     SendDeferred();
@@ -105,16 +106,10 @@ void LobbyPeer::Answer(const QString& line, qint64 above)
 
 void LobbyPeer::SendDeferred()
 {
-    if (!m_deferred.isEmpty() && !m_closing)
-        Send(std::exchange(m_deferred, {}).join(u'\r'));
-}
-
-qint64 LobbyPeer::Deferred() const
-{
-    qint64 n = 0;
-    for (const QString& line : m_deferred)
-        n += line.size();
-    return n;
+    if (m_deferred.isEmpty() || m_closing)
+        return;
+    m_deferredSize = 0;
+    Send(std::exchange(m_deferred, {}).join(u'\r'));
 }
 
 void LobbyPeer::SendMissed()

@@ -66,13 +66,14 @@ public:
     // A line left out for this client whatever it waits: it is told with the next that is not.
     void Miss() { ++m_missed; }
     // An answer to this client's own line. While more than `above` waits for the client it is
-    // held back, one of each and at most MaxDeferred (the oldest going first), and sent once the
-    // client has taken everything: a reader behind gets it late, and one that asks and never
-    // reads holds no more than a handful.
+    // held back, one of each and at most MaxDeferred of them in MaxDeferredBytes (the oldest going
+    // first), and sent once the client has taken everything: a reader behind gets it late, and
+    // one that asks and never reads holds no more than a handful, however long its answers.
     void Answer(const QString& line, qint64 above);
     static constexpr int MaxDeferred = 64;
-    // The answers held back, in bytes.
-    qint64 Deferred() const;
+    static constexpr qint64 MaxDeferredBytes = 4 * 1024;
+    // The answers held back, in characters.
+    qint64 Deferred() const { return m_deferredSize; }
     // Lines left out since the last notice.
     int Missed() const { return m_missed; }
 
@@ -186,6 +187,7 @@ private:
     QObject* m_holdWatch = nullptr;   // the current hold's connections and its limit
     int m_missed = 0;                 // lines left out (SendShed) not yet told of
     QStringList m_deferred;           // answers held back (Answer), oldest first
+    qint64 m_deferredSize = 0;        // their characters
     QElapsedTimer m_lastNotice;       // since the last notice of lines left out
     QTimer* m_notice = nullptr;       // runs while a notice waits for MissedEvery
     QTimer* m_stall = nullptr;        // runs while lines wait for a client that takes none

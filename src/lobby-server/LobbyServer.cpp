@@ -8,10 +8,14 @@
 #include <utility>
 
 #include "LobbyPeer.h"
+#include "protocol/AddressKey.h"
+#include "shell/PlayerName.h"
 
 namespace {
 
 constexpr int kNameMax = 23;
+// A listed name: the login name after its marks, "#" for a password and "*" for partners.
+constexpr int kListedMax = kNameMax + 2;
 constexpr int kChatMax = 200;
 // A login's share of the lobby lines allowance: LineMe and pCount to everyone now, NoLine and
 // pCount when it goes.
@@ -33,9 +37,11 @@ int Number(const QString& field)
     return int(negative ? -value : value);
 }
 
-bool Same(const QString& a, const QString& b)
+// A relay line's kind, read whatever its case as the programs read it. Not a name: compared as it
+// is, without making a key of either for every game line.
+bool Kind(const QString& kind, QLatin1StringView word)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    return kind.compare(word, Qt::CaseInsensitive) == 0;
 }
 
 // A login name: 1 to 23 characters, no blanks at either end, none of the listed-name marks
@@ -109,11 +115,12 @@ void LobbyServer::incomingConnection(qintptr descriptor)
         peer->Refuse(QStringLiteral("Ful"));
         return;
     }
-    if (From(peer->Address()) >= MaxPerAddress) {
+    if (m_links.Of(peer->Address()) >= MaxPerAddress) {
         peer->Refuse(QStringLiteral("Max"));
         return;
     }
     m_peers.append(peer);
+    m_links.Add(peer->Address());
     peer->SetStallLimit(StallLimit);
     peer->Allow = AllowancesFor(peer->Address());
     connect(peer, &LobbyPeer::Line, this, &LobbyServer::OnLine);
@@ -136,7 +143,7 @@ void LobbyServer::Charge(LobbyPeer* peer, LineAllowance& allowance, qint64 cost)
 
 LobbyPeer::Allowances LobbyServer::AllowancesFor(const QString& address)
 {
-    const auto kept = m_spent.find(address);
+    const auto kept = m_spent.find(AddressKey::Of(address));
     if (kept == m_spent.end() || kept->isEmpty())
         return {LineAllowance(TalkTerms), LineAllowance(RelayTerms), LineAllowance(ServeTerms)};
     // The least left: a reconnect gains nothing.
@@ -166,21 +173,13 @@ void LobbyServer::KeepAllowances(const LobbyPeer* peer)
 
     if (whole(peer->Allow))
         return;
-    QList<LobbyPeer::Allowances>& kept = m_spent[peer->Address()];
+    QList<LobbyPeer::Allowances>& kept = m_spent[AddressKey::Of(peer->Address())];
     kept.removeIf(whole);
     kept.append(peer->Allow);
     // No more than the address may use at once: the one with most left goes.
     if (kept.size() > MaxPerAddress) {
         kept.erase(std::max_element(kept.begin(), kept.end(), LessTalkLeft(now)));
     }
-}
-
-int LobbyServer::From(const QString& address) const
-{
-    int n = 0;
-    for (const LobbyPeer* p : m_peers)
-        n += p->Address() == address;
-    return n;
 }
 
 void LobbyServer::OnGone(LobbyPeer* peer)
@@ -193,6 +192,8 @@ void LobbyServer::OnGone(LobbyPeer* peer)
     if (peer->LoggedIn)
         ListsChange();
     m_peers.removeAll(peer);
+    m_links.Remove(peer->Address());
+    Unfile(peer);
     KeepAllowances(peer);
     for (LobbyPeer* p : m_peers)
         p->Relayed.remove(peer);
@@ -368,6 +369,7 @@ void LobbyServer::Login(LobbyPeer* peer, const QStringList& f)
     }
     peer->Name = name;
     peer->LoggedIn = true;
+    File(peer);
 
     QStringList welcome{QStringLiteral("Online")};
     welcome += ListLines(peer, false);
@@ -414,12 +416,14 @@ void LobbyServer::HostMe(LobbyPeer* peer, const QStringList& f)
     // An entry that changes nothing reaches nobody.
     if (HostLines(peer->Address(), h) == was) {
         peer->Host = h;
+        File(peer);
         return;
     }
     ListsChange();
     if (renamed)
         ToLists(QStringLiteral("NoHost|") + peer->Host.listedName);
     peer->Host = h;
+    File(peer);
     ToLists(HostLines(peer));
 }
 
@@ -448,6 +452,7 @@ void LobbyServer::Status(LobbyPeer* peer, const QStringList& f)
     h.seated.clear();
     for (int k = 2; k < f.size() && h.seated.size() < 3; ++k)
         h.seated << f[k].left(kNameMax + 3);
+    File(peer);
     // The seats are only asked for (Playrs); a status whose numbers change nothing reaches nobody.
     const int players = Number(f[0]), round = Number(f[1]);
     if (players == h.players && round == h.round)
@@ -468,25 +473,23 @@ void LobbyServer::NoHost(LobbyPeer* peer)
         ToLists(QStringLiteral("NoHost|") + h.listedName);
     }
     h = LobbyPeer::Hosting{};
+    File(peer);
     // Its players learn it from NoHost, as when it goes.
     peer->Relayed.clear();
 }
 
 void LobbyServer::Hoster(LobbyPeer* peer, const QString& player)
 {
+    // Its own game first, then one it is seated at.
+    const QString key = PlayerName::Key(player);
     QString game;
-    for (const LobbyPeer* p : m_peers) {
-        if (!p->LoggedIn || !p->Host.listed)
-            continue;
-        bool plays = Same(p->Name, player);
-        for (const QString& seat : p->Host.seated)
-            plays = plays || Same(SeatName(seat), player);
-        if (plays) {
-            game = p->Host.listedName;
-            break;
-        }
-    }
-    peer->Answer(QStringLiteral("Hoster|") + player + u'|' + game, ShedAbove);
+    if (const LobbyPeer* own = m_byName.value(key); own && own->Host.listed)
+        game = own->Host.listedName;
+    else if (const auto seat = m_bySeat.constFind(key); seat != m_bySeat.cend())
+        game = seat->first()->Host.listedName;
+    // The name is echoed no longer than a name may be, so that an answer is short however long
+    // the question.
+    peer->Answer(QStringLiteral("Hoster|") + player.left(kListedMax) + u'|' + game, ShedAbove);
 }
 
 void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f, qint64 size)
@@ -499,21 +502,22 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f, qint64 size)
     const QString& side = f[1];
     // The kinds are read as the programs read them, whatever their case.
     const QString& kind = f[2];
-    const bool connect = toHost && Same(kind, QStringLiteral("Connect"));
-    const bool leave = toHost && Same(kind, QStringLiteral("Disconnect"));
+    const bool connect = toHost && Kind(kind, QLatin1StringView("Connect"));
+    const bool leave = toHost && Kind(kind, QLatin1StringView("Disconnect"));
     // A player's request makes the host open or close a bridge and answer it over its own link:
     // it costs the asker a lobby line, whatever becomes of it, and the host's answer is free. A
     // line the lobby answers itself costs a lobby line too.
     const bool request = connect || leave;
     if (request)
         Charge(peer, peer->Allow.talk, 1);
-    LobbyPeer* to = ByListedName(f[0]);
+    const QString key = PlayerName::Key(f[0]);
+    LobbyPeer* to = m_byListed.value(key);
     if (!to)
-        to = ByName(f[0]);
+        to = m_byName.value(key);
     if (!to || to == peer) {
         if (!request)
             Charge(peer, peer->Allow.talk, 1);
-        peer->Answer(QStringLiteral("GameOn|") + f[0].left(kNameMax + 2) + QStringLiteral(" is not online|Error|Relay"), ShedAbove);
+        peer->Answer(QStringLiteral("GameOn|") + f[0].left(kListedMax) + QStringLiteral(" is not online|Error|Relay"), ShedAbove);
         return;
     }
     // A relay opens when a player asks a host to connect it, and carries lines only between the
@@ -548,11 +552,11 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f, qint64 size)
     // seat back by that address.
     if (connect)
         fields = QStringList{side, QStringLiteral("Connect"), peer->Address(), letter};
-    else if (!toHost && Same(kind, QStringLiteral("Connected")))
+    else if (!toHost && Kind(kind, QLatin1StringView("Connected")))
         fields = QStringList{side, QStringLiteral("Connected"), letter};
     const QString line = QStringLiteral("GameOn|") + from + u'|' + fields.join(u'|');
     to->Send(line);
-    const bool answer = !toHost && Same(kind, QStringLiteral("Disconnect"));
+    const bool answer = !toHost && Kind(kind, QLatin1StringView("Disconnect"));
     if (leave)
         relay->leaving = true;
     if (answer && --relay->open <= 0)
@@ -579,22 +583,53 @@ QString LobbyServer::ListedOrName(const LobbyPeer* peer)
     return peer->Host.listed ? peer->Host.listedName : peer->Name;
 }
 
+void LobbyServer::File(LobbyPeer* peer)
+{
+    Unfile(peer);
+    if (!peer->LoggedIn)
+        return;
+    Filed& filed = m_filed[peer];
+    filed.name = PlayerName::Key(peer->Name);
+    m_byName.insert(filed.name, peer);
+    if (!peer->Host.listed)
+        return;
+    filed.listed = PlayerName::Key(peer->Host.listedName);
+    m_byListed.insert(filed.listed, peer);
+    for (const QString& seat : peer->Host.seated) {
+        const QString key = PlayerName::Key(SeatName(seat));
+        if (filed.seats.contains(key))
+            continue;
+        filed.seats << key;
+        m_bySeat[key].append(peer);
+    }
+}
+
+void LobbyServer::Unfile(LobbyPeer* peer)
+{
+    const auto filed = m_filed.constFind(peer);
+    if (filed == m_filed.cend())
+        return;
+    // One name once: no other client is filed under these.
+    m_byName.remove(filed->name);
+    if (!filed->listed.isEmpty())
+        m_byListed.remove(filed->listed);
+    for (const QString& key : filed->seats) {
+        const auto seat = m_bySeat.find(key);
+        seat->removeOne(peer);
+        if (seat->isEmpty())
+            m_bySeat.erase(seat);
+    }
+    m_filed.erase(filed);
+}
+
 LobbyPeer* LobbyServer::ByName(const QString& name) const
 {
-    for (LobbyPeer* p : m_peers) {
-        if (p->LoggedIn && Same(p->Name, name))
-            return p;
-    }
-    return nullptr;
+    return m_byName.value(PlayerName::Key(name));
 }
 
 LobbyPeer* LobbyServer::ByListedName(const QString& listed) const
 {
-    for (LobbyPeer* p : m_peers) {
-        if (p->LoggedIn && p->Host.listed && Same(p->Host.listedName, listed))
-            return p;
-    }
-    return nullptr;
+    return m_byListed.value(PlayerName::Key(listed));
 }
 
 QString LobbyServer::HostLines(const QString& address, const LobbyPeer::Hosting& h)

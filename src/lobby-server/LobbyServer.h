@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <optional>
 
+#include "AddressTally.h"
 #include "ChatShares.h"
 #include "LobbyPeer.h"
 #include "protocol/LineAllowance.h"
@@ -24,8 +25,9 @@ public:
     int MinimumVersion = 0;
     // Connections at one time; one more is refused with "Err:Ful".
     int MaxPeers = 256;
-    // Connections from one address at one time, logged in or not; one more is refused with
-    // "Err:Max". A household behind one address has room; one address cannot fill the lobby.
+    // Connections from one address (an IPv6 /64: AddressKey) at one time, logged in or not; one
+    // more is refused with "Err:Max". A household behind one address has room; one address cannot
+    // fill the lobby.
     static constexpr int MaxPerAddress = 8;
     // A connection that has not logged in by then is dropped without a word, in ms.
     int LoginDeadline = 6000;
@@ -34,8 +36,8 @@ public:
     // reaches everyone or a chosen player), counted in lines: far above what a player types or
     // a hosting program announces, far below what a program reads. A login counts as the four
     // lines it makes everyone read (who came and who went, with the count each time). What a
-    // connection has used is kept for its address when it goes and handed to the next one from
-    // there, so reconnecting does not refill it.
+    // connection has used is kept for its address (AddressKey) when it goes and handed to the
+    // next one from there, so reconnecting does not refill it.
     LineAllowance::Terms TalkTerms{50, 10};
     // A relayed player's game lines to its host, in bytes: a whole game's worth at once, then
     // more than a game sends.
@@ -105,7 +107,10 @@ private:
     // A "GameOn" line of `size` characters, its fields after the command in `f`.
     void GameOn(LobbyPeer* peer, const QStringList& f, qint64 size);
 
-    int From(const QString& address) const;
+    // Files a client under its name, and a listed host under its listed name and the names seated
+    // at it, as they stand now; again after every change of them.
+    void File(LobbyPeer* peer);
+    void Unfile(LobbyPeer* peer);
     LobbyPeer* ByName(const QString& name) const;
     LobbyPeer* ByListedName(const QString& listed) const;
     static QString HostLines(const QString& address, const LobbyPeer::Hosting& h);
@@ -113,7 +118,21 @@ private:
     static QString ChatLine(const LobbyPeer* peer);
 
     QList<LobbyPeer*> m_peers;
+    AddressTally m_links;   // m_peers by address
+    // The logged-in clients by name and the listed hosts by listed name and by seated name
+    // (PlayerName::Key), so that a line naming a player is not a search of everyone; and the keys
+    // each client is filed under, to take it out again.
+    struct Filed
+    {
+        QString name;
+        QString listed;
+        QStringList seats;
+    };
+    QHash<LobbyPeer*, Filed> m_filed;
+    QHash<QString, LobbyPeer*> m_byName;
+    QHash<QString, LobbyPeer*> m_byListed;
+    QHash<QString, QList<LobbyPeer*>> m_bySeat;
     std::optional<ChatShares> m_fanOut;   // on the terms in force at the first chat line
-    // The allowances of gone connections, by address, until they are whole again.
+    // The allowances of gone connections, by AddressKey, until they are whole again.
     QHash<QString, QList<LobbyPeer::Allowances>> m_spent;
 };

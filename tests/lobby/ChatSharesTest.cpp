@@ -51,4 +51,18 @@ TEST(ChatShares, AloneAnAddressHasTheWholeBudgetAndNoTermsNoLimit)
     EXPECT_TRUE(none.Take(QStringLiteral("a"), 1 << 30, 0));
 }
 
+// The addresses of an IPv6 /64 share one part, as the links of one IPv4 address do; the next /64
+// has a part of its own.
+TEST(ChatShares, AnIPv6Slash64SharesOnePart)
+{
+    ChatShares shares({1000, 100}, 10);
+    EXPECT_TRUE(shares.Take(QStringLiteral("2001:db8:1:2::1"), 600, 0));
+    EXPECT_FALSE(shares.Take(QStringLiteral("2001:db8:1:2::2"), 450, 0));
+    EXPECT_TRUE(shares.Take(QStringLiteral("2001:db8:1:3::1"), 450, 0));
+    EXPECT_EQ(shares.Active(), 2);
+    // An IPv4 address mapped into IPv6 is the IPv4 address.
+    EXPECT_TRUE(shares.Take(QStringLiteral("::ffff:127.0.0.2"), 200, 0));
+    EXPECT_FALSE(shares.Take(QStringLiteral("127.0.0.2"), 200, 0));
+}
+
 } // namespace

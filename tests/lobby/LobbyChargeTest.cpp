@@ -29,10 +29,16 @@ struct Flood
         : what(what), bot(bot), line(line), cost(cost), terms(terms)
     {
     }
+    // Line `n` of the flood made by `lines`, each as long as `line`.
+    Flood(const char* what, Bot* bot, std::function<QString(int)> lines, qint64 cost, LineAllowance::Terms terms)
+        : what(what), bot(bot), line(lines(0)), lines(std::move(lines)), cost(cost), terms(terms)
+    {
+    }
 
     const char* what;
     Bot* bot;
     QString line;
+    std::function<QString(int)> lines;
     qint64 cost;                  // what a line costs on its allowance
     LineAllowance::Terms terms;   // that allowance's
     QPointer<LobbyPeer> end;
@@ -44,7 +50,9 @@ struct Flood
     void Start(LobbyServer& lobby)
     {
         end = PeerOf(lobby, bot->name);
-        const QByteArray bytes = Stream(bot->sock, [this](int) { return line; }, 4 * 1024 * 1024);
+        // Enough to go past the allowance and half a second's worth, long lines or short.
+        const qint64 enough = (terms.burst + terms.perSecond) / cost * Wire(line);
+        const QByteArray bytes = Stream(bot->sock, lines ? lines : [this](int) { return line; }, std::max<qint64>(4 * 1024 * 1024, enough));
         streamer = std::make_unique<Streamer>(int(bot->sock.Socket()->socketDescriptor()), bytes, false);
     }
     // Once a pass, `ms` after the stream began; false once the lobby has dropped it.
@@ -171,6 +179,75 @@ TEST_F(LobbyChargeTest, AClientThatAsksAndNeverReadsRestsAndHoldsLittle)
     EXPECT_EQ(lobby.PlayersOnline(), 3 + int(deaf.size()));
 }
 
+// A name of `letters` letters, the first ones telling it from every other `n`.
+QString LongName(int n, int letters = 4000)
+{
+    return QString::number(n, 26).leftJustified(letters, u'q');
+}
+
+// Clients that ask, never read and never ask the same twice, with names as long as a line takes:
+// what the lobby holds for each is a few answers however long the questions, every answer as
+// short as a name. None is dropped for it, the others are heard at once, and what the lobby held
+// for them goes with them.
+TEST_F(LobbyChargeTest, AnswersHeldForAClientThatNeverReadsAreShortAndFew)
+{
+    lobby.TalkTerms = {2048, 512};
+    lobby.SendBuffer = 4096;
+    auto hal = LoggedIn(QStringLiteral("Hal"));
+    auto eve = LoggedIn(QStringLiteral("Eve"));
+    auto ann = LoggedIn(QStringLiteral("Ann"));
+    eve->Send(QStringLiteral("ChatMe"));
+    hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4|#*"));
+    hal->Send(QStringLiteral("Status|3|1|A) Ann|B) Eve|A) Cy"));
+    ASSERT_TRUE(eve->WaitFor(QStringLiteral("Status|#*Hal|3|1")));
+    // A reader asking with a long name is answered with as much of it as a listed name holds.
+    eve->Send(QStringLiteral("Hoster|") + LongName(7));
+    EXPECT_TRUE(eve->WaitFor(QStringLiteral("Hoster|") + LongName(7, 25) + u'|'));
+    eve->Send(QStringLiteral("Hoster|ann"));
+    EXPECT_TRUE(eve->WaitFor(QStringLiteral("Hoster|ann|#*Hal")));
+
+    const struct
+    {
+        const char* what;
+        std::function<QString(int)> line;
+    } cases[] = {
+        {"where a player of a long name plays", [](int n) { return QStringLiteral("Hoster|") + LongName(n); }},
+        {"where a player plays", [](int) { return QStringLiteral("Hoster|Ann"); }},
+        {"a relay line to a long name", [](int n) { return QStringLiteral("GameOn|") + LongName(n) + QStringLiteral("|Host|Chat|x"); }},
+        {"a relay line to a name not online", [](int) { return QStringLiteral("GameOn|Nobody|Host|Chat|x"); }},
+        {"who plays at a host", [](int) { return QStringLiteral("Playrs|#*Hal"); }},
+    };
+    // The longest answer: who plays at the host, its listed name and three seats of a whole name.
+    const qint64 answerMax = Wire(QStringLiteral("Playrs|#*") + QString(23, u'x') + QStringLiteral("|A) %1").arg(QString(23, u'x')).repeated(3));
+    std::vector<std::unique_ptr<Bot>> deaf;
+    std::vector<Flood> floods;
+    for (const auto& c : cases) {
+        deaf.push_back(LoggedIn(QStringLiteral("Deaf%1").arg(deaf.size()), QStringLiteral("127.0.0.%1").arg(2 + deaf.size()), true));
+        floods.emplace_back(c.what, deaf.back().get(), c.line, 1, lobby.TalkTerms);
+    }
+    StreamAll(lobby, floods);
+    for (const Flood& f : floods) {
+        SCOPED_TRACE(f.what);
+        ASSERT_TRUE(f.end) << "dropped";
+        EXPECT_TRUE(f.Rested()) << f.taken << " lines taken";
+        EXPECT_LE(f.most, lobby.ShedAbove + answerMax);
+        EXPECT_LE(f.end->Deferred(), LobbyPeer::MaxDeferredBytes);
+    }
+    const qint64 each = LobbyPeer::MaxHeld + lobby.ShedAbove + answerMax + LobbyPeer::MaxDeferredBytes;
+    EXPECT_LE(lobby.Holding(), qint64(deaf.size()) * each);
+    ann->Send(QStringLiteral("ChatMe|still here"));
+    EXPECT_TRUE(eve->WaitFor(QStringLiteral("ChatMe|Ann|still here")));
+    EXPECT_FALSE(hal->gone || eve->gone || ann->gone);
+    EXPECT_EQ(lobby.PlayersOnline(), 3 + int(deaf.size()));
+
+    // They leave: nothing of theirs is kept.
+    floods.clear();
+    deaf.clear();
+    EXPECT_TRUE(RunUntil([&] { return lobby.findChildren<LobbyPeer*>().size() == 3; }, kStreamWait));
+    EXPECT_TRUE(RunUntil([&] { return lobby.Holding() == 0; }));
+    EXPECT_EQ(lobby.PlayersOnline(), 3);
+}
+
 // Game lines the lobby throws away, from a player or a host whose relay is over or from a host no
 // longer listed, are read all the same: they cost their sender as if delivered, so the lobby takes
 // them no faster than its allowance lets it. Nobody gets them, and nobody is dropped.
@@ -223,7 +300,8 @@ TEST_F(LobbyChargeTest, GameLinesThrownAwayCostTheirSenders)
 }
 
 // A reader that has fallen behind gets its answers once it has taken what waits for it, each
-// once however often it asked, the newest when it asked more than the lobby keeps back.
+// once however often it asked, the newest when it asked more than the lobby keeps back: no more
+// of them than MaxDeferred, and no more bytes than MaxDeferredBytes however long the questions.
 TEST_F(LobbyChargeTest, AnswersToAReaderBehindComeOnceItHasCaughtUp)
 {
     // Every question taken at once.
@@ -231,49 +309,67 @@ TEST_F(LobbyChargeTest, AnswersToAReaderBehindComeOnceItHasCaughtUp)
     lobby.SendBuffer = 4096;
     lobby.HoldLimit = kStreamWait;
     auto hal = LoggedIn(QStringLiteral("Hal"));
-    auto ann = LoggedIn(QStringLiteral("Ann"), QStringLiteral("127.0.0.2"), true);
     hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
-    hal->Send(QStringLiteral("Status|2|1|B) Ann"));
-    ann->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
-    ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Ann|Host|Connect|127.0.0.2|B")));
-    QPointer<LobbyPeer> annsEnd = PeerOf(lobby, QStringLiteral("Ann"));
-    ASSERT_TRUE(annsEnd);
-    // Game lines fill Ann's link well past what a reader keeps: she is behind.
-    const QString game = QStringLiteral("GameOn|Ann|Client|Chat|") + QString(200, u'x');
-    for (qint64 sent = 0; sent < 2 * LobbyPeer::RelayCongestedAbove; sent += game.size())
-        hal->Send(game);
-    ASSERT_TRUE(RunUntil([&] { return !annsEnd || annsEnd->Unsent() > LobbyPeer::RelayCongestedAbove; }, kStreamWait));
+    const struct
+    {
+        const char* asker;
+        const char* from;
+        std::function<QString(int)> name;   // the k-th asked for
+    } cases[] = {
+        {"Ann", "127.0.0.2", [](int k) { return QStringLiteral("Nobody%1").arg(k); }},
+        {"Amy", "127.0.0.3", [](int k) { return LongName(k); }},
+    };
+    for (const auto& c : cases) {
+        const QString asker = QString::fromLatin1(c.asker);
+        SCOPED_TRACE(c.asker);
+        hal->Send(QStringLiteral("Status|2|1|B) ") + asker);
+        auto ann = LoggedIn(asker, QString::fromLatin1(c.from), true);
+        ann->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+        ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|%1|Host|Connect|%2|B").arg(asker, QString::fromLatin1(c.from))));
+        QPointer<LobbyPeer> annsEnd = PeerOf(lobby, asker);
+        ASSERT_TRUE(annsEnd);
+        // Game lines fill the asker's link well past what a reader keeps: it is behind.
+        const QString game = QStringLiteral("GameOn|%1|Client|Chat|").arg(asker) + QString(200, u'x');
+        for (qint64 sent = 0; sent < 2 * LobbyPeer::RelayCongestedAbove; sent += game.size())
+            hal->Send(game);
+        ASSERT_TRUE(RunUntil([&] { return !annsEnd || annsEnd->Unsent() > LobbyPeer::RelayCongestedAbove; }, kStreamWait));
 
-    const auto hoster = [](int k) { return QStringLiteral("Hoster|Nobody%1").arg(k); };
-    const auto answer = [&](int k) { return hoster(k) + u'|'; };
-    const int asked = LobbyPeer::MaxDeferred + 8;
-    for (int k = 0; k < 3; ++k)
+        const auto hoster = [&](int k) { return QStringLiteral("Hoster|") + c.name(k); };
+        // As much of the name as a listed name holds.
+        const auto answer = [&](int k) { return QStringLiteral("Hoster|") + c.name(k).left(25) + u'|'; };
+        const int asked = LobbyPeer::MaxDeferred + 8;
+        for (int k = 0; k < 3; ++k)
+            ann->Send(QStringLiteral("Playrs|Hal"));
+        for (int k = 0; k < asked; ++k)
+            ann->Send(hoster(k));
+        // Held back: the newest answers only, one of each.
+        qint64 kept = 0;
+        int oldestKept = asked;
+        for (int k = asked - 1; k >= 0 && asked - k <= LobbyPeer::MaxDeferred && kept + answer(k).size() <= LobbyPeer::MaxDeferredBytes; --k) {
+            kept += answer(k).size();
+            oldestKept = k;
+        }
+        EXPECT_TRUE(RunUntil([&] { return !annsEnd || annsEnd->Deferred() == kept; }, kStreamWait));
+        ASSERT_TRUE(annsEnd);
+        EXPECT_EQ(annsEnd->Deferred(), kept);
+        EXPECT_GT(annsEnd->Unsent(), lobby.ShedAbove);
+
+        // The asker reads again.
+        QTcpSocket* annsLink = ann->sock.Socket();
+        annsLink->setReadBufferSize(0);
+        annsLink->blockSignals(false);
+        Q_EMIT annsLink->readyRead();
+        EXPECT_TRUE(ann->WaitFor(answer(asked - 1), kStreamWait));
+        EXPECT_EQ(ann->lines.count(answer(asked - 1)), 1);
+        EXPECT_TRUE(ann->Has(answer(oldestKept)));
+        // The oldest went to keep the newest.
+        EXPECT_FALSE(ann->Has(answer(0)));
+        EXPECT_FALSE(ann->Has(QStringLiteral("Playrs|Hal|B) ") + asker));
+        // Caught up, it is answered at once.
         ann->Send(QStringLiteral("Playrs|Hal"));
-    for (int k = 0; k < asked; ++k)
-        ann->Send(hoster(k));
-    // Held back: the newest answers only, one of each.
-    qint64 kept = 0;
-    for (int k = asked - LobbyPeer::MaxDeferred; k < asked; ++k)
-        kept += answer(k).size();
-    EXPECT_TRUE(RunUntil([&] { return !annsEnd || annsEnd->Deferred() == kept; }, kStreamWait));
-    ASSERT_TRUE(annsEnd);
-    EXPECT_EQ(annsEnd->Deferred(), kept);
-    EXPECT_GT(annsEnd->Unsent(), lobby.ShedAbove);
-
-    // Ann reads again.
-    QTcpSocket* annsLink = ann->sock.Socket();
-    annsLink->setReadBufferSize(0);
-    annsLink->blockSignals(false);
-    Q_EMIT annsLink->readyRead();
-    EXPECT_TRUE(ann->WaitFor(answer(asked - 1), kStreamWait));
-    EXPECT_EQ(ann->lines.count(answer(asked - 1)), 1);
-    // The oldest went to keep the newest.
-    EXPECT_FALSE(ann->Has(answer(0)));
-    EXPECT_FALSE(ann->Has(QStringLiteral("Playrs|Hal|B) Ann")));
-    // Caught up, she is answered at once.
-    ann->Send(QStringLiteral("Playrs|Hal"));
-    EXPECT_TRUE(ann->WaitFor(QStringLiteral("Playrs|Hal|B) Ann")));
-    EXPECT_FALSE(ann->gone);
+        EXPECT_TRUE(ann->WaitFor(QStringLiteral("Playrs|Hal|B) ") + asker));
+        EXPECT_FALSE(ann->gone);
+    }
 }
 
 } // namespace
