@@ -14,6 +14,7 @@
 #include "protocol/cSocket.h"
 #include "protocol/pSocket.h"
 #include "shell/Platform.h"
+#include "shell/PlayerName.h"
 #include "shell/StaticText.h"
 #include "shell/TableHooks.h"
 #include "shell/znkGlobals.h"
@@ -333,7 +334,7 @@ QString cServer::Holder(const cSocket* sock) const
     // crowd of lobby names from one address is one holder. Neither a line end nor a blank
     // starts an address or a lobby name.
     if (const pSocket* bridge = BridgeOf(sock))
-        return bridge->PlayerIP.isEmpty() ? u'\n' + bridge->Uname : bridge->PlayerIP;
+        return bridge->PlayerIP.isEmpty() ? u'\n' + PlayerName::Key(bridge->Uname) : bridge->PlayerIP;
     return u' ' + QString::number(quintptr(sock));
 }
 
@@ -355,7 +356,7 @@ int cServer::BridgesWaiting(const QString& name) const
 {
     int n = 0;
     for (const pSocket* bridge : pSocks) {
-        if (bridge->Uname != name)
+        if (!PlayerName::Same(bridge->Uname, name))
             continue;
         bool joined = false;
         for (const cSocket* sock : cSocks)
