@@ -86,12 +86,11 @@ QString TextOf(const QTableWidgetItem* it)
 }
 
 // The sort column holds names: one name sorts and is found however it is written, its
-// spellings side by side.
-bool NameBefore(const QString& a, const QString& b)
+// spellings side by side. The name's key comes made, as a search asks with one name many times.
+bool NameBefore(const QString& aKey, const QString& a, const QString& b)
 {
-    const QString ka = PlayerName::Key(a);
-    const QString kb = PlayerName::Key(b);
-    return ka != kb ? ka < kb : a < b;
+    const QString bKey = PlayerName::Key(b);
+    return aKey != bKey ? aKey < bKey : a < b;
 }
 
 } // namespace
@@ -194,7 +193,7 @@ void ListBox::SetHeadingIndex(int column)
             rows << cells;
         }
         std::stable_sort(rows.begin(), rows.end(), [column](const auto& a, const auto& b) {
-            return NameBefore(TextOf(a[column]), TextOf(b[column]));
+            return NameBefore(PlayerName::Key(TextOf(a[column])), TextOf(a[column]), TextOf(b[column]));
         });
         for (int r = 0; r < int(rows.size()); ++r) {
             for (int c = 0; c < columnCount(); ++c)
@@ -207,7 +206,8 @@ void ListBox::SetHeadingIndex(int column)
 int ListBox::SortedRow(const QString& text) const
 {
     // After the rows that sort level with it, as a stable sort of the list would place it.
-    return FirstRowNot(*this, m_headingIndex, [&](const QTableWidgetItem& it) { return !NameBefore(text, it.text()); });
+    const QString key = PlayerName::Key(text);
+    return FirstRowNot(*this, m_headingIndex, [&](const QTableWidgetItem& it) { return !NameBefore(key, text, it.text()); });
 }
 
 int ListBox::FindRow(int column, const QString& text) const

@@ -141,7 +141,7 @@ TEST_F(RejoinedPlayer, ComingBackUnderOtherCapitalsPlaysOnUnderTheKeptSpelling)
         const qsizetype pile = Discards.size();
         const qsizetype from = joe->Lines();
         joe->Tell("play");
-        EXPECT_TRUE(joe->WaitPlayed(from).startsWith(QLatin1String("played|1|")));
+        EXPECT_EQ(joe->WaitPlayed(from).section(u'|', 0, 1), QStringLiteral("played|1"));
         // The host took the discard and passed the turn on; the player is still seated.
         ASSERT_TRUE(WaitUntil([&] { return Discards.size() > pile && TurnIdx != 1; }, kRoundWait));
         EXPECT_FALSE(GameErrors()) << ChatLines().join(u'\n').toStdString();
