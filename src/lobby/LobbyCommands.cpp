@@ -10,6 +10,7 @@
 #include "protocol/LineFields.h"
 #include "protocol/PlixSocket.h"
 #include "shell/MenuItem.h"
+#include "shell/PlayerName.h"
 #include "shell/znkGlobals.h"
 #include "widgets/ListBox.h"
 #include "widgets/RegExField.h"
@@ -146,7 +147,7 @@ void LobbyClient::PlixSock_CmdReceived(const QString& command, const QString& da
     case Kind::Playrs: {
         const LineFields f(d);
         const int row = hosts->ListIndex();
-        if (row < 0 || ListedName(row) != f.Text(1))
+        if (row < 0 || !PlayerName::Same(ListedName(row), f.Text(1)))
             return;
         for (int r = 0; r < 3; ++r)
             m_window.HostOptions()->SetCell(r, 0, f.Text(2 + r));
@@ -155,7 +156,7 @@ void LobbyClient::PlixSock_CmdReceived(const QString& command, const QString& da
     case Kind::Hoster: {
         const LineFields f(d);
         const int row = players->ListIndex();
-        if (row >= 0 && players->Cell(row, 1) == f.Text(1))
+        if (row >= 0 && PlayerName::Same(players->Cell(row, 1), f.Text(1)))
             hosts->SetListIndex(GetHostIdx(f.Text(2)));
         players->SetListIndex(-1);
         break;
@@ -214,7 +215,7 @@ void LobbyClient::LobbyHostMe(const QString& d)
             name.remove(0, 1);
         if (name.startsWith(u'*'))
             name.remove(0, 1);
-        if (isHost && name == m_window.HostName()->text().trimmed()) {
+        if (isHost && PlayerName::Same(name, m_window.HostName()->text().trimmed())) {
             own = true;
             const QString address = f.Text(2);
             const QString where = LeadingNumber(LobbyText::PortPart(address)) == 0

@@ -11,6 +11,7 @@
 #include "protocol/pSocket.h"
 #include "shell/AppVersion.h"
 #include "shell/MenuItem.h"
+#include "shell/PlayerName.h"
 #include "shell/znkGlobals.h"
 #include "widgets/ScrollField.h"
 
@@ -45,7 +46,7 @@ void LobbyClient::LobbyGameOn(const QString& d)
         return;
     }
     if (relay.side == QLatin1String("Client")) {
-        if (isHost || m_window.JoinedHost().isEmpty() || relay.name != m_window.JoinedHost())
+        if (isHost || m_window.JoinedHost().isEmpty() || !PlayerName::Same(relay.name, m_window.JoinedHost()))
             return;
         if (m_window.TableClient()->Port() == 0) {
             m_window.TableClientLine(d);
@@ -98,7 +99,7 @@ void LobbyClient::RelayConnect(const QString& player, const QString& address, co
 void LobbyClient::LobbyHostGone(const QString& listedName)
 {
     using namespace znkGlobals;
-    if (isHost || m_window.JoinedHost().isEmpty() || listedName != m_window.JoinedHost())
+    if (isHost || m_window.JoinedHost().isEmpty() || !PlayerName::Same(listedName, m_window.JoinedHost()))
         return;
     if (m_window.TableClient()->Port() == 0)
         m_window.TableClientLine(listedName + QStringLiteral("|Client|Disconnect"));
@@ -109,7 +110,7 @@ void LobbyClient::SendToProxySock(const QString& user, const QString& line)
     if (!znkGlobals::HostSocket)
         return;
     for (pSocket* bridge : znkGlobals::HostSocket->pSocks) {
-        if (bridge->Uname == user) {
+        if (PlayerName::Same(bridge->Uname, user)) {
             bridge->Send(line);
             return;
         }
@@ -122,7 +123,7 @@ void LobbyClient::DisconnectProxySock(const QString& user)
         return;
     QList<pSocket*>& bridges = znkGlobals::HostSocket->pSocks;
     for (int k = 0; k < bridges.size(); ++k) {
-        if (bridges[k]->Uname == user) {
+        if (PlayerName::Same(bridges[k]->Uname, user)) {
             pSocket* bridge = bridges.takeAt(k);
             bridge->Close();
             bridge->deleteLater();

@@ -14,6 +14,7 @@
 #include "melding/PileRule.h"
 #include "protocol/GameLine.h"
 #include "shell/MenuItem.h"
+#include "shell/PlayerName.h"
 #include "shell/Platform.h"
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
@@ -187,7 +188,7 @@ bool PlayerMoves::MeldOnto(int book, const QVector<int32_t>& cards)
     if (move.naturals + move.wild == 0 || book < 0 || book >= BookRules::Slots || !RoundOn || WhoTurn.isEmpty())
         return false;
     const QString name = m_table.PlayerName(0)->text();
-    if (WhoTurn != name) {
+    if (!PlayerName::Same(WhoTurn, name)) {
         Refuse(QStringLiteral("[ Please wait your Turn ]"));
         return false;
     }
@@ -368,7 +369,7 @@ bool PlayerMoves::Discard_MouseDown(int, int)
     if (!RoundOn || (!m_table.Draw()->isHidden() && !m_table.Draw()->isEnabled()) || WhoTurn.isEmpty() || PileAsked)
         return true;
     const QString name = m_table.PlayerName(0)->text();
-    if (name != WhoTurn) {
+    if (!PlayerName::Same(name, WhoTurn)) {
         Refuse(QStringLiteral("[ Please wait your Turn ]"));
         return true;
     }
@@ -439,7 +440,7 @@ bool PlayerMoves::TakePile(int book, const QVector<int32_t>& cards)
 {
     using namespace znkGlobals;
     // Only on the own turn while the pile is offered.
-    if (!RoundOn || WhoTurn.isEmpty() || WhoTurn != m_table.PlayerName(0)->text() || !DrawOffered() || PileAsked
+    if (!RoundOn || WhoTurn.isEmpty() || !PlayerName::Same(WhoTurn, m_table.PlayerName(0)->text()) || !DrawOffered() || PileAsked
         || PlayDiscard || Discards.isEmpty() || !SelectOnly(cards))
         return false;
     // Naturals of another rank, which a click cannot select beside the top's, never match it.
@@ -463,7 +464,7 @@ bool PlayerMoves::DiscardCard(int32_t card)
     using namespace znkGlobals;
     const QString name = m_table.PlayerName(0)->text();
     // Only on the own turn, after the draw, with no pick-up waiting.
-    if (!RoundOn || WhoTurn.isEmpty() || WhoTurn != name || !m_table.Draw()->isHidden() || PileAsked || PlayDiscard)
+    if (!RoundOn || WhoTurn.isEmpty() || !PlayerName::Same(WhoTurn, name) || !m_table.Draw()->isHidden() || PileAsked || PlayDiscard)
         return false;
     HandCanvas* hand = m_table.Hand();
     int at = -1;
@@ -569,7 +570,7 @@ bool PlayerMoves::Hand_MouseDown(int x, int)
         // Between a discard and the next turn nobody is named.
         if (!WhoTurn.isEmpty())
             m_table.HostMsg(0)->setText(QStringLiteral("[ ") + WhoTurn + QStringLiteral("'s Turn ]"));
-    } else if (!WhoTurn.isEmpty() && WhoTurn == m_table.PlayerName(0)->text()) {
+    } else if (!WhoTurn.isEmpty() && PlayerName::Same(WhoTurn, m_table.PlayerName(0)->text())) {
         m_table.HostMsg(0)->setText(drawOffered ? QStringLiteral("[ Your Turn - Draw 2 from Deck or Play top Discard ]")
                                                 : QStringLiteral("[ Your Turn ]"));
     }

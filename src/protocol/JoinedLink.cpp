@@ -350,7 +350,10 @@ void OnAddP(JoinedLink& link, const QString& data)
     using namespace znkGlobals;
     JoinedTable& game = link.Table();
     if (SameText(data, game.PlayerName(0)->text())) {
+        // A seat taken back under other capitals keeps the host's spelling, which the turn and
+        // every other table name it by.
         PlayerList[0] = data;
+        game.PlayerName(0)->setText(data);
         return;
     }
     AddPlayer(data);

@@ -15,6 +15,7 @@
 #include "protocol/cSocket.h"
 #include "protocol/pSocket.h"
 #include "shell/Platform.h"
+#include "shell/PlayerName.h"
 #include "shell/StaticText.h"
 #include "shell/TableHooks.h"
 #include "shell/znkGlobals.h"
@@ -296,7 +297,7 @@ QString cServer::Holder(const cSocket* sock) const
     // crowd of lobby names from one address (or one /64) is one holder. No address the lobby
     // reports holds a line end.
     if (const pSocket* bridge = BridgeOf(sock))
-        return bridge->PlayerIP.isEmpty() ? QStringLiteral("\nname ") + bridge->Uname : AddressKey::Of(bridge->PlayerIP);
+        return bridge->PlayerIP.isEmpty() ? QStringLiteral("\nname ") + PlayerName::Key(bridge->Uname) : AddressKey::Of(bridge->PlayerIP);
     return QStringLiteral("\nhere ") + QString::number(quintptr(sock));
 }
 
@@ -318,7 +319,7 @@ int cServer::BridgesWaiting(const QString& name) const
 {
     int n = 0;
     for (const pSocket* bridge : pSocks) {
-        if (bridge->Uname != name)
+        if (!PlayerName::Same(bridge->Uname, name))
             continue;
         bool joined = false;
         for (const cSocket* sock : cSocks)

@@ -340,7 +340,7 @@ void RoundFlow::SendScores(const QString& outName)
             RevealFoot(seat, PlayerList[size_t(seat)] + QStringLiteral("'s"));
     }
     if (RoundIdx == 4) {
-        const RoundScore::Leaders leaders = RoundScore::Best(Scores);
+        const RoundScore::Leaders leaders = RoundScore::Best(Scores.Shown());
         AnnounceWinners(leaders.keys, leaders.keys, leaders.best);
     }
 }
@@ -393,7 +393,7 @@ void RoundFlow::SendPartScores(const QString& outName)
         }
     }
     if (RoundIdx == 4) {
-        const RoundScore::Leaders leaders = RoundScore::Best(Scores);
+        const RoundScore::Leaders leaders = RoundScore::Best(Scores.Shown());
         QStringList players;
         for (const QString& team : leaders.keys) {
             for (const QString& name : GetTeamNames(team).split(u'\t', Qt::SkipEmptyParts))

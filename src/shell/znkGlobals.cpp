@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "shell/PlayerName.h"
 #include "shell/TableHooks.h"
 
 namespace znkGlobals {
@@ -44,7 +45,7 @@ QString RuleItemText(int option, int choice)
 
 bool SameText(const QString& a, const QString& b)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    return PlayerName::Same(a, b);
 }
 
 bool ContainsText(const QString& haystack, const QString& needle)

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "shell/NameScores.h"
 #include "shell/RandomGen.h"
 #include "shell/RuleCells.h"
 
@@ -62,7 +63,7 @@ struct TableState
     // Seats and scores.
     std::array<QString, 4> PlayerList;
     bool Partners = false;
-    QMap<QString, int32_t> Scores;
+    NameScores Scores;
     // Host.
     bool isHost = false;
     int32_t MaxPlayers = 0;
@@ -97,7 +98,7 @@ inline QVector<const QPixmap*> TheDeck{nullptr};
 // Seats and scores.
 inline std::array<QString, 4>& PlayerList = CurrentTable.PlayerList;
 inline bool& Partners = CurrentTable.Partners;
-inline QMap<QString, int32_t>& Scores = CurrentTable.Scores;
+inline NameScores& Scores = CurrentTable.Scores;
 
 // Host.
 inline bool& isHost = CurrentTable.isHost;
@@ -128,7 +129,7 @@ inline RuleCells& Options = CurrentTable.Options;
 // What the shell's helpers tell the table; set by the Game window.
 inline TableHooks* Table = nullptr;
 
-// The one text comparison for names, heads, keywords and passwords: case-insensitive.
+// The one text comparison for names, heads, keywords and passwords: a name's (PlayerName::Same).
 bool SameText(const QString& a, const QString& b);
 bool ContainsText(const QString& haystack, const QString& needle);
 // The number a field begins with (optional sign, then digits), 0 when none; 32-bit.

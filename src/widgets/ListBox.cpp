@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStyledItemDelegate>
+#include <algorithm>
+
+#include "shell/PlayerName.h"
 
 namespace {
 
@@ -75,6 +78,19 @@ template <class Before> int FirstRowNot(const QTableWidget& table, int column, B
             high = mid;
     }
     return low;
+}
+
+QString TextOf(const QTableWidgetItem* it)
+{
+    return it ? it->text() : QString();
+}
+
+// The sort column holds names: one name sorts and is found however it is written, its
+// spellings side by side. The name's key comes made, as a search asks with one name many times.
+bool NameBefore(const QString& aKey, const QString& a, const QString& b)
+{
+    const QString bKey = PlayerName::Key(b);
+    return aKey != bKey ? aKey < bKey : a < b;
 }
 
 } // namespace
@@ -168,36 +184,43 @@ void ListBox::SetHeadingIndex(int column)
     // The list keeps its order itself, a row at a time: the view's own sorting sorts every row
     // again for each one added, which freezes a crowded lobby.
     setSortingEnabled(false);
-    if (column >= 0)
-        sortItems(column, Qt::AscendingOrder);
+    if (column >= 0 && rowCount() > 1) {
+        QList<QList<QTableWidgetItem*>> rows;
+        for (int r = 0; r < rowCount(); ++r) {
+            QList<QTableWidgetItem*> cells;
+            for (int c = 0; c < columnCount(); ++c)
+                cells << takeItem(r, c);
+            rows << cells;
+        }
+        std::stable_sort(rows.begin(), rows.end(), [column](const auto& a, const auto& b) {
+            return NameBefore(PlayerName::Key(TextOf(a[column])), TextOf(a[column]), TextOf(b[column]));
+        });
+        for (int r = 0; r < int(rows.size()); ++r) {
+            for (int c = 0; c < columnCount(); ++c)
+                setItem(r, c, rows[r][c]);
+        }
+    }
     horizontalHeader()->setSortIndicatorShown(false);
 }
 
 int ListBox::SortedRow(const QString& text) const
 {
     // After the rows that sort level with it, as a stable sort of the list would place it.
-    const QTableWidgetItem probe(text);
-    return FirstRowNot(*this, m_headingIndex, [&](const QTableWidgetItem& it) { return !(probe < it); });
+    const QString key = PlayerName::Key(text);
+    return FirstRowNot(*this, m_headingIndex, [&](const QTableWidgetItem& it) { return !NameBefore(key, text, it.text()); });
 }
 
 int ListBox::FindRow(int column, const QString& text) const
 {
     if (column != m_headingIndex || column < 0) {
         for (int row = 0; row < rowCount(); ++row)
-            if (Cell(row, column) == text)
+            if (PlayerName::Same(Cell(row, column), text))
                 return row;
         return -1;
     }
-    const QTableWidgetItem probe(text);
-    const int low = FirstRowNot(*this, column, [&](const QTableWidgetItem& it) { return it < probe; });
-    for (int row = low; row < rowCount(); ++row) {
-        const QTableWidgetItem* it = item(row, column);
-        if (!it || probe < *it)
-            break;
-        if (it->text() == text)
-            return row;
-    }
-    return -1;
+    const QString key = PlayerName::Key(text);
+    const int low = FirstRowNot(*this, column, [&](const QTableWidgetItem& it) { return PlayerName::Key(it.text()) < key; });
+    return low < rowCount() && PlayerName::Same(Cell(low, column), text) ? low : -1;
 }
 
 void ListBox::SetDefaultRowHeight(int height)

@@ -25,8 +25,9 @@ public:
     QString ColumnWidths() const { return m_widths; }
     QString Heading(int column) const;
     void SetHeading(int column, const QString& text);
-    // The sort column, -1 for none. Setting it sorts the rows; AddRow then puts each new row in
-    // its place. A sort cell written later does not move its row.
+    // The sort column, -1 for none; it holds names, sorted and found whatever their capitals.
+    // Setting it sorts the rows; AddRow then puts each new row in its place. A sort cell written
+    // later does not move its row.
     int HeadingIndex() const { return m_headingIndex; }
     void SetHeadingIndex(int column);
     void SetDefaultRowHeight(int height);   // -1: from the font
@@ -36,8 +37,8 @@ public:
     void AddRow(const QStringList& cells);
     void DeleteAllRows() { setRowCount(0); }
     QString Cell(int row, int column) const;
-    // The first row whose cell in the column holds the text, -1 for none; a search of the sorted
-    // list by its sort column.
+    // The first row whose cell in the column holds the name (PlayerName::Same), -1 for none; a
+    // search of the sorted list by its sort column.
     int FindRow(int column, const QString& text) const;
     void SetCell(int row, int column, const QString& text);
     // A number kept with a cell besides its text, for an owner that draws the cell by it: a new

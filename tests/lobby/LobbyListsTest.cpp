@@ -9,6 +9,7 @@
 #include "LobbyHarness.h"
 #include "assets/Assets.h"
 #include "lobby/LobbyText.h"
+#include "shell/PlayerName.h"
 
 using namespace lobbyharness;
 using namespace znkGlobals;
@@ -33,6 +34,12 @@ protected:
     }
 };
 
+// Names are listed by their key, whatever their capitals.
+bool NameOrder(const QString& a, const QString& b)
+{
+    return PlayerName::Key(a) != PlayerName::Key(b) ? PlayerName::Key(a) < PlayerName::Key(b) : a < b;
+}
+
 TEST_F(ListsTest, PlayersAreListedOnceAndSorted)
 {
     const struct
@@ -40,7 +47,7 @@ TEST_F(ListsTest, PlayersAreListedOnceAndSorted)
         const char* data;
         bool added;
     } cases[] = {
-        {"Zed", true}, {"amy", true}, {"Bob", true}, {"Bob", false}, {"", false},
+        {"Zed", true}, {"amy", true}, {"Bob", true}, {"Bob", false}, {"BOB", false}, {"", false},
         {"ABCDEFGHIJKLMNOPQRSTUVW", true},    // 23 characters
         {"ABCDEFGHIJKLMNOPQRSTUVWX", false},  // 24
     };
@@ -54,8 +61,9 @@ TEST_F(ListsTest, PlayersAreListedOnceAndSorted)
     for (int row = 0; row < login->OnlinePlayers()->ListCount(); ++row)
         names << login->OnlinePlayers()->Cell(row, 1);
     QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
+    std::sort(sorted.begin(), sorted.end(), NameOrder);
     EXPECT_EQ(names, sorted);
+    EXPECT_EQ(names, (QStringList{"ABCDEFGHIJKLMNOPQRSTUVW", "amy", "Bob", "Zed"}));
 
     Line(QStringLiteral("NoLine"), QStringLiteral("Bob"));
     EXPECT_EQ(login->GetOnlineIdx(QStringLiteral("Bob")), -1);
@@ -91,7 +99,7 @@ TEST_F(ListsTest, ABurstOfPlayersAndHostsStaysInOrder)
             expected << names[i];
     for (int i = 0; i < 60; ++i)
         expected << QStringLiteral("late%1").arg(i);
-    std::sort(expected.begin(), expected.end());
+    std::sort(expected.begin(), expected.end(), NameOrder);
     QStringList listed;
     for (int row = 0; row < players->ListCount(); ++row)
         listed << players->Cell(row, 1);

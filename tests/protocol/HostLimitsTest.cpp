@@ -681,6 +681,7 @@ struct ReturningName
     const char* what;
     const char* name;         // as typed, UTF-8
     const char* otherHears;   // a copy from another address with the name as the hello carries it
+    const char* back = nullptr;   // typed on coming back, when not the same
 };
 
 void PrintTo(const ReturningName& row, std::ostream* os)
@@ -726,14 +727,16 @@ TEST_P(KeptSeatNames, GoBackToTheSeatsOwnAddressWithTheHandAndBooksUnderTheKeptN
         ExpectStillKept(name);
     }
 
+    // Whatever its capitals, the name comes back to the seat under the spelling it was kept under.
+    const QString typed = GetParam().back ? QString::fromUtf8(GetParam().back) : name;
     Peer back;
     ASSERT_TRUE(back.Open(port));
-    ASSERT_TRUE(back.JoinCurrent(name)) << back.errs.join(u' ').toStdString();
+    ASSERT_TRUE(back.JoinCurrent(typed)) << back.errs.join(u' ').toStdString();
     ASSERT_TRUE(back.WaitFor(GameLine::Book(name, 2, {9, 10, 11})));
     EXPECT_TRUE(back.lines.contains(GameLine::AddP(name)));
     EXPECT_TRUE(back.lines.contains(GameLine::Deal({5, 6})));
     EXPECT_TRUE(back.errs.isEmpty());
-    const cSocket* sock = server->Get(name);
+    const cSocket* sock = server->Get(typed);
     ASSERT_NE(sock, nullptr);
     EXPECT_EQ(sock->UserName, name);
     EXPECT_EQ(PlayerList[1], name);
@@ -747,7 +750,9 @@ TEST_P(KeptSeatNames, GoBackToTheSeatsOwnAddressWithTheHandAndBooksUnderTheKeptN
 INSTANTIATE_TEST_SUITE_P(
     Table, KeptSeatNames,
     ::testing::Values(ReturningName{"plain ASCII", "Zed", "*Player already exists on this Host"},
-                      ReturningName{"a letter outside ASCII", "Zo\xC3\xAB", "*Game Full"}));
+                      ReturningName{"a letter outside ASCII", "Zo\xC3\xAB", "*Game Full"},
+                      ReturningName{"other capitals", "Joe1", "*Player already exists on this Host", "JOE1"},
+                      ReturningName{"other capitals outside ASCII", "Zo\xC3\xAB", "*Game Full", "ZO\xC3\x8B"}));
 
 TEST_F(KeptSeats, AFreedSeatHoldsNothing)
 {

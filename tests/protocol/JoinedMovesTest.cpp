@@ -9,6 +9,7 @@
 #include "widgets/HandCanvas.h"
 
 #include <QScrollBar>
+#include <functional>
 
 using namespace scripted;
 using namespace znkGlobals;
@@ -156,6 +157,55 @@ TEST_F(JoinedMoves, ATooSmallFirstMeldComesBackWithItsTakeBacks)
     EXPECT_TRUE(game->Books(3)->Cards.isEmpty());
     ClickPile();
     EXPECT_EQ(Sent(), QStringList{"|DisC|33"});
+}
+
+// A kept seat taken back under other capitals: the host seats the player, and gives it the
+// turn, under the spelling the seat was kept under ("Joe1" for a player who typed "JOE1"). The
+// table takes that spelling for its own seat, and each move of its turn goes out under it.
+class JoinedUnderOtherCapitals : public JoinTest
+{
+protected:
+    void SetUp() override
+    {
+        JoinTest::SetUp();
+        ASSERT_TRUE(Joined(QStringLiteral("JOE1")));
+        ASSERT_TRUE(Apply({"|Pref|0|0|0|1|1|1|50", "|RBWP|0|0|0|0", "|AddP|Joe1", "|AddP|Bo"}));
+        Sent();
+    }
+};
+
+TEST_F(JoinedUnderOtherCapitals, TheOwnSeatTakesTheHostsSpellingAndItsMovesGoOut)
+{
+    EXPECT_EQ(game->PlayerName(0)->text(), QStringLiteral("Joe1"));
+    EXPECT_EQ(PlayerList[0], QStringLiteral("Joe1"));
+    const struct
+    {
+        const char* what;
+        bool draw;                            // two cards from the stock first
+        std::function<bool(Game&)> move;
+        QStringList sent;
+    } cases[] = {
+        {"a discard", true, [](Game& g) { return g.DiscardCard(9); }, {"|DisC|9"}},
+        {"a meld", true, [](Game& g) { return g.MeldOnto(10, {41, 42, 43}); }, {"|Book|Joe1|10|41|42|43"}},
+        {"the pile onto a book", false, [](Game& g) { return g.TakePile(7, {29, 30}); },
+         {"|Deal|Discards|Joe1|7|29|30|32"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Three tens, three kings, a five, a nine; a ten on a pile of three. The side has melded.
+        ASSERT_TRUE(Apply({"|Turn|Bo", "|Game|29|30|31|41|42|43|9|25", "|DisC|32|3"}));
+        game->CanPlay = true;
+        ASSERT_TRUE(Apply({"|Turn|Joe1"}));
+        EXPECT_EQ(game->HostMsg(0)->text(), "[ Your Turn - Draw 2 from Deck or Play top Discard ]");
+        if (c.draw) {
+            game->DrawTwo();
+            EXPECT_EQ(Sent(), QStringList{"|Draw|"});
+            ASSERT_TRUE(Apply({"|Deal|5|6"}));
+        }
+        EXPECT_TRUE(c.move(*game)) << game->HostMsg(0)->text().toStdString();
+        EXPECT_EQ(Sent(), c.sent);
+        EXPECT_NE(game->HostMsg(0)->text(), "[ Please wait your Turn ]");
+    }
 }
 
 } // namespace

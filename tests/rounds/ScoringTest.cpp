@@ -204,6 +204,24 @@ TEST_F(Scoring, ASeatKeptForAPlayerWhoLeftIsFreedNotScored)
     EXPECT_FALSE(bob->lines.join("\n").contains("|Host|Cy|"));
 }
 
+// A player back under other capitals, on a seat freed between rounds, has its total back: one
+// total per name, named as its seat now names it.
+TEST_F(Scoring, ATotalGoesOnUnderANamesOtherCapitals)
+{
+    Host("Ann");
+    auto bob = Player("BOB");
+    ASSERT_TRUE(bob);
+    Empty(2);
+    Empty(3);
+    Scores = {{"Ann", 4200}, {"Bob", 4300}};
+    RoundIdx = 4;
+    game->SendScores("");
+    ASSERT_TRUE(bob->WaitFor("|Chat|*BOB wins the game with 4300 points!"));
+    EXPECT_TRUE(bob->lines.contains("|Scor|BOB|Score[4300]"));
+    EXPECT_EQ(Scores.size(), 2);
+    EXPECT_EQ(Scores.value("bob"), 4300);
+}
+
 TEST_F(Scoring, AfterTheFourthRoundTheBestTotalsWin)
 {
     Host("Ann");

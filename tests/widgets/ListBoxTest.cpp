@@ -62,4 +62,29 @@ TEST_F(ListBoxTest, AnotherEntryOrNoneSelectedIsAChange)
     }
 }
 
+// The sort column holds names: each is found, and sorted, whatever its capitals.
+TEST_F(ListBoxTest, NamesAreSortedAndFoundWhateverTheirCapitals)
+{
+    for (const char* name : {"BEA", "ann", "zed", "Cy"})
+        list.AddRow({QLatin1String(name)});
+    QStringList order;
+    for (int row = 0; row < list.ListCount(); ++row)
+        order << list.Cell(row, 0);
+    EXPECT_EQ(order, (QStringList{"ann", "BEA", "Cy", "Dot", "Hal", "Kim", "zed"}));
+    for (const char* asked : {"HAL", "hal", "Hal", "hAL"})
+        EXPECT_EQ(list.FindRow(0, QLatin1String(asked)), 4) << asked;
+    EXPECT_EQ(list.FindRow(0, QStringLiteral("ZED")), 6);
+    EXPECT_EQ(list.FindRow(0, QStringLiteral("Ha")), -1);
+
+    // Rows listed before the sort column is chosen are put in the same order.
+    ListBox late{1};
+    for (const char* name : {"Kim", "bo", "ANN"})
+        late.AddRow({QLatin1String(name)});
+    late.SetHeadingIndex(0);
+    EXPECT_EQ(late.Cell(0, 0), QStringLiteral("ANN"));
+    EXPECT_EQ(late.Cell(1, 0), QStringLiteral("bo"));
+    EXPECT_EQ(late.Cell(2, 0), QStringLiteral("Kim"));
+    EXPECT_EQ(late.FindRow(0, QStringLiteral("KIM")), 2);
+}
+
 } // namespace
