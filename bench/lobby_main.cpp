@@ -86,11 +86,14 @@ private:
             lines << QStringLiteral("LineMe|") + n;
         lines << QStringLiteral("pCount|") + QString::number(m_players);
         m_cpuAtStart = CpuMs(m_programClock);
-        peer->Send(lines.join(u'\r'));
+        // The peer hands its write to the system at once, so the last bytes may leave within Send.
         connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
             if (m_socket->bytesToWrite() == 0 && m_sentAt < 0)
                 Watch();
         });
+        peer->Send(lines.join(u'\r'));
+        if (m_socket->bytesToWrite() == 0 && m_sentAt < 0)
+            Watch();
     }
 
     // The program is idle again once its main thread has used under a tenth of a window's time
