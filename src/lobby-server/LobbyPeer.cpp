@@ -294,8 +294,9 @@ bool LobbyPeer::Err(const QString&)
 bool LobbyPeer::Cmd(const QString& cmd, const QString& data)
 {
     Q_EMIT Line(this, cmd, data);
-    // On hold or resting, the rest of the pass waits where it is.
-    return !m_onHold && !Resting();
+    // On hold or resting, the rest of the pass waits where it is; dropped by its line, it reads
+    // no more from a socket already closed.
+    return !m_closing && !m_onHold && !Resting();
 }
 
 void LobbyPeer::Stray()
