@@ -173,16 +173,6 @@ QString Field(FuzzInput& in)
     }
 }
 
-// Lines repeated at most in one input: past every allowance (a relayed game's half a megabyte, a
-// player's quarter megabyte of chat) in lines of a few hundred bytes, yet an input stays short.
-constexpr int kRepeatMax = 12000;
-
-void Pump()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // The room for connections still identifying keeps its bounds.
 void CheckRoom(const cServer& server, const std::vector<QString>& addresses)
 {
@@ -303,13 +293,7 @@ void Run(FuzzInput& in, StandInTable& table)
             break;
         }
         default:   // reading switched, or the last line again, up to a few thousand times
-            if (step & 0x80) {
-                const int times = std::min(16 * in.Byte(), repeats);
-                repeats -= times;
-                c.Repeat(times);
-            }
-            else
-                c.Reading(!c.Reads());
+            c.SwitchOrRepeat(step & 0x80, in, repeats);
             break;
         }
         Pump();

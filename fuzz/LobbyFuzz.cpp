@@ -63,16 +63,6 @@ QString Field(FuzzInput& in)
 // descriptors a process has.
 constexpr size_t kCrowdMax = 24;
 
-// Lines repeated at most in one input: past every allowance (a relayed game's half a megabyte, a
-// player's quarter megabyte of chat) in lines of a few hundred bytes, yet an input stays short.
-constexpr int kRepeatMax = 12000;
-
-void Pump()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 QList<LobbyPeer*> Peers(LobbyServer& lobby)
 {
     return lobby.findChildren<LobbyPeer*>(Qt::FindDirectChildrenOnly);
@@ -163,13 +153,7 @@ void Run(FuzzInput& in)
             }
             break;
         default:   // reading switched, or the last line again, up to a few thousand times
-            if (step & 0x80) {
-                const int times = std::min(16 * in.Byte(), repeats);
-                repeats -= times;
-                c.Repeat(times);
-            }
-            else
-                c.Reading(!c.Reads());
+            c.SwitchOrRepeat(step & 0x80, in, repeats);
             break;
         }
         Pump();

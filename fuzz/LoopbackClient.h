@@ -2,15 +2,29 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QObject>
 #include <QStringList>
 #include <QTcpSocket>
+#include <algorithm>
 #include <memory>
 
 #include <sys/socket.h>
 
+#include "FuzzInput.h"
 #include "protocol/LineCodec.h"
+
+// Lines repeated at most in one input: past every allowance (a relayed game's half a megabyte, a
+// player's quarter megabyte of chat) in lines of a few hundred bytes, yet an input stays short.
+constexpr int kRepeatMax = 12000;
+
+// What the links and the server have to do now, the deletions they asked for included.
+inline void Pump()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // A peer of a server under fuzzing: a connection from a loopback address of its own (a player on
 // another machine, for the server) and the scrambling of its lines as a program's link makes them.
@@ -94,6 +108,18 @@ public:
             lines += line + '\r';
         }
         Write(lines);
+    }
+    // A step's last kind in every target: reading switched, or with `repeat` the last line again,
+    // 16 times the input's next byte, out of the `left` the input may still repeat.
+    void SwitchOrRepeat(bool repeat, FuzzInput& in, int& left)
+    {
+        if (!repeat) {
+            Reading(!m_reads);
+            return;
+        }
+        const int times = std::min(16 * in.Byte(), left);
+        left -= times;
+        Repeat(times);
     }
     void Write(const QByteArray& bytes)
     {

@@ -37,13 +37,6 @@ int Number(const QString& field)
     return int(negative ? -value : value);
 }
 
-// A relay line's kind, read whatever its case as the programs read it. Not a name: compared as it
-// is, without making a key of either for every game line.
-bool Kind(const QString& kind, QLatin1StringView word)
-{
-    return kind.compare(word, Qt::CaseInsensitive) == 0;
-}
-
 // A login name: 1 to 23 characters, no blanks at either end, none of the listed-name marks
 // in front.
 bool GoodName(const QString& name)
@@ -502,8 +495,8 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f, qint64 size)
     const QString& side = f[1];
     // The kinds are read as the programs read them, whatever their case.
     const QString& kind = f[2];
-    const bool connect = toHost && Kind(kind, QLatin1StringView("Connect"));
-    const bool leave = toHost && Kind(kind, QLatin1StringView("Disconnect"));
+    const bool connect = toHost && PlayerName::Same(kind, QStringLiteral("Connect"));
+    const bool leave = toHost && PlayerName::Same(kind, QStringLiteral("Disconnect"));
     // A player's request makes the host open or close a bridge and answer it over its own link:
     // it costs the asker a lobby line, whatever becomes of it, and the host's answer is free. A
     // line the lobby answers itself costs a lobby line too.
@@ -552,11 +545,11 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f, qint64 size)
     // seat back by that address.
     if (connect)
         fields = QStringList{side, QStringLiteral("Connect"), peer->Address(), letter};
-    else if (!toHost && Kind(kind, QLatin1StringView("Connected")))
+    else if (!toHost && PlayerName::Same(kind, QStringLiteral("Connected")))
         fields = QStringList{side, QStringLiteral("Connected"), letter};
     const QString line = QStringLiteral("GameOn|") + from + u'|' + fields.join(u'|');
     to->Send(line);
-    const bool answer = !toHost && Kind(kind, QLatin1StringView("Disconnect"));
+    const bool answer = !toHost && PlayerName::Same(kind, QStringLiteral("Disconnect"));
     if (leave)
         relay->leaving = true;
     if (answer && --relay->open <= 0)
