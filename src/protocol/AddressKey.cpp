@@ -2,6 +2,18 @@
 
 #include <QHostAddress>
 
+namespace {
+
+// The address with all but its first `bits` cleared, marked with the length.
+QString Prefix(Q_IPV6ADDR bytes, int bits)
+{
+    for (int i = bits / 8; i < 16; ++i)
+        bytes[i] = 0;
+    return QHostAddress(bytes).toString() + QLatin1Char('/') + QString::number(bits);
+}
+
+} // namespace
+
 QString AddressKey::Of(const QHostAddress& address)
 {
     bool mapped = false;
@@ -10,14 +22,27 @@ QString AddressKey::Of(const QHostAddress& address)
         return QHostAddress(v4).toString();
     if (address.protocol() != QAbstractSocket::IPv6Protocol)
         return address.toString();
-    Q_IPV6ADDR bytes = address.toIPv6Address();
-    for (int i = 8; i < 16; ++i)
-        bytes[i] = 0;
-    return QHostAddress(bytes).toString() + QStringLiteral("/64");
+    return Prefix(address.toIPv6Address(), 64);
 }
 
 QString AddressKey::Of(const QString& address)
 {
     const QHostAddress parsed(address);
     return parsed.isNull() ? address : Of(parsed);
+}
+
+QStringList AddressKey::Blocks(const QHostAddress& address)
+{
+    bool mapped = false;
+    address.toIPv4Address(&mapped);
+    if (mapped || address.protocol() != QAbstractSocket::IPv6Protocol)
+        return {Of(address)};
+    const Q_IPV6ADDR bytes = address.toIPv6Address();
+    return {Prefix(bytes, 64), Prefix(bytes, 56), Prefix(bytes, 48)};
+}
+
+QStringList AddressKey::Blocks(const QString& address)
+{
+    const QHostAddress parsed(address);
+    return parsed.isNull() ? QStringList{address} : Blocks(parsed);
 }

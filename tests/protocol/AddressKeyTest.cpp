@@ -1,4 +1,5 @@
 #include <QHostAddress>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "protocol/AddressKey.h"
@@ -43,5 +44,49 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"link-local with its scope, without it", "fe80::1:2%lo", "fe80::/64"},
                       KeyCase{"the IPv6 loopback", "::1", "::/64"},
                       KeyCase{"text that is no address, itself", "no address", "no address"}));
+
+} // namespace
+
+namespace {
+
+struct BlocksCase
+{
+    const char* what;
+    const char* address;
+    std::vector<const char*> blocks;
+};
+
+void PrintTo(const BlocksCase& row, std::ostream* os)
+{
+    *os << row.what;
+}
+
+class AddressKeyBlocks : public ::testing::TestWithParam<BlocksCase>
+{
+};
+
+TEST_P(AddressKeyBlocks, NarrowestFirstTextAndAddressAlike)
+{
+    const BlocksCase& c = GetParam();
+    QStringList expected;
+    for (const char* b : c.blocks)
+        expected << QString::fromLatin1(b);
+    EXPECT_EQ(AddressKey::Blocks(QString::fromLatin1(c.address)), expected);
+    const QHostAddress parsed(QString::fromLatin1(c.address));
+    if (!parsed.isNull()) {
+        EXPECT_EQ(AddressKey::Blocks(parsed), expected);
+        EXPECT_EQ(AddressKey::Blocks(parsed).front(), AddressKey::Of(parsed));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AddressKeyBlocks,
+    ::testing::Values(BlocksCase{"IPv4 is one block", "192.0.2.7", {"192.0.2.7"}},
+                      BlocksCase{"mapped IPv4 likewise", "::ffff:192.0.2.7", {"192.0.2.7"}},
+                      BlocksCase{"IPv6 by /64, /56 and /48", "2001:db8:1:2a3::5",
+                                 {"2001:db8:1:2a3::/64", "2001:db8:1:200::/56", "2001:db8:1::/48"}},
+                      BlocksCase{"another /64 of that /48 shares the /48 only", "2001:db8:1:ff00::1",
+                                 {"2001:db8:1:ff00::/64", "2001:db8:1:ff00::/56", "2001:db8:1::/48"}},
+                      BlocksCase{"text that is no address, itself", "no address", {"no address"}}));
 
 } // namespace
