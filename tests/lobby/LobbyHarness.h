@@ -36,6 +36,7 @@ using testsupport::kStreamWait;
 using testsupport::kWait;
 using testsupport::RunUntil;
 using testsupport::WaitUntil;
+using testsupport::Away;
 
 // The lobby's end of a logged-in client's connection.
 inline LobbyPeer* PeerOf(LobbyServer& lobby, const QString& name)

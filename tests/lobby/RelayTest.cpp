@@ -391,13 +391,6 @@ TEST_F(RelayTest, RelayedNamesFromOneSlash64AreOneHolderOfTheHostsPlaces)
     EXPECT_FALSE(ended("Quo") || ended("Rex") || ended("Sal"));
 }
 
-// The time a player `ms` away takes to answer, the event loop running meanwhile.
-void Away(int ms)
-{
-    const QDeadlineTimer arrives(ms);
-    WaitUntil([&] { return arrives.hasExpired(); }, ms + kWait);
-}
-
 // Addresses in /24s of their own churning connections at the host's door as fast as they can,
 // the room holding them all and a room they overfill: a player 100 or 250 ms away, each of its
 // answers that late, still joins through the relay every time.

@@ -314,13 +314,6 @@ TEST_F(HostLimits, APlayerJoinsWhileDistinctAddressesFillEveryPlaceAndComeBackAt
 
 // ---- Players as far away as real ones
 
-// The time a player `ms` away takes to answer: the event loop runs meanwhile, the host's too.
-void Away(int ms)
-{
-    const QDeadlineTimer arrives(ms);
-    WaitUntil([&] { return arrives.hasExpired(); }, ms + kWait);
-}
-
 // A player `ms` away joins from `source` as a program does: its hello leaves `ms` after its
 // connection was made, its identification `ms` after the host's "*Connected" came. The peer, its
 // seat taken or its connection closed; null when no connection was made.
