@@ -30,5 +30,7 @@ int DeafAskers(int port, int first, int addresses, int perAddress, double second
 int Thrower(int port, const QString& from, const QString& name, const QString& host, double seconds, bool ended, int length);
 int Holders(int port, const QString& to, const QStringList& sources);
 int DeafPairs(int port, int first, int addresses, int pairs, double seconds, const QString& prefix);
+int Sites(int port, const QString& to, const QString& prefix, const QStringList& sources);
+int Logins(int port, const QString& to, const QString& from, int count, int everyMs, const QString& prefix);
 
 } // namespace netbench
