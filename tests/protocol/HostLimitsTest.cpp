@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include "support/ConnectCrowd.h"
+#include "support/LoopbackAddresses.h"
 #include "HostHarness.h"
+#include "protocol/AddressKey.h"
 #include "protocol/LineCodec.h"
 #include "loginwindow/Login.h"
 #include "protocol/pSocket.h"
@@ -380,6 +382,50 @@ TEST_F(HostLimits, APlayerFarAwayJoinsWhileACrowdOfAddressesChurnsConnections)
         crowd.reset();
         ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 0; }, kStreamWait));
     }
+    EXPECT_FALSE(ann->closed);
+}
+
+// 300 /64s of one /48 (addresses added to the loopback interface, as root) churning connections
+// as fast as they can: the site is one holder of a few places and is refused at the door while
+// it churns, and a player 100 or 250 ms away joins every time.
+TEST_F(HostLimits, APlayerFarAwayJoinsWhileOneSitesAddressesChurnConnections)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "adding addresses to the loopback interface needs root";
+    // A /48 of this run's own; its /64s spread over many of its /56s.
+    const qint64 pid = QCoreApplication::applicationPid();
+    const QString slash48 = QStringLiteral("fd72:%1:%2:").arg(pid >> 16, 0, 16).arg(pid & 0xffff, 0, 16);
+    QStringList sources;
+    std::vector<QString> crowdSources;
+    for (int k = 1; k <= 300; ++k) {
+        sources << slash48 + QStringLiteral("%1::1").arg(k * 211, 0, 16);
+        crowdSources.push_back(sources.back());
+    }
+    const testsupport::LoopbackAddresses added(sources);
+    ASSERT_TRUE(added.ok) << qPrintable(added.why);
+    auto ann = Joined(QStringLiteral("Ann"));
+    ASSERT_TRUE(ann);
+    auto crowd = std::make_unique<ConnectCrowd>(crowdSources, port, ConnectCrowd::Mode::Churn);
+    ASSERT_TRUE(WaitUntil([&] { return crowd->endedByHost > 600; }, kStreamWait)) << crowd->made << " made";
+    int source = 0;
+    for (const int ms : {100, 250}) {
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(ms);
+            SCOPED_TRACE(k);
+            const QString name = QStringLiteral("Player%1").arg(++source);
+            const auto player = FarJoin(server, QStringLiteral("127.0.2.%1").arg(source), port, name, ms);
+            ASSERT_TRUE(player);
+            ASSERT_TRUE(server->Get(name)) << qPrintable(name) << " closed unseated, the crowd at " << crowd->made << " connections";
+            EXPECT_LE(server->Room().HeldBy(AddressKey::Blocks(sources.front()).back()), cServer::MaxWaitingPerBlock[2]);
+            const QString said = QStringLiteral("round %1").arg(source);
+            ann->Send(GameLine::Chat(said));
+            EXPECT_TRUE(player->WaitFor(GameLine::Chat(GameLine::Words(QStringLiteral("Ann"), said))));
+            player->sock.Disconnect();
+            ASSERT_TRUE(WaitUntil([&] { return server->Get(name) == nullptr; }));
+        }
+    }
+    crowd.reset();
+    ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 0; }, kStreamWait));
     EXPECT_FALSE(ann->closed);
 }
 

@@ -14,7 +14,8 @@
 #include <vector>
 
 // A crowd at a host's door, from a thread of its own with plain sockets, as fast as a crowd's own
-// program makes connections: from each of its IPv4 loopback addresses either one connection
+// program makes connections: from each of its loopback addresses (IPv4, or IPv6 ones added to
+// the loopback interface, to the host at ::1) either one connection
 // churned (another opened the moment the host closes it, a connect left unanswered for 0.2 s made
 // again), or, in bursts, one connection each at once whenever Burst() is called, left open saying
 // nothing until the host closes it. Its connects never wait on the host's event loop.
@@ -26,8 +27,16 @@ public:
     ConnectCrowd(std::vector<QString> sources, int port, Mode mode) : m_port(port), m_mode(mode)
     {
         for (const QString& s : sources) {
-            in_addr a{};
-            ::inet_pton(AF_INET, s.toLatin1().constData(), &a);
+            sockaddr_storage a{};
+            if (s.contains(u':')) {
+                auto* v6 = reinterpret_cast<sockaddr_in6*>(&a);
+                v6->sin6_family = AF_INET6;
+                ::inet_pton(AF_INET6, s.toLatin1().constData(), &v6->sin6_addr);
+            } else {
+                auto* v4 = reinterpret_cast<sockaddr_in*>(&a);
+                v4->sin_family = AF_INET;
+                ::inet_pton(AF_INET, s.toLatin1().constData(), &v4->sin_addr);
+            }
             m_sources.push_back(a);
         }
         m_thread = std::thread([this] { Run(); });
@@ -67,23 +76,31 @@ private:
     {
         Link l;
         l.source = source;
-        l.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const sockaddr_storage& from = m_sources[source];
+        const bool v6 = from.ss_family == AF_INET6;
+        l.fd = ::socket(from.ss_family, SOCK_STREAM | SOCK_NONBLOCK, 0);
         if (l.fd < 0)
             return;
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        from.sin_addr = m_sources[source];
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(quint16(m_port));
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_storage to{};
+        if (v6) {
+            auto* t = reinterpret_cast<sockaddr_in6*>(&to);
+            t->sin6_family = AF_INET6;
+            t->sin6_port = htons(quint16(m_port));
+            t->sin6_addr = in6addr_loopback;
+        } else {
+            auto* t = reinterpret_cast<sockaddr_in*>(&to);
+            t->sin_family = AF_INET;
+            t->sin_port = htons(quint16(m_port));
+            t->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        }
+        const socklen_t size = v6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
         const int one = 1;
         ::setsockopt(l.fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        if (::bind(l.fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+        if (::bind(l.fd, reinterpret_cast<const sockaddr*>(&from), size) != 0) {
             ::close(l.fd);
             return;
         }
-        const int r = ::connect(l.fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        const int r = ::connect(l.fd, reinterpret_cast<sockaddr*>(&to), size);
         if (r != 0 && errno != EINPROGRESS) {
             ::close(l.fd);
             if (m_mode == Mode::Churn)
@@ -161,7 +178,7 @@ private:
 
     int m_port;
     Mode m_mode;
-    std::vector<in_addr> m_sources;
+    std::vector<sockaddr_storage> m_sources;
     std::vector<Link> m_links;
     std::vector<size_t> m_retry;
     std::atomic<bool> m_stop{false};
