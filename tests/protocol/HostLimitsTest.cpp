@@ -343,6 +343,31 @@ std::unique_ptr<Peer> FarJoin(cServer* server, const QString& source, int port, 
     return peer;
 }
 
+// Two players 100 ms away and two 250 ms away, each from an address of its own after `source`,
+// join one after the other while `crowd` goes on: each is seated (`seated` checks more then),
+// gets a chat line of the seated Ann's, and leaves.
+void FarPlayersJoin(cServer* server, int port, Peer& ann, const ConnectCrowd& crowd, int& source,
+                    const std::function<void()>& seated = {})
+{
+    for (const int ms : {100, 250}) {
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(ms);
+            SCOPED_TRACE(k);
+            const QString name = QStringLiteral("Player%1").arg(++source);
+            const auto player = FarJoin(server, QStringLiteral("127.0.2.%1").arg(source), port, name, ms);
+            ASSERT_TRUE(player);
+            ASSERT_TRUE(server->Get(name)) << qPrintable(name) << " closed unseated, the crowd at " << crowd.made << " connections";
+            if (seated)
+                seated();
+            const QString said = QStringLiteral("round %1").arg(source);
+            ann.Send(GameLine::Chat(said));
+            EXPECT_TRUE(player->WaitFor(GameLine::Chat(GameLine::Words(QStringLiteral("Ann"), said))));
+            player->sock.Disconnect();
+            ASSERT_TRUE(WaitUntil([&] { return server->Get(name) == nullptr; }));
+        }
+    }
+}
+
 // Addresses in /24s of their own churning one connection each as fast as they can, the room
 // holding them all and a room they overfill (as thousands of addresses would the whole room): a
 // player 100 or 250 ms away still joins, every time, and a seated player's chat goes on.
@@ -364,21 +389,7 @@ TEST_F(HostLimits, APlayerFarAwayJoinsWhileACrowdOfAddressesChurnsConnections)
         ASSERT_TRUE(WaitUntil([&] {
             return server->WaitingCount() >= std::min(addresses, places) && (places >= addresses || crowd->made > spent);
         }, kStreamWait)) << crowd->made << " made";
-        for (const int ms : {100, 250}) {
-            for (int k = 0; k < 2; ++k) {
-                SCOPED_TRACE(ms);
-                SCOPED_TRACE(k);
-                const QString name = QStringLiteral("Player%1").arg(++source);
-                const auto player = FarJoin(server, QStringLiteral("127.0.2.%1").arg(source), port, name, ms);
-                ASSERT_TRUE(player);
-                ASSERT_TRUE(server->Get(name)) << qPrintable(name) << " closed unseated, the crowd at " << crowd->made << " connections";
-                const QString said = QStringLiteral("round %1").arg(source);
-                ann->Send(GameLine::Chat(said));
-                EXPECT_TRUE(player->WaitFor(GameLine::Chat(GameLine::Words(QStringLiteral("Ann"), said))));
-                player->sock.Disconnect();
-                ASSERT_TRUE(WaitUntil([&] { return server->Get(name) == nullptr; }));
-            }
-        }
+        FarPlayersJoin(server, port, *ann, *crowd, source);
         crowd.reset();
         ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 0; }, kStreamWait));
     }
@@ -408,22 +419,9 @@ TEST_F(HostLimits, APlayerFarAwayJoinsWhileOneSitesAddressesChurnConnections)
     auto crowd = std::make_unique<ConnectCrowd>(crowdSources, port, ConnectCrowd::Mode::Churn);
     ASSERT_TRUE(WaitUntil([&] { return crowd->endedByHost > 600; }, kStreamWait)) << crowd->made << " made";
     int source = 0;
-    for (const int ms : {100, 250}) {
-        for (int k = 0; k < 2; ++k) {
-            SCOPED_TRACE(ms);
-            SCOPED_TRACE(k);
-            const QString name = QStringLiteral("Player%1").arg(++source);
-            const auto player = FarJoin(server, QStringLiteral("127.0.2.%1").arg(source), port, name, ms);
-            ASSERT_TRUE(player);
-            ASSERT_TRUE(server->Get(name)) << qPrintable(name) << " closed unseated, the crowd at " << crowd->made << " connections";
-            EXPECT_LE(server->Room().HeldBy(AddressKey::Blocks(sources.front()).back()), cServer::MaxWaitingPerBlock[2]);
-            const QString said = QStringLiteral("round %1").arg(source);
-            ann->Send(GameLine::Chat(said));
-            EXPECT_TRUE(player->WaitFor(GameLine::Chat(GameLine::Words(QStringLiteral("Ann"), said))));
-            player->sock.Disconnect();
-            ASSERT_TRUE(WaitUntil([&] { return server->Get(name) == nullptr; }));
-        }
-    }
+    FarPlayersJoin(server, port, *ann, *crowd, source, [&] {
+        EXPECT_LE(server->Room().HeldBy(AddressKey::Blocks(sources.front()).back()), cServer::MaxWaitingPerBlock[2]);
+    });
     crowd.reset();
     ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 0; }, kStreamWait));
     EXPECT_FALSE(ann->closed);
