@@ -59,8 +59,8 @@ void LineCodec::Reset()
 
 void LineCodec::Seed(uint32_t value)
 {
-    rSeed.emplace(value);
-    uSeed.emplace(value);
+    rSeed = std::make_unique<KeyStream>(value);
+    uSeed = std::make_unique<KeyStream>(value);
 }
 
 void LineCodec::SetStartSource(std::function<int()> source)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "protocol/KeyStream.h"
@@ -57,7 +58,7 @@ public:
     void Reset();
     // Both generators made anew from one stamp value.
     void Seed(uint32_t value);
-    bool Seeded() const { return rSeed.has_value() && uSeed.has_value(); }
+    bool Seeded() const { return rSeed && uSeed; }
     // Where the random start number 0..9 of a connection's first line comes from.
     void SetStartSource(std::function<int()> source);
 
@@ -88,8 +89,10 @@ public:
     int32_t LastHash = -1;   // sequence number of the last line sent; -1 before the first
     int32_t NextHash = -1;   // number expected on the next line received; -1 while unknown
     QString HashType;        // the peer's protocol letter, empty until it arrives
-    std::optional<KeyStream> uSeed;   // receive key stream
-    std::optional<KeyStream> rSeed;   // send key stream
+    // The key streams, made only once seeded: each holds a generator of about 5 KB, which a
+    // connection that never identifies (a crowd at the host's door) should not cost.
+    std::unique_ptr<KeyStream> uSeed;   // receive key stream
+    std::unique_ptr<KeyStream> rSeed;   // send key stream
 
 private:
     std::function<int()> m_startSource;
