@@ -41,6 +41,10 @@
 # seats through the relay); room for all five. Each: the honest joins through the relay and
 # directly (seated or not, within 3 s, their delays), the seated player's echo, the host's memory
 # from idle, the connections or requests the crowd made.
+# Also only when named: lobby-v6-48 (the stand-in lobby on IPv6, 300 /64s of one /48, added to the
+# loopback interface for the case and removed after: needs root, logging in one after the other
+# and staying; honest logins from ::1, another /48, one every 0.5 s: how many get in and how fast,
+# before the crowd and beside it, who of the crowd got in and what the rest were told).
 # Also only when named, the host's door under crowds that turn its waiting room over, with the
 # honest joiners as far away as real players (each answers every line of its join, the lobby's
 # and the host's, 100 ms late, then in a second run 250 ms late; directly it joins as the program
@@ -64,7 +68,7 @@
 #         named, a shorter attack in seconds (relay-connect 30, lobby-hostme-slow and
 #         lobby-hostme-deaf 120, lobby-chat-rest and lobby-answers-deaf 60, relay-names 40 by
 #         default, relay-thrown 45, relay-deaf-hosts 90, lobby-answers-long, relay-thrown-crowd
-#         and the room and door cases 30), for slow-link the lines each way (100)
+#         and the room and door cases 30, lobby-v6-48 20), for slow-link the lines each way (100)
 # Builds into build/.
 set -e
 cd "$(dirname "$0")/.."

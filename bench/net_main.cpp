@@ -19,9 +19,9 @@
 //                              lobby-chat-rest, slow-link, relay-names, lobby-answers-deaf,
 //                              lobby-answers-long, relay-thrown, relay-thrown-crowd,
 //                              relay-deaf-hosts, room (room-v4-16, room-v4-64, room-v6-16,
-//                              room-v6-64, room-names-16), door (room-churn-v6-48,
-//                              room-churn-v4-300, room-burst-1000, each with honest joiners
-//                              answering 100 and 250 ms late)
+//                              room-v6-64, room-names-16), lobby-v6-48, door
+//                              (room-churn-v6-48, room-churn-v4-300, room-burst-1000, each
+//                              with honest joiners answering 100 and 250 ms late)
 //
 // moves and chat measure the loopback round trip between two processes in the same run, in turn
 // with the measured moves (pairs in turn), and print min/median/max of both and the ratio of the
@@ -30,7 +30,8 @@
 // The same program plays every part; the driver starts the others as "host", "player" and "echo"
 // (and for the floods "flooder", "listeners", "lobby", "online", "lobbyist", "crowd", "churn",
 // "slowreader", "lister", "slowlink", "askers", "joiner", "deafaskers", "thrower", "holders",
-// "door" and "deafpairs"), the stand-in lobby of the lobby floods as the program of its own that players run.
+// "door", "deafpairs", "sites" and "logins"), the stand-in lobby of the lobby floods as the program of its own that
+// players run.
 //
 // Each part has a file of its own under net/, named after it (Host.cpp, Flooder.cpp, ...), and
 // each case of the driver too (RoundTrip.cpp for moves, chat and burst; FloodCase.cpp,
@@ -106,6 +107,17 @@ int main(int argc, char** argv)
         for (int k = 6; k < argc; ++k)
             sources << argAt(k);
         return DoorCrowd(arg.toInt(), argAt(3), argAt(4), argAt(5).toDouble(), sources);
+    }
+    if (role == QLatin1String("sites")) {
+        QCoreApplication app(argc, argv);
+        QStringList sources;
+        for (int k = 5; k < argc; ++k)
+            sources << argAt(k);
+        return Sites(arg.toInt(), argAt(3), argAt(4), sources);
+    }
+    if (role == QLatin1String("logins")) {
+        QCoreApplication app(argc, argv);
+        return Logins(arg.toInt(), argAt(3), argAt(4), argAt(5).toInt(), argAt(6).toInt(), argAt(7));
     }
     if (role == QLatin1String("deafpairs")) {
         QCoreApplication app(argc, argv);

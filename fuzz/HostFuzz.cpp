@@ -160,6 +160,9 @@ constexpr std::array<const char*, 3> kLetters{"", "A", "B"};
 // Idle connections at most in one input: more than the room takes from the eight addresses
 // together, far from the descriptors a process has.
 constexpr size_t kCrowdMax = 40;
+// The room's places in a run: fewer than the eight addresses hold together (3 each), so a crowd
+// fills it and places give way.
+constexpr int kPlaces = 8;
 
 QString Field(FuzzInput& in)
 {
@@ -176,7 +179,9 @@ QString Field(FuzzInput& in)
 // The room for connections still identifying keeps its bounds.
 void CheckRoom(const cServer& server, const std::vector<QString>& addresses)
 {
-    Check(server.WaitingCount() <= cServer::MaxWaiting, "more connections identifying than the room holds");
+    Check(server.Places() == kPlaces, "the room is not the size it was given");
+    Check(server.WaitingCount() <= server.Places(), "more connections identifying than the room holds");
+    Check(server.Room().Consistent(server.Places()), "the room's count of a block disagrees with its places");
     for (const QString& a : addresses)
         Check(server.WaitingFrom(a) <= cServer::MaxWaitingPerAddress, "one address holds more of the room than its share");
     Check(server.cSocks.size() <= 3, "more players joined than the table seats");
@@ -229,6 +234,7 @@ void Run(FuzzInput& in, StandInTable& table)
     cServer server;
     znkGlobals::HostSocket = &server;
     NewTable(table, server, in.Byte() & 1);
+    server.WaitingPlaces = kPlaces;
     server.Start(0);
     Check(server.IsListening(), "the host does not listen");
     const quint16 port = quint16(server.Port());

@@ -1,7 +1,8 @@
 // Drives a real stand-in lobby over loopback with several clients at once, their lines made from
 // the input and scrambled as a client's link scrambles them, so the input reaches the lobby's
 // commands rather than stopping at the codec. After each step what the lobby holds must stay
-// within its bounds, and at the end it must still let an honest player log in.
+// within its bounds and its indexes must agree with its clients, and at the end it must still let
+// an honest player log in.
 //
 // The input is a list of steps; the first byte of a step picks the client (its low three bits)
 // and what it does (the rest), and the bytes after it fill that in.
@@ -68,8 +69,8 @@ QList<LobbyPeer*> Peers(LobbyServer& lobby)
     return lobby.findChildren<LobbyPeer*>(Qt::FindDirectChildrenOnly);
 }
 
-// What the lobby holds stays within what its links may hold.
-void CheckBounds(LobbyServer& lobby)
+// What the lobby holds stays within what its links may hold, and its indexes are true.
+void CheckLobby(LobbyServer& lobby)
 {
     const QList<LobbyPeer*> peers = Peers(lobby);
     for (const LobbyPeer* p : peers)
@@ -79,6 +80,11 @@ void CheckBounds(LobbyServer& lobby)
                            + LobbyPeer::MaxDeferred * (LineCodec::MaxText + 64);
     Check(lobby.Holding() <= qint64(peers.size()) * perLink, "the lobby holds more than its links may");
     Check(lobby.PlayersOnline() <= peers.size(), "more players online than links");
+    // The indexes it finds clients by are those of its clients as they stand.
+    const QString disagreement = lobby.IndexDisagreement();
+    if (!disagreement.isEmpty())
+        std::fprintf(stderr, "lobby_fuzz: %s\n", qPrintable(disagreement));
+    Check(disagreement.isEmpty(), "the lobby's indexes disagree with its clients");
 }
 
 // A name nobody holds, for the honest player.
@@ -157,7 +163,7 @@ void Run(FuzzInput& in)
             break;
         }
         Pump();
-        CheckBounds(lobby);
+        CheckLobby(lobby);
     }
 
     // Whatever came before, an honest player from elsewhere still gets in.
@@ -170,7 +176,7 @@ void Run(FuzzInput& in)
     while (!honest.lines.contains(QStringLiteral("Online")) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     Check(honest.lines.contains(QStringLiteral("Online")), "an honest login is not answered");
-    CheckBounds(lobby);
+    CheckLobby(lobby);
 
     honest.Close();
     crowd.clear();

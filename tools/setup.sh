@@ -5,7 +5,7 @@ set -e
 cd "$(dirname "$0")/.."
 PKGS="cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev qt6-speech-dev qt6-declarative-dev \
   libqt6sql6-sqlite qt6-speech-flite-plugin libgl-dev libgtest-dev fonts-comic-neue fonts-dejavu-core \
-  clang libclang-rt-14-dev"
+  clang libclang-rt-14-dev iproute2"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

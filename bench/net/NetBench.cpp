@@ -121,10 +121,10 @@ bool Until(const std::function<bool()>& done, int ms)
 }
 
 // Logs a connection in to the lobby on `port` as `name`, from the loopback address `from` (the
-// lobby takes at most 8 connections from one address). Gives up once the lobby closes the link or
-// after `ms`; `bound` sees the socket before it connects.
+// lobby takes at most 8 connections from one address) to the lobby's address `to`. Gives up once
+// the lobby closes the link or after `ms`; `bound` sees the socket before it connects.
 bool LobbyLogin(PlixSocket& sock, int port, const QString& name, const QString& from, int ms,
-                const std::function<void(int fd)>& bound)
+                const std::function<void(int fd)>& bound, const QString& to)
 {
     bool online = false;
     sock.SetHashType(QStringLiteral("B"));
@@ -140,7 +140,7 @@ bool LobbyLogin(PlixSocket& sock, int port, const QString& name, const QString& 
     sock.Socket()->bind(QHostAddress(from));
     if (bound)
         bound(int(sock.Socket()->socketDescriptor()));
-    sock.Socket()->connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), quint16(port));
+    sock.Socket()->connectToHost(QHostAddress(to), quint16(port));
     Until([&] { return online || sock.Socket()->state() == QAbstractSocket::UnconnectedState; }, ms);
     QObject::disconnect(made);
     QObject::disconnect(got);

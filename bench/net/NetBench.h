@@ -66,10 +66,10 @@ qint64 Stream(int fd, LineCodec& codec, const std::function<QString(qint64)>& ne
 // Waits while the event loop runs until `done` holds or `ms` have passed.
 bool Until(const std::function<bool()>& done, int ms = 5000);
 // Logs a connection in to the lobby on `port` as `name`, from the loopback address `from` (the
-// lobby takes at most 8 connections from one address). Gives up once the lobby closes the link or
-// after `ms`; `bound` sees the socket before it connects.
+// lobby takes at most 8 connections from one address) to the lobby's address `to`. Gives up once
+// the lobby closes the link or after `ms`; `bound` sees the socket before it connects.
 bool LobbyLogin(PlixSocket& sock, int port, const QString& name, const QString& from, int ms = 5000,
-                const std::function<void(int fd)>& bound = {});
+                const std::function<void(int fd)>& bound = {}, const QString& to = QStringLiteral("127.0.0.1"));
 // Joins the table hosted as `host` through the lobby's relay as a current copy does: the request,
 // the hello, the identification, then the seat.
 bool RelayJoin(PlixSocket& sock, const QString& host, const QString& name);

@@ -1,5 +1,5 @@
 #include "Cases.h"
-#include "LoopbackAddresses.h"
+#include "support/LoopbackAddresses.h"
 #include "NetBench.h"
 
 #include <QDir>
@@ -82,9 +82,9 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
             sources << QStringLiteral("127.%1.%2.1").arg(20 + k / 250).arg(k % 250);
     }
     const QString target = v6 ? QStringLiteral("fd00:5:6:7::1") : QStringLiteral("127.0.0.1");
-    std::unique_ptr<LoopbackAddresses> added;
+    std::unique_ptr<testsupport::LoopbackAddresses> added;
     if (v6) {
-        added = std::make_unique<LoopbackAddresses>(QStringList{target} + sources);
+        added = std::make_unique<testsupport::LoopbackAddresses>(QStringList{target} + sources);
         if (!added->ok) {
             std::printf("%s: IPv6 addresses could not be made here (%s)\n", qPrintable(kind), qPrintable(added->why));
             return false;

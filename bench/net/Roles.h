@@ -31,5 +31,7 @@ int Thrower(int port, const QString& from, const QString& name, const QString& h
 int Holders(int port, const QString& to, const QStringList& sources);
 int DoorCrowd(int port, const QString& to, const QString& mode, double every, const QStringList& sources);
 int DeafPairs(int port, int first, int addresses, int pairs, double seconds, const QString& prefix);
+int Sites(int port, const QString& to, const QString& prefix, const QStringList& sources);
+int Logins(int port, const QString& to, const QString& from, int count, int everyMs, const QString& prefix);
 
 } // namespace netbench

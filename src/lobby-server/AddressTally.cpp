@@ -1,20 +1,49 @@
 #include "AddressTally.h"
 
+#include <algorithm>
+
 #include "protocol/AddressKey.h"
 
 void AddressTally::Add(const QString& address)
 {
-    ++m_links[AddressKey::Of(address)];
+    for (const QString& block : AddressKey::Blocks(address))
+        ++m_links[block];
 }
 
 void AddressTally::Remove(const QString& address)
 {
-    const auto it = m_links.find(AddressKey::Of(address));
-    if (it != m_links.end() && --it.value() <= 0)
-        m_links.erase(it);
+    for (const QString& block : AddressKey::Blocks(address)) {
+        const auto it = m_links.find(block);
+        if (it != m_links.end() && --it.value() <= 0)
+            m_links.erase(it);
+    }
 }
 
-int AddressTally::Of(const QString& address) const
+QList<int> AddressTally::Of(const QString& address) const
 {
-    return m_links.value(AddressKey::Of(address));
+    QList<int> counts;
+    for (const QString& block : AddressKey::Blocks(address))
+        counts << m_links.value(block);
+    return counts;
+}
+
+bool AddressTally::Admits(const QString& address) const
+{
+    const QStringList blocks = AddressKey::Blocks(address);
+    for (qsizetype k = 0; k < blocks.size() && k < m_bounds.size(); ++k) {
+        if (m_links.value(blocks[k]) >= m_bounds[k])
+            return false;
+    }
+    return true;
+}
+
+QString AddressTally::Widest(const QString& address)
+{
+    return AddressKey::Blocks(address).constLast();
+}
+
+int AddressTally::WidestBound(const QString& address) const
+{
+    const qsizetype k = std::min(AddressKey::Blocks(address).size(), m_bounds.size()) - 1;
+    return k < 0 ? 0 : m_bounds[k];
 }

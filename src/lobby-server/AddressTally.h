@@ -1,18 +1,32 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <utility>
 
-// The lobby's links counted by the address they stand for (AddressKey): an IPv6 machine has a
-// whole /64 to connect from, and is one address all the same.
+// The lobby's links counted by the blocks their addresses count toward (AddressKey::Blocks): an
+// IPv4 address by itself; an IPv6 address by its /64, since a machine has a whole /64 to connect
+// from, and by its /56 and /48, since a site's allocation holds thousands of /64s. Each block has
+// a bound of its own.
 class AddressTally
 {
 public:
+    // The links one block may hold, narrowest block first; an IPv4 address has the first only.
+    explicit AddressTally(QList<int> bounds) : m_bounds(std::move(bounds)) {}
+
     void Add(const QString& address);
     void Remove(const QString& address);
-    // Links from `address`'s block now.
-    int Of(const QString& address) const;
+    // The links counted toward each of `address`'s blocks now, narrowest first.
+    QList<int> Of(const QString& address) const;
+    // One more link from `address` stays within the bound of every block it counts toward.
+    bool Admits(const QString& address) const;
+    // The widest block `address` counts toward, and that block's bound: what its links leave
+    // is kept, and its chat shared, there.
+    static QString Widest(const QString& address);
+    int WidestBound(const QString& address) const;
 
 private:
-    QHash<QString, int> m_links;   // none are not kept
+    QList<int> m_bounds;
+    QHash<QString, int> m_links;   // by block; none are not kept
 };

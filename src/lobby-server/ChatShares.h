@@ -9,7 +9,9 @@
 // each), shared fairly among the addresses that chat: each gets an equal part of the rate, so a
 // crowd on many addresses cannot use up what a quiet one needs. Past its part an address's
 // lines are left out for everyone; its links are not slowed, so their game lines go on. An
-// address is counted as its AddressKey: an IPv6 /64 is one.
+// address is counted as the widest block it counts toward (AddressKey::Blocks): an IPv4 address
+// itself, an IPv6 one by its /48, so that a site's allocation, which has thousands of /64s to chat
+// from, is one.
 class ChatShares
 {
 public:

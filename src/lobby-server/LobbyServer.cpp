@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "LobbyPeer.h"
-#include "protocol/AddressKey.h"
 #include "shell/PlayerName.h"
 
 namespace {
@@ -108,7 +107,7 @@ void LobbyServer::incomingConnection(qintptr descriptor)
         peer->Refuse(QStringLiteral("Ful"));
         return;
     }
-    if (m_links.Of(peer->Address()) >= MaxPerAddress) {
+    if (!m_links.Admits(peer->Address())) {
         peer->Refuse(QStringLiteral("Max"));
         return;
     }
@@ -136,7 +135,7 @@ void LobbyServer::Charge(LobbyPeer* peer, LineAllowance& allowance, qint64 cost)
 
 LobbyPeer::Allowances LobbyServer::AllowancesFor(const QString& address)
 {
-    const auto kept = m_spent.find(AddressKey::Of(address));
+    const auto kept = m_spent.find(AddressTally::Widest(address));
     if (kept == m_spent.end() || kept->isEmpty())
         return {LineAllowance(TalkTerms), LineAllowance(RelayTerms), LineAllowance(ServeTerms)};
     // The least left: a reconnect gains nothing.
@@ -166,11 +165,11 @@ void LobbyServer::KeepAllowances(const LobbyPeer* peer)
 
     if (whole(peer->Allow))
         return;
-    QList<LobbyPeer::Allowances>& kept = m_spent[AddressKey::Of(peer->Address())];
+    QList<LobbyPeer::Allowances>& kept = m_spent[AddressTally::Widest(peer->Address())];
     kept.removeIf(whole);
     kept.append(peer->Allow);
-    // No more than the address may use at once: the one with most left goes.
-    if (kept.size() > MaxPerAddress) {
+    // No more than the block may use at once: the one with most left goes.
+    if (kept.size() > m_links.WidestBound(peer->Address())) {
         kept.erase(std::max_element(kept.begin(), kept.end(), LessTalkLeft(now)));
     }
 }
@@ -258,7 +257,8 @@ void LobbyServer::ResendLists(LobbyPeer* peer)
     const LobbyPeer::Known known = *std::exchange(peer->Stale, std::nullopt);
     if (!peer->LoggedIn)
         return;
-    // The client compares names exactly.
+    // Compared as spelled: a name back under other capitals goes and is listed anew, so the
+    // client shows its spelling now.
     const LobbyPeer::Known now = Listed();
     QStringList lines;
     for (const QString& name : known.players) {
@@ -480,8 +480,8 @@ void LobbyServer::Hoster(LobbyPeer* peer, const QString& player)
         game = own->Host.listedName;
     else if (const auto seat = m_bySeat.constFind(key); seat != m_bySeat.cend())
         game = seat->first()->Host.listedName;
-    // The name is echoed no longer than a name may be, so that an answer is short however long
-    // the question.
+    // The name is echoed no longer than a listed name may be (25 characters: a name with its
+    // marks), so that an answer is short however long the question.
     peer->Answer(QStringLiteral("Hoster|") + player.left(kListedMax) + u'|' + game, ShedAbove);
 }
 
@@ -613,6 +613,61 @@ void LobbyServer::Unfile(LobbyPeer* peer)
             m_bySeat.erase(seat);
     }
     m_filed.erase(filed);
+}
+
+QString LobbyServer::IndexDisagreement() const
+{
+    qsizetype loggedIn = 0, listed = 0, seats = 0;
+    for (LobbyPeer* p : m_peers) {
+        const auto filed = m_filed.constFind(p);
+        if (!p->LoggedIn) {
+            if (filed != m_filed.cend())
+                return QStringLiteral("a client not logged in is filed");
+            continue;
+        }
+        ++loggedIn;
+        if (filed == m_filed.cend())
+            return QStringLiteral("%1 is not filed").arg(p->Name);
+        const QString name = PlayerName::Key(p->Name);
+        if (filed->name != name || m_byName.value(name) != p)
+            return QStringLiteral("%1 is not found by its name").arg(p->Name);
+        if (!p->Host.listed) {
+            if (!filed->listed.isEmpty() || !filed->seats.isEmpty())
+                return QStringLiteral("%1 is filed as a listed host, and is none").arg(p->Name);
+            continue;
+        }
+        ++listed;
+        const QString key = PlayerName::Key(p->Host.listedName);
+        if (filed->listed != key || m_byListed.value(key) != p)
+            return QStringLiteral("%1 is not found by its listed name %2").arg(p->Name, p->Host.listedName);
+        QStringList keys;
+        for (const QString& seat : p->Host.seated) {
+            const QString seatKey = PlayerName::Key(SeatName(seat));
+            if (!keys.contains(seatKey))
+                keys << seatKey;
+        }
+        if (QSet<QString>(keys.cbegin(), keys.cend()) != QSet<QString>(filed->seats.cbegin(), filed->seats.cend()))
+            return QStringLiteral("%1 is filed under other seats than its status gives").arg(p->Name);
+        for (const QString& seatKey : keys) {
+            if (!m_bySeat.value(seatKey).contains(p))
+                return QStringLiteral("%1 is not found by its seat %2").arg(p->Name, seatKey);
+        }
+        seats += keys.size();
+    }
+    // Nothing more is filed than the clients above.
+    if (m_filed.size() != loggedIn || m_byName.size() != loggedIn)
+        return QStringLiteral("%1 filed and %2 by name, for %3 logged in").arg(m_filed.size()).arg(m_byName.size()).arg(loggedIn);
+    if (m_byListed.size() != listed)
+        return QStringLiteral("%1 by listed name, for %2 listed").arg(m_byListed.size()).arg(listed);
+    qsizetype bySeat = 0;
+    for (const QList<LobbyPeer*>& at : m_bySeat) {
+        if (at.isEmpty())
+            return QStringLiteral("a seat is filed with nobody at it");
+        bySeat += at.size();
+    }
+    if (bySeat != seats)
+        return QStringLiteral("%1 by seat, for %2 seats").arg(bySeat).arg(seats);
+    return {};
 }
 
 LobbyPeer* LobbyServer::ByName(const QString& name) const

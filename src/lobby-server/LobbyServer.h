@@ -29,6 +29,12 @@ public:
     // more is refused with "Err:Max". A household behind one address has room; one address cannot
     // fill the lobby.
     static constexpr int MaxPerAddress = 8;
+    // An IPv6 connection counts toward its /56 and its /48 as well (AddressKey::Blocks), each with
+    // a bound of its own: a /56, what a home is commonly delegated, holds two /64s' worth; a /48,
+    // a site's allocation of 65,536 /64s, four, an eighth of MaxPeers. A site's several machines
+    // fit; its allocation cannot take every place.
+    static constexpr int MaxPerSlash56 = 2 * MaxPerAddress;
+    static constexpr int MaxPerSlash48 = 4 * MaxPerAddress;
     // A connection that has not logged in by then is dropped without a word, in ms.
     int LoginDeadline = 6000;
     // What one connection may make the others read, so that a flood costs its sender only: past
@@ -36,8 +42,9 @@ public:
     // reaches everyone or a chosen player), counted in lines: far above what a player types or
     // a hosting program announces, far below what a program reads. A login counts as the four
     // lines it makes everyone read (who came and who went, with the count each time). What a
-    // connection has used is kept for its address (AddressKey) when it goes and handed to the
-    // next one from there, so reconnecting does not refill it.
+    // connection has used is kept for its address when it goes, an IPv6 one for its /48
+    // (AddressTally::Widest), and handed to the next one from there, so reconnecting, from
+    // another /64 of the allocation too, does not refill it.
     LineAllowance::Terms TalkTerms{50, 10};
     // A relayed player's game lines to its host, in bytes: a whole game's worth at once, then
     // more than a game sends.
@@ -48,10 +55,10 @@ public:
     // between the two ends, each told as when the other goes, and the sender reads on.
     int HoldLimit = 2000;
     // What the lobby's chat may cost it, in lines delivered (a line to every reader counts one
-    // for each), shared by the addresses that chat (ChatShares): a crowd of links, each within
-    // its allowance, makes more than the lobby itself can scramble and write, and every link,
-    // game lines included, would then wait behind it. Past its share an address's chat line is
-    // left out for everyone, who are told how many they missed.
+    // for each), shared by the addresses that chat (ChatShares, an IPv6 /48 as one): a crowd of
+    // links, each within its allowance, makes more than the lobby itself can scramble and write,
+    // and every link, game lines included, would then wait behind it. Past its share an address's
+    // chat line is left out for everyone, who are told how many they missed.
     LineAllowance::Terms FanOutTerms{20000, 10000};
     // Lobby chat and pages are left out for a client while more than this waits for it, so a
     // crowd within its allowances cannot bury a reader; game lines and lists never are.
@@ -68,6 +75,10 @@ public:
     // What the lobby holds for its links: received and not yet handled, unsent and held back, in
     // bytes.
     qint64 Holding() const;
+    // The first place where the indexes by name, listed name and seat disagree with the clients
+    // as they stand, in words; empty while they agree. A self-check, in time linear in the
+    // clients and their seats.
+    QString IndexDisagreement() const;
 
 private:
     void incomingConnection(qintptr descriptor) override;
@@ -118,7 +129,7 @@ private:
     static QString ChatLine(const LobbyPeer* peer);
 
     QList<LobbyPeer*> m_peers;
-    AddressTally m_links;   // m_peers by address
+    AddressTally m_links{{MaxPerAddress, MaxPerSlash56, MaxPerSlash48}};   // m_peers by address
     // The logged-in clients by name and the listed hosts by listed name and by seated name
     // (PlayerName::Key), so that a line naming a player is not a search of everyone; and the keys
     // each client is filed under, to take it out again.
@@ -133,6 +144,6 @@ private:
     QHash<QString, LobbyPeer*> m_byListed;
     QHash<QString, QList<LobbyPeer*>> m_bySeat;
     std::optional<ChatShares> m_fanOut;   // on the terms in force at the first chat line
-    // The allowances of gone connections, by AddressKey, until they are whole again.
+    // The allowances of gone connections, by AddressTally::Widest, until they are whole again.
     QHash<QString, QList<LobbyPeer::Allowances>> m_spent;
 };

@@ -43,7 +43,9 @@ bool LobbyClient::Online_MouseDown(int, int)
     if (m_window.Online()->font().bold() || m_window.Online()->text() != QLatin1String("Online") || banned)
         return true;
     m_window.Status()->setText(QString());
-    return false;
+    // The lobby would take the name, but the player could then neither host nor join with it.
+    const RegExField* field = m_window.ConnectPanel()->Value() == kJoinTab ? m_window.JoinName() : m_window.HostName();
+    return m_window.RefuseName(field->text().trimmed());
 }
 
 void LobbyClient::Online_Pushed()

@@ -39,6 +39,8 @@ public:
     virtual RegExField* JoinIP() const = 0;
     virtual QPushButton* JoinButton() const = 0;
     virtual QPushButton* HostButton() const = 0;
+    // Beeps and says so in the status line when no host would take this name; true then.
+    virtual bool RefuseName(const QString& name) = 0;
 
     // The Chat menu, whose Tag is "0" while the lobby chat is on.
     virtual MenuItem* ChatMenu() const = 0;

@@ -196,6 +196,7 @@ void Login::_CreateControls0()
     m_joinName = new RegExField(pane);
     m_joinName->setGeometry(54, 30, 170, 22);
     StyleField(m_joinName, 23);
+    m_joinName->LettersOnly = true;
     m_connectPanel->AddToPage(JoinPage, m_joinName);
     m_joinName->SetTabField = [this](QWidget*& f) { JoinName_SetTabField(f); };
     m_joinName->RegExPattern = [this] { return JoinName_RegExPattern(); };
@@ -219,6 +220,7 @@ void Login::_CreateControls0()
     m_hostName = new RegExField(pane);
     m_hostName->setGeometry(54, 30, 170, 22);
     StyleField(m_hostName, 23);
+    m_hostName->LettersOnly = true;
     m_connectPanel->AddToPage(HostPage, m_hostName);
     m_hostName->SetTabField = [this](QWidget*& f) { HostName_SetTabField(f); };
     m_hostName->TextChanged = [this] { HostName_TextChanged(); };

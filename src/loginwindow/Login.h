@@ -216,6 +216,7 @@ protected:
 private:
     Login();
     // What the lobby client sees of the joining, the paging and the table.
+    bool RefuseName(const QString& name) override;
     QString HelpPage() const override;
     const QString& JoinedHost() const override;
     void ForgetJoinedHost() override;

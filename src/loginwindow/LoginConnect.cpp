@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "protocol/GameLine.h"
 #include "shell/Platform.h"
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
@@ -46,6 +47,16 @@ void Login::ConnectPanel_Change()
     else if (LastTab == kHostTab)
         m_joinName->setText(m_hostName->text().trimmed());
     LastTab = m_connectPanel->Value();
+}
+
+bool Login::RefuseName(const QString& name)
+{
+    // Said here, as a bad port is: the host would only answer "*Invalid player name".
+    if (GameLine::Joinable(name))
+        return false;
+    Platform::Get().Beep();
+    m_status->setText(QStringLiteral("Error: Invalid player name (at most 23 letters, \u00DF \u00C6 \u00DE count as two)"));
+    return true;
 }
 
 bool Login::JoinButton_MouseDown(int, int)

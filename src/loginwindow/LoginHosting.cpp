@@ -66,6 +66,8 @@ void Login::HostButton_Action()
         m_status->setText(QStringLiteral("Error: Invalid port number (1024 to 65535)"));
         return;
     }
+    if (RefuseName(m_hostName->text().trimmed()))
+        return;
     m_hostName->setEnabled(false);
     m_hostPort->setEnabled(false);
     m_hostPass->setEnabled(false);

@@ -27,6 +27,8 @@ void Login::JoinButton_Action()
     const QString caption = m_joinButton->text();
 
     if (caption == QLatin1String("Join")) {
+        if (RefuseName(m_joinName->text().trimmed()))
+            return;
         m_joinButton->setText(QStringLiteral("Cancel"));
         m_joinName->setEnabled(false);
         m_joinIP->setEnabled(false);

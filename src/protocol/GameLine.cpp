@@ -163,6 +163,11 @@ QString GameLine::AsciiName(const QString& name)
     return out;
 }
 
+bool GameLine::Joinable(const QString& name)
+{
+    return znkGlobals::GoodName(name) && znkGlobals::GoodName(AsciiName(name));
+}
+
 QString GameLine::Usr3(const QString& name, const QString& stamp, const QString& version,
                        const std::optional<QString>& password)
 {

@@ -105,6 +105,10 @@ public:
     // The name in plain ASCII, as the hello carries it: that line leaves before the host's
     // protocol letter is known. Letters with no ASCII form are left out.
     static QString AsciiName(const QString& name);
+    // Whether a host takes this name from a copy of the program: the hello's ASCII form and the
+    // identification's name as typed both pass the host's name rule (znkGlobals::GoodName), so
+    // ß counts as two letters. (A host on a public address also refuses "autoplayer".)
+    static bool Joinable(const QString& name);
     // Fields 4 and 5 are reserved and sent empty; the password field only when there is one.
     static QString Usr3(const QString& name, const QString& stamp, const QString& version,
                         const std::optional<QString>& password = std::nullopt);

@@ -10,52 +10,73 @@ int WaitingRoom::Count() const
     return n;
 }
 
-int WaitingRoom::HeldBy(const QString& holder) const
+int WaitingRoom::HeldBy(const QString& block) const
 {
-    return m_held.value(holder);
+    return m_held.value(block);
+}
+
+qsizetype WaitingRoom::IndexOf(const QObject* who) const
+{
+    for (qsizetype k = 0; k < m_list.size(); ++k) {
+        if (m_list[k].who == who)
+            return k;
+    }
+    return -1;
 }
 
 bool WaitingRoom::Contains(const QObject* who) const
 {
-    for (const Place& p : m_list) {
-        if (p.who == who)
-            return true;
-    }
-    return false;
+    return IndexOf(who) >= 0;
 }
 
-QObject* WaitingRoom::Enter(QObject* who, const QString& holder, int places)
+QObject* WaitingRoom::Enter(QObject* who, const QStringList& blocks, int places)
 {
-    if (!who || Contains(who))
+    if (!who || blocks.isEmpty() || Contains(who))
         return nullptr;
     Sweep();
     QObject* leaving = nullptr;
     if (m_list.size() >= places && !m_list.isEmpty()) {
+        const QString& holder = blocks.last();
         const auto would = [&](const QString& h) { return m_held.value(h) + (h == holder); };
-        int most = would(holder);
-        for (const Place& p : m_list)
-            most = std::max(most, would(p.holder));
+        const bool silentOnes = std::any_of(m_list.cbegin(), m_list.cend(), [](const Place& p) { return !p.spoke; });
+        const auto candidate = [&](const Place& p) { return !silentOnes || !p.spoke; };
+        int most = 0;
+        for (const Place& p : m_list) {
+            if (candidate(p))
+                most = std::max(most, would(p.blocks.last()));
+        }
         for (qsizetype k = 0; k < m_list.size(); ++k) {
-            if (would(m_list[k].holder) == most) {
+            if (candidate(m_list[k]) && would(m_list[k].blocks.last()) == most) {
                 leaving = m_list[k].who;
                 Drop(k);
                 break;
             }
         }
     }
-    m_list.append({who, holder});
-    ++m_held[holder];
+    m_list.append({who, blocks, false});
+    for (const QString& b : blocks)
+        ++m_held[b];
     return leaving;
+}
+
+void WaitingRoom::Spoke(const QObject* who)
+{
+    const qsizetype k = IndexOf(who);
+    if (k >= 0)
+        m_list[k].spoke = true;
+}
+
+bool WaitingRoom::HasSpoken(const QObject* who) const
+{
+    const qsizetype k = IndexOf(who);
+    return k >= 0 && m_list[k].spoke;
 }
 
 void WaitingRoom::Leave(const QObject* who)
 {
-    for (qsizetype k = 0; k < m_list.size(); ++k) {
-        if (m_list[k].who == who) {
-            Drop(k);
-            return;
-        }
-    }
+    const qsizetype k = IndexOf(who);
+    if (k >= 0)
+        Drop(k);
 }
 
 QList<QObject*> WaitingRoom::TakeAll()
@@ -70,6 +91,18 @@ QList<QObject*> WaitingRoom::TakeAll()
     return all;
 }
 
+bool WaitingRoom::Consistent(int places) const
+{
+    if (m_list.size() > places)
+        return false;
+    QHash<QString, int> counted;
+    for (const Place& p : m_list) {
+        for (const QString& b : p.blocks)
+            ++counted[b];
+    }
+    return counted == m_held;
+}
+
 void WaitingRoom::Sweep()
 {
     for (qsizetype k = m_list.size() - 1; k >= 0; --k) {
@@ -80,8 +113,10 @@ void WaitingRoom::Sweep()
 
 void WaitingRoom::Drop(qsizetype index)
 {
-    const QString holder = m_list[index].holder;
+    const QStringList blocks = m_list[index].blocks;
     m_list.removeAt(index);
-    if (--m_held[holder] <= 0)
-        m_held.remove(holder);
+    for (const QString& b : blocks) {
+        if (--m_held[b] <= 0)
+            m_held.remove(b);
+    }
 }

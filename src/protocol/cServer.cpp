@@ -5,6 +5,10 @@
 #include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "assets/Assets.h"
 #include "widgets/CanvasControl.h"
@@ -26,7 +30,40 @@ using namespace znkGlobals;
 
 namespace {
 ServerTable* g_window = nullptr;
+
+// Descriptors kept for everything but the waiting room: players, bridges, the lobby link,
+// sound, the display, the database.
+constexpr rlim_t kKeptDescriptors = 256;
+
+// The descriptors this process may open, raised to what the system allows (a crowd at the door
+// needs one each): the places that leaves for the waiting room.
+int DescriptorPlaces()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return cServer::MaxWaiting;
+    const rlim_t wanted = rlim_t(cServer::MaxWaiting) + kKeptDescriptors;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted)
+        return cServer::MaxWaiting;
+    return int(std::max<rlim_t>(16, limit.rlim_cur > 2 * kKeptDescriptors ? limit.rlim_cur - kKeptDescriptors : limit.rlim_cur / 2));
 }
+
+QHostAddress SocketAddress(int fd, bool peer)
+{
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    const int got = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size)
+                         : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    return got == 0 ? QHostAddress(reinterpret_cast<const sockaddr*>(&address)) : QHostAddress();
+}
+
+} // namespace
 
 ServerTable* cServer::Window()
 {
@@ -54,6 +91,8 @@ void cServer::Start(int port)
         close();
     if (port < 0 || port > 65535)
         return;
+    m_descriptorPlaces = DescriptorPlaces();
+    setListenBacklogSize(ListenBacklog);
     // Every interface, IPv4 and IPv6: players join from anywhere.
     if (listen(QHostAddress::Any, quint16(port)))
         m_port = serverPort();
@@ -255,14 +294,47 @@ void cServer::AcceptFailed(QAbstractSocket::SocketError error)
 
 void cServer::incomingConnection(qintptr descriptor)
 {
+    if (!Admit(descriptor)) {
+        ::close(int(descriptor));
+        return;
+    }
     // The connection announces itself (ZNKConnected) from the event loop.
     Event_AddSocket(descriptor);
 }
 
+bool cServer::Admit(qintptr descriptor)
+{
+    const QHostAddress peer = SocketAddress(int(descriptor), true);
+    // This machine (robots, lobby bridges, which the lobby bounds) is judged once announced.
+    if (peer.isNull() || peer.isEqual(SocketAddress(int(descriptor), false), QHostAddress::TolerantConversion))
+        return true;
+    const QStringList blocks = AddressKey::Blocks(peer);
+    return RoomFor(blocks) && Connects.Take(blocks, LineAllowance::NowMs());
+}
+
 void cServer::Waiting(cSocket* sock)
 {
-    if (QObject* leaving = m_room.Enter(sock, Holder(sock), WaitingPlaces))
+    if (QObject* leaving = m_room.Enter(sock, Blocks(sock), Places()))
         static_cast<cSocket*>(leaving)->GiveWay();
+}
+
+void cServer::Spoke(cSocket* sock)
+{
+    m_room.Spoke(sock);
+}
+
+bool cServer::RoomFor(const QStringList& blocks) const
+{
+    for (qsizetype k = 0; k < blocks.size(); ++k) {
+        if (m_room.HeldBy(blocks[k]) >= MaxWaitingPerBlock[size_t(std::min<qsizetype>(k, 2))])
+            return false;
+    }
+    return true;
+}
+
+int cServer::Places() const
+{
+    return std::min(WaitingPlaces, m_descriptorPlaces);
 }
 
 void cServer::Joined(cSocket* sock)
@@ -289,16 +361,19 @@ int cServer::WaitingCount() const
     return m_room.Count();
 }
 
-QString cServer::Holder(const cSocket* sock) const
+QStringList cServer::Blocks(const cSocket* sock) const
 {
     if (!sock->FromThisMachine())
-        return AddressKey::Of(sock->Remote());
+        return AddressKey::Blocks(sock->Remote());
     // A relayed player is held to the address the lobby saw, as a direct one is to its own: a
-    // crowd of lobby names from one address (or one /64) is one holder. No address the lobby
-    // reports holds a line end.
-    if (const pSocket* bridge = BridgeOf(sock))
-        return bridge->PlayerIP.isEmpty() ? QStringLiteral("\nname ") + PlayerName::Key(bridge->Uname) : AddressKey::Of(bridge->PlayerIP);
-    return QStringLiteral("\nhere ") + QString::number(quintptr(sock));
+    // crowd of lobby names from one address (or one allocation) is one holder. No address the
+    // lobby reports holds a line end.
+    if (const pSocket* bridge = BridgeOf(sock)) {
+        if (bridge->PlayerIP.isEmpty())
+            return {QStringLiteral("\nname ") + PlayerName::Key(bridge->Uname)};
+        return AddressKey::Blocks(bridge->PlayerIP);
+    }
+    return {QStringLiteral("\nhere ") + QString::number(quintptr(sock))};
 }
 
 pSocket* cServer::BridgeOf(const cSocket* sock) const

@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <array>
 
+#include "protocol/ConnectCharge.h"
 #include "protocol/LineAllowance.h"
 #include "protocol/UnsentBound.h"
 #include "protocol/WaitingRoom.h"
@@ -19,13 +20,25 @@ class cServer : public QTcpServer
 {
     Q_OBJECT
 public:
-    // Connections let in to identify themselves at one time. An honest copy identifies within a
-    // round trip, and a waiting connection costs a descriptor and a few KB: room for a crowd of
-    // addresses, well inside the 1024 descriptors a process may be limited to.
-    static constexpr int MaxWaiting = 256;
+    // Connections let in to identify themselves at one time. A player across the internet takes
+    // a round trip or two (50-300 ms, more through the relay) to identify, and a place must
+    // outlast that while a crowd connects: a waiting connection costs a descriptor and a few KB,
+    // so the room holds a burst of a thousand and more. Fewer where the process may open fewer
+    // descriptors (see Start).
+    static constexpr int MaxWaiting = 2048;
     // The same, from one address other than this machine (an IPv6 /64 counting as one, see
     // AddressKey): one address cannot fill the above.
     static constexpr int MaxWaitingPerAddress = 3;
+    // ... and from the wider blocks of an IPv6 address, its /56 and its /48 (AddressKey::Blocks):
+    // one site's allocation cannot fill it either.
+    static constexpr std::array<int, 3> MaxWaitingPerBlock{MaxWaitingPerAddress, 6, 12};
+    // Connects a block may make (ConnectCharge), narrowest first: a player whose link drops may
+    // join again at once several times in a row; a block connecting faster than any program of
+    // ours would is refused at the door, without a word, until it slows down.
+    static constexpr ConnectCharge::Levels ConnectTerms{{{8, 2000}, {16, 1000}, {32, 500}}};
+    // Connections the system queues for us to accept: a burst of a thousand at once fits, so
+    // no honest connect waits for the system to try it again.
+    static constexpr int ListenBacklog = 2048;
     // Unsent bytes one connection may hold, after the kernel took what it could, before it is
     // dropped as a flood.
     static constexpr qint64 MaxUnsent = UnsentBound::MaxUnsent;
@@ -48,6 +61,8 @@ public:
     int JoinDeadline = 6000;
     // Places for identifying (MaxWaiting; fewer make a full room quicker to reach).
     int WaitingPlaces = MaxWaiting;
+    // Every connect from elsewhere is charged here before it is accepted (ConnectTerms).
+    ConnectCharge Connects{ConnectTerms};
     // The chat one player may send, in bytes: it goes to every player, and a player relayed by
     // the lobby reads it through a link with a bound of its own. Past it the player's link
     // rests and the rest waits in the player's socket. A burst of thousands of lines at once,
@@ -87,11 +102,22 @@ public:
     // Bookkeeping of connections that have not joined, for their cSocket. A newcomer always
     // gets a place: when all are taken, another connection gives way (WaitingRoom::Enter).
     void Waiting(cSocket* sock);
+    // A waiting connection's first line: it now gives way only after the silent ones.
+    void Spoke(cSocket* sock);
+    // Whether blocks (narrowest first) may take one more place: each below its MaxWaitingPerBlock.
+    bool RoomFor(const QStringList& blocks) const;
+    const WaitingRoom& Room() const { return m_room; }
+    // The places the room has now: WaitingPlaces, or fewer when descriptors are short.
+    int Places() const;
     void Joined(cSocket* sock);
     void Forget(cSocket* sock);
     int WaitingCount() const;
     // Places held for an address, by its AddressKey.
     int WaitingFrom(const QString& address) const;
+    // Who stands behind a connection, for sharing the places: its address's blocks, a relayed
+    // player's as the lobby reported them (its lobby name when none was), or for another
+    // connection from this machine (a robot) the connection itself.
+    QStringList Blocks(const cSocket* sock) const;
     // The bridge, of pSocks, at the far end of a connection; none for a connection from elsewhere.
     pSocket* BridgeOf(const cSocket* sock) const;
     // Bridges of one relayed name whose player has not joined yet.
@@ -102,12 +128,14 @@ protected:
 
 private:
     void FinishTurn(const QString& name, int seat);
-    // Who holds a waiting connection, for sharing the places: its address, a relayed player's
-    // address as the lobby reported it (its lobby name when none was), or for another connection
-    // from this machine (a robot) the connection itself. Addresses count by their AddressKey.
-    QString Holder(const cSocket* sock) const;
+    // The door: a connection from elsewhere whose blocks have no place left or have connected
+    // too fast is closed before any socket is made for it, so a churning crowd costs an accept
+    // and a close, and no place of anyone's.
+    bool Admit(qintptr descriptor);
     void AcceptFailed(QAbstractSocket::SocketError error);
 
     WaitingRoom m_room;
     int m_port = 0;
+    // Places the descriptors allow (Start).
+    int m_descriptorPlaces = MaxWaiting;
 };

@@ -91,9 +91,9 @@ void cSocket::Event_ZNKConnected()
     if (m_server->cSocks.size() < MaxUsers) {
         // Handshakes hold no seat: without a bound, idle connections could pile up. Robots and
         // lobby bridges all come from this machine and identify at once (bridges are bounded per
-        // relayed name when they are made). When every place is taken, another connection gives
-        // way, so idle connections from many addresses never lock a player out.
-        if (!FromThisMachine() && m_server->WaitingFrom(m_remote) >= cServer::MaxWaitingPerAddress) {
+        // relayed name when they are made). When every place is taken, a connection that has said
+        // nothing gives way, so a crowd that only connects cannot push out a player identifying.
+        if (!FromThisMachine() && !m_server->RoomFor(m_server->Blocks(this))) {
             m_server->Forget(this);
             Close();
             deleteLater();
@@ -179,6 +179,7 @@ void cSocket::Event_CmdReceived(const QString& cmd, const QString& data)
         PlayerCommand(kind, data);
         return;
     }
+    m_server->Spoke(this);
     const QString refusal = GameLine::ErrVersion(AppVersion::Major(), AppVersion::Minor());
     switch (kind) {
     case K::Prxy:

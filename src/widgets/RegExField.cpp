@@ -34,13 +34,13 @@ QString RegExField::Leftover(const QString& text) const
     return rest;
 }
 
-bool RegExField::WordsAccented(const QString& leftover)
+bool RegExField::WordsAccented(const QString& leftover) const
 {
     for (const QString& word : leftover.split(u' ')) {
         if (word.isEmpty())
             return false;
         const char16_t c = word.at(0).unicode();
-        if (c < 192 || c > 255)
+        if (c < 192 || c > 255 || (LettersOnly && (c == 215 || c == 247)))
             return false;
     }
     return true;

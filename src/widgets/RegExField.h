@@ -28,6 +28,9 @@ public:
     // The filter: every match is removed from a key or text; what is left decides.
     QRegularExpression RegVal;
     QPointer<QWidget> TabField;
+    // × (215) and ÷ (247) sit among the accented codes but are signs: a field of letters (a
+    // name) takes them as it takes any other sign.
+    bool LettersOnly = false;
 
     std::function<QString()> RegExPattern;
     std::function<void()> Opened;
@@ -41,5 +44,5 @@ protected:
 private:
     QString Leftover(const QString& text) const;
     // Every blank-separated word of the leftover begins with an accented letter (192..255).
-    static bool WordsAccented(const QString& leftover);
+    bool WordsAccented(const QString& leftover) const;
 };

@@ -51,14 +51,17 @@ TEST(ChatShares, AloneAnAddressHasTheWholeBudgetAndNoTermsNoLimit)
     EXPECT_TRUE(none.Take(QStringLiteral("a"), 1 << 30, 0));
 }
 
-// The addresses of an IPv6 /64 share one part, as the links of one IPv4 address do; the next /64
-// has a part of its own.
-TEST(ChatShares, AnIPv6Slash64SharesOnePart)
+// The addresses of an IPv6 /48 share one part, as the links of one IPv4 address do, whichever
+// of its /64s and /56s they come from: an allocation cannot chat from thousands of /64s, each
+// with a part of its own. The next /48 has a part of its own.
+TEST(ChatShares, AnIPv6Slash48SharesOnePart)
 {
     ChatShares shares({1000, 100}, 10);
     EXPECT_TRUE(shares.Take(QStringLiteral("2001:db8:1:2::1"), 600, 0));
     EXPECT_FALSE(shares.Take(QStringLiteral("2001:db8:1:2::2"), 450, 0));
-    EXPECT_TRUE(shares.Take(QStringLiteral("2001:db8:1:3::1"), 450, 0));
+    EXPECT_FALSE(shares.Take(QStringLiteral("2001:db8:1:3::1"), 450, 0));
+    EXPECT_FALSE(shares.Take(QStringLiteral("2001:db8:1:ff00::1"), 450, 0));
+    EXPECT_TRUE(shares.Take(QStringLiteral("2001:db8:2::1"), 450, 0));
     EXPECT_EQ(shares.Active(), 2);
     // An IPv4 address mapped into IPv6 is the IPv4 address.
     EXPECT_TRUE(shares.Take(QStringLiteral("::ffff:127.0.0.2"), 200, 0));

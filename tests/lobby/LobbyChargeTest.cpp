@@ -1,5 +1,6 @@
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QRegularExpression>
 #include <algorithm>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
@@ -187,7 +188,7 @@ QString LongName(int n, int letters = 4000)
 
 // Clients that ask, never read and never ask the same twice, with names as long as a line takes:
 // what the lobby holds for each is a few answers however long the questions, every answer as
-// short as a name. None is dropped for it, the others are heard at once, and what the lobby held
+// short as a listed name (25 characters). None is dropped for it, the others are heard at once, and what the lobby held
 // for them goes with them.
 TEST_F(LobbyChargeTest, AnswersHeldForAClientThatNeverReadsAreShortAndFew)
 {
@@ -370,6 +371,66 @@ TEST_F(LobbyChargeTest, AnswersToAReaderBehindComeOnceItHasCaughtUp)
         EXPECT_TRUE(ann->WaitFor(QStringLiteral("Playrs|Hal|B) ") + asker));
         EXPECT_FALSE(ann->gone);
     }
+}
+
+// A client that never reads, asked for 64 answers of 100 characters each, every one another:
+// the lobby holds it the newest 40 of them, 4,000 characters, since a 41st would pass 4 KB
+// (4,096, counted in characters), though 64 answers are allowed by number. Once it reads it gets
+// those 40 and none older.
+TEST_F(LobbyChargeTest, AClientThatNeverReadsIsHeldTheNewestFortyAnswersOfAHundredCharacters)
+{
+    lobby.TalkTerms = {1000, 500};
+    lobby.SendBuffer = 4096;
+    lobby.HoldLimit = kStreamWait;
+    auto hal = LoggedIn(QStringLiteral("Hal"));
+    hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
+    // A host whose listed name is 25 characters, seating three whose names change with every
+    // status, so that each answer to who plays there is another of 100 characters.
+    const QString kimsName = QStringLiteral("Kim").leftJustified(23, u'q');
+    const QString listed = QStringLiteral("#*") + kimsName;
+    auto kim = LoggedIn(kimsName);
+    kim->Send(QStringLiteral("HostMe|*7001|1|0|0|0|0|0|0|4|#*"));
+    const auto seats = [](int k) {
+        return QStringList{QStringLiteral("A) Amy%1").arg(k).leftJustified(22, u'a'), QStringLiteral("B) Bea%1").arg(k).leftJustified(22, u'b'),
+                           QStringLiteral("A) Cy%1").arg(k).leftJustified(21, u'c')};
+    };
+    const auto answer = [&](int k) { return (QStringList{QStringLiteral("Playrs"), listed} + seats(k)).join(u'|'); };
+    ASSERT_EQ(answer(0).size(), 100);
+    ASSERT_EQ(answer(63).size(), 100);
+
+    auto ann = LoggedIn(QStringLiteral("Ann"), QStringLiteral("127.0.0.2"), true);
+    ann->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+    ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Ann|Host|Connect|127.0.0.2|B")));
+    QPointer<LobbyPeer> annsEnd = PeerOf(lobby, QStringLiteral("Ann"));
+    ASSERT_TRUE(annsEnd);
+    // Game lines fill Ann's link well past what a reader keeps: she is behind, and stays so.
+    const QString game = QStringLiteral("GameOn|Ann|Client|Chat|") + QString(200, u'x');
+    for (qint64 sent = 0; sent < 2 * LobbyPeer::RelayCongestedAbove; sent += game.size())
+        hal->Send(game);
+    ASSERT_TRUE(RunUntil([&] { return !annsEnd || annsEnd->Unsent() > LobbyPeer::RelayCongestedAbove; }, kStreamWait));
+
+    for (int k = 0; k < 64; ++k) {
+        SCOPED_TRACE(k);
+        kim->Send(QStringLiteral("Status|2|%1|").arg(k + 1) + seats(k).join(u'|'));
+        ASSERT_TRUE(kim->WaitFor(QStringLiteral("Status|%1|2|%2").arg(listed).arg(k + 1)));
+        // Ann asks, then pages Kim: once the page is there, the question has been answered.
+        ann->Send(QStringLiteral("Playrs|") + listed);
+        ann->Send(QStringLiteral("Pageer|") + kimsName);
+        ASSERT_TRUE(WaitUntil([&] { return kim->lines.count(QStringLiteral("Pageer|Ann")) == k + 1; }));
+    }
+    ASSERT_TRUE(annsEnd);
+    EXPECT_EQ(annsEnd->Deferred(), 4000);
+
+    // She reads at last: the newest 40, each once, and nothing older.
+    QTcpSocket* annsLink = ann->sock.Socket();
+    annsLink->setReadBufferSize(0);
+    annsLink->blockSignals(false);
+    Q_EMIT annsLink->readyRead();
+    ASSERT_TRUE(ann->WaitFor(answer(63), kStreamWait));
+    EXPECT_EQ(ann->lines.filter(QRegularExpression(QStringLiteral("^Playrs\\|"))).size(), 40);
+    EXPECT_TRUE(ann->Has(answer(24)));
+    EXPECT_FALSE(ann->Has(answer(23)));
+    EXPECT_FALSE(ann->gone);
 }
 
 } // namespace

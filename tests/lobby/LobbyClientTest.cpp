@@ -43,6 +43,7 @@ public:
     RegExField* JoinIP() const override { return joinIP; }
     QPushButton* JoinButton() const override { return joinButton; }
     QPushButton* HostButton() const override { return hostButton; }
+    bool RefuseName(const QString&) override { return false; }
     MenuItem* ChatMenu() const override { return chatMenu.get(); }
     MenuItem* DecksOption() const override { return rule.get(); }
     MenuItem* rPointsOption() const override { return rule.get(); }

@@ -36,6 +36,7 @@ using testsupport::kStreamWait;
 using testsupport::kWait;
 using testsupport::RunUntil;
 using testsupport::WaitUntil;
+using testsupport::Away;
 
 // The lobby's end of a logged-in client's connection.
 inline LobbyPeer* PeerOf(LobbyServer& lobby, const QString& name)
@@ -69,12 +70,13 @@ public:
         sock.SetPort(port);
         sock.Connect();
     }
-    // As a player on another machine would: from another loopback address (127.0.0.2 ...).
-    bool LogInFrom(const QString& source, int port)
+    // As a player on another machine would: from another loopback address (127.0.0.2 ..., or an
+    // IPv6 one added to the loopback interface, to a lobby at `to`).
+    bool LogInFrom(const QString& source, int port, const QString& to = QStringLiteral("127.0.0.1"))
     {
         if (!sock.Socket()->bind(QHostAddress(source), 0))
             return false;
-        sock.Socket()->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+        sock.Socket()->connectToHost(to, quint16(port));
         return true;
     }
     bool LoggedIn() { return WaitFor(QStringLiteral("Online")); }

@@ -72,6 +72,27 @@ TEST_F(LoginTest, TheLoginLineNamesThePlayerOfTheShownTab)
     EXPECT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("ChatMe")); }));
 }
 
+// The lobby would take a name no host takes, but the player could neither host nor join with
+// it: Online refuses it as Host and Join do, and the next login is the first the lobby hears.
+TEST_F(LoginTest, ANameNoHostTakesDoesNotGoOnline)
+{
+    ScriptedLobby script;
+    login->PlixSock()->SetPort(script.Port());
+    login->JoinName()->setText(QStringLiteral("Gro\u00DFmeisterschaftsspiel"));
+    GoOnline();
+    EXPECT_EQ(login->Status()->text(), QStringLiteral("Error: Invalid player name (at most 23 letters, \u00DF \u00C6 \u00DE count as two)"));
+    EXPECT_EQ(platform.beeps, 1);
+    EXPECT_EQ(login->Online()->text(), QStringLiteral("Online"));
+    EXPECT_TRUE(login->JoinName()->isEnabled());
+    EXPECT_TRUE(login->ConnectPanel()->isEnabled());
+
+    login->JoinName()->setText(QStringLiteral("Gro\u00DFmeisterschaftspiel"));
+    GoOnline();
+    ASSERT_TRUE(WaitUntil([&] { return script.loggedIn; }));
+    EXPECT_EQ(script.lines.first().section(u'|', 3, 3), QStringLiteral("Gro\u00DFmeisterschaftspiel"));
+    EXPECT_EQ(login->Status()->text(), QString());
+}
+
 TEST_F(LoginTest, ATakenNameIsRefused)
 {
     Bot first(QStringLiteral("Ann"));

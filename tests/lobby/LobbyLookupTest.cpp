@@ -28,6 +28,8 @@ protected:
         if (!WaitUntil([&] { return !ann->lines.filter(QStringLiteral("Hoster|")).isEmpty(); }))
             return QStringLiteral("(no answer)");
         const QString got = ann->lines.filter(QStringLiteral("Hoster|")).first();
+        // What the lobby found the player by is what it holds of its clients.
+        EXPECT_EQ(lobby.IndexDisagreement(), QString());
         return got.startsWith(head) ? got.mid(head.size()) : got;
     }
     // Whether a page from Ann to `name` reaches `to`.

@@ -14,6 +14,8 @@
 #include "protocol/LineSplitter.h"
 #include "protocol/LineCodec.h"
 #include "protocol/UnsentBound.h"
+#include "support/LaggedLink.h"
+#include "support/LoopbackAddresses.h"
 #include "support/Streamer.h"
 
 using namespace lobbyharness;
@@ -497,6 +499,54 @@ TEST_F(StandInLobbyTest, OneAddressCannotTakeEveryPlace)
     Bot cy(QStringLiteral("Cy"));
     ASSERT_TRUE(cy.LogInFrom(QStringLiteral("127.0.0.2"), lobby.serverPort()));
     EXPECT_TRUE(cy.LoggedIn());
+}
+
+// The lobby on IPv6, and 300 /64s of one /48 (addresses added to the loopback interface, as
+// root), one login each, that stay: the /48 takes its bound of places, the rest of it is told
+// "Err:Max", and a player from elsewhere, as far away as a real one, still gets in.
+TEST_F(StandInLobbyTest, OneAllocationCannotTakeEveryPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "adding addresses to the loopback interface needs root";
+    // A /48 of this run's own, so that runs beside it add other addresses.
+    const qint64 pid = QCoreApplication::applicationPid();
+    const QString slash48 = QStringLiteral("fd71:%1:%2:").arg(pid >> 16, 0, 16).arg(pid & 0xffff, 0, 16);
+    QStringList sources;
+    for (int k = 1; k <= 300; ++k)
+        sources << slash48 + QStringLiteral("%1::1").arg(k, 0, 16);
+    const testsupport::LoopbackAddresses added(sources);
+    ASSERT_TRUE(added.ok) << qPrintable(added.why);
+    lobby.close();
+    ASSERT_TRUE(lobby.listen(QHostAddress::LocalHostIPv6, 0));
+    const QString at = QHostAddress(QHostAddress::LocalHostIPv6).toString();
+
+    // In batches, within the listening backlog; each answered before the next.
+    std::vector<std::unique_ptr<Bot>> crowd;
+    const auto answered = [](const Bot& bot) { return bot.Has(QStringLiteral("Online")) || !bot.errs.isEmpty() || bot.gone; };
+    for (qsizetype first = 0; first < sources.size(); first += 25) {
+        for (qsizetype k = first; k < std::min(first + 25, sources.size()); ++k) {
+            crowd.push_back(std::make_unique<Bot>(QStringLiteral("Site%1").arg(k)));
+            ASSERT_TRUE(crowd.back()->LogInFrom(sources[k], lobby.serverPort(), at)) << qPrintable(sources[k]);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return std::all_of(crowd.begin(), crowd.end(), [&](const auto& b) { return answered(*b); }); }, kStreamWait));
+    }
+    const auto in = [&] { return std::count_if(crowd.begin(), crowd.end(), [](const auto& b) { return b->Has(QStringLiteral("Online")) && !b->gone; }); };
+    EXPECT_EQ(in(), 32);
+    for (const auto& bot : crowd) {
+        if (!bot->Has(QStringLiteral("Online"))) {
+            EXPECT_EQ(bot->errs, QStringList{QStringLiteral("Max")}) << qPrintable(bot->name);
+        }
+    }
+
+    // From another /48, 50 ms away each way.
+    LaggedLink far(QHostAddress::LocalHostIPv6, lobby.serverPort(), 50);
+    Bot honest(QStringLiteral("Honest"));
+    honest.LogIn(far.Port());
+    EXPECT_TRUE(honest.WaitFor(QStringLiteral("Online"))) << qPrintable(honest.errs.join(u' '));
+    EXPECT_TRUE(honest.errs.isEmpty()) << qPrintable(honest.errs.join(u' '));
+    // And the /48's logins are still there.
+    EXPECT_EQ(in(), 32);
+    EXPECT_EQ(lobby.PlayersOnline(), 33);
 }
 
 TEST_F(StandInLobbyTest, AConnectionThatDoesNotLogInIsClosedAtItsDeadline)

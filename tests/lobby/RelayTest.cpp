@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -10,6 +11,7 @@
 #include "protocol/RelayLine.h"
 #include "protocol/UnsentBound.h"
 #include "rounds/CardLedger.h"
+#include "support/ConnectCrowd.h"
 #include "support/Streamer.h"
 #include "widgets/FootCanvas.h"
 #include "widgets/HandCanvas.h"
@@ -356,9 +358,9 @@ TEST_F(RelayTest, ABanOfARelayedPlayerBansItsReportedAddress)
     }
 }
 
-// A bridge counts for the address its lobby reported, an IPv6 one by its /64: names from three
-// addresses of one /64 are one holder of three places, and a newcomer takes the oldest of those
-// rather than the one place of another holder that has waited longer.
+// A bridge counts for the address its lobby reported, an IPv6 one by its blocks: names from three
+// addresses of one /64 are one holder of three places, and a newcomer from another site takes the
+// oldest of those rather than the one place of another holder that has waited longer.
 TEST_F(RelayTest, RelayedNamesFromOneSlash64AreOneHolderOfTheHostsPlaces)
 {
     ScriptedLobby script;
@@ -370,8 +372,8 @@ TEST_F(RelayTest, RelayedNamesFromOneSlash64AreOneHolderOfTheHostsPlaces)
     {
         const char* name;
         const char* address;
-    } asking[] = {{"Xan", "2001:db8:1:3::1"}, {"Pia", "2001:db8:1:2::1"}, {"Quo", "2001:db8:1:2::2"}, {"Rex", "2001:db8:1:2::3"},
-                  {"Sal", "2001:db8:1:4::1"}};
+    } asking[] = {{"Xan", "2001:db8:2:3::1"}, {"Pia", "2001:db8:1:2::1"}, {"Quo", "2001:db8:1:2::2"}, {"Rex", "2001:db8:1:2::3"},
+                  {"Sal", "2001:db8:3:4::1"}};
     int waiting = 0;
     for (const auto& a : asking) {
         SCOPED_TRACE(a.name);
@@ -387,6 +389,54 @@ TEST_F(RelayTest, RelayedNamesFromOneSlash64AreOneHolderOfTheHostsPlaces)
     EXPECT_TRUE(WaitUntil([&] { return ended("Pia"); }));
     EXPECT_FALSE(ended("Xan"));
     EXPECT_FALSE(ended("Quo") || ended("Rex") || ended("Sal"));
+}
+
+// Addresses in /24s of their own churning connections at the host's door as fast as they can,
+// the room holding them all and a room they overfill: a player 100 or 250 ms away, each of its
+// answers that late, still joins through the relay every time.
+TEST_F(RelayTest, ARelayedPlayerFarAwayJoinsWhileACrowdChurnsAtTheHostsDoor)
+{
+    ASSERT_TRUE(Online());
+    Host();
+    const char* names[] = {"Dot", "Eve", "Flo", "Gus", "Ida", "Jan", "Kit", "Lou"};
+    int next = 0;
+    int firstOctet = 50;
+    for (const int places : {cServer::MaxWaiting, 256}) {
+        SCOPED_TRACE(places);
+        HostSocket->WaitingPlaces = places;
+        const int addresses = 300;
+        auto crowd = std::make_unique<ConnectCrowd>(ConnectCrowd::Addresses(addresses, firstOctet), HostSocket->Port(),
+                                                    ConnectCrowd::Mode::Churn);
+        firstOctet += 2;
+        const long spent = long(addresses) * (cServer::ConnectTerms[0].burst + 4);
+        ASSERT_TRUE(WaitUntil([&] {
+            return HostSocket->WaitingCount() >= std::min(addresses, places) && (places >= addresses || crowd->made > spent);
+        }, kStreamWait)) << crowd->made << " made";
+        for (const int ms : {100, 250}) {
+            SCOPED_TRACE(ms);
+            auto bot = Joiner(names[next++]);
+            const QString host = QStringLiteral("GameOn|Hal|Host");
+            bot->Send(host + QStringLiteral("|Connect"));
+            ASSERT_TRUE(bot->WaitFor(QStringLiteral("GameOn|Hal|Client|Connected|B")));
+            Away(ms);
+            bot->Send(host + QStringLiteral("|Usr2|") + bot->name);
+            ASSERT_TRUE(WaitUntil([&] {
+                return bot->lines.contains(QStringLiteral("GameOn|Hal|Client|Chat|*Connected"))
+                    || bot->lines.contains(QStringLiteral("GameOn|Hal|Client|Disconnect"));
+            }, kStreamWait));
+            ASSERT_FALSE(bot->lines.contains(QStringLiteral("GameOn|Hal|Client|Disconnect"))) << "pushed out before its hello was answered";
+            Away(ms);
+            bot->Send(host + GameLine::Usr3(bot->name, QStringLiteral("0"), QStringLiteral("27")));
+            EXPECT_TRUE(WaitUntil([&] {
+                return SeatOf(bot->name) >= 0 || bot->lines.contains(QStringLiteral("GameOn|Hal|Client|Disconnect"));
+            }, kStreamWait));
+            ASSERT_GE(SeatOf(bot->name), 0) << "pushed out before it was seated";
+            bot.reset();
+            ASSERT_TRUE(WaitUntil([] { return PlayerCount() == 1; }));
+        }
+        crowd.reset();
+        ASSERT_TRUE(WaitUntil([&] { return HostSocket->WaitingCount() == 0; }, kStreamWait));
+    }
 }
 
 TEST_F(RelayTest, StoppingTheHostOrLosingTheLobbyEndsEveryBridge)

@@ -233,6 +233,43 @@ TEST_F(HostButtonTest, ThePortMustBeZeroOrFrom1024To65535)
     }
 }
 
+// A name no host would take is refused on the page, as a bad port is, before anything listens.
+TEST_F(HostButtonTest, ANameNoHostTakesIsRefusedBeforeHosting)
+{
+    const struct
+    {
+        const char* name;   // UTF-8
+        bool hosts;
+    } cases[] = {
+        {"Gro\xC3\x9Fmeisterschaftsspiel", false},   // 23 letters, 24 in a hello
+        {"\xC3\x89lodie \xC3\x81lvarez", false},    // as pasted
+        {"Gro\xC3\x9Fmeisterschaftspiel", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        login->show();
+        login->HostName()->setText(name);
+        ASSERT_EQ(login->HostName()->text(), name);
+        const int beeps = platform.beeps;
+        // A real click: the press clears the status line, the click says what is wrong.
+        QTest::mouseClick(login->HostButton(), Qt::LeftButton);
+        EXPECT_EQ(HostSocket->IsListening(), c.hosts);
+        if (c.hosts) {
+            EXPECT_EQ(login->Status()->text(), QString());
+            EXPECT_EQ(PlayerList[0], name);
+            Press();
+            continue;
+        }
+        EXPECT_EQ(login->Status()->text(), QStringLiteral("Error: Invalid player name (at most 23 letters, \u00DF \u00C6 \u00DE count as two)"));
+        EXPECT_EQ(platform.beeps - beeps, 1);
+        EXPECT_EQ(login->HostButton()->text(), QStringLiteral("Host"));
+        EXPECT_TRUE(login->HostName()->isEnabled());
+        EXPECT_FALSE(login->isHidden());
+        EXPECT_FALSE(Chat().contains(QStringLiteral("*Host Started")));
+    }
+}
+
 TEST_F(HostButtonTest, HostingStartsOnThePortTheServerReports)
 {
     Press();

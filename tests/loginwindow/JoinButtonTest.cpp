@@ -1,6 +1,7 @@
 #include "support/QtPrint.h"
 #include "../protocol/ScriptedHost.h"
 #include "loginwindow/JoinAddress.h"
+#include "shell/StaticText.h"
 #include "widgets/ListBox.h"
 #include "widgets/OnOffButton.h"
 
@@ -57,6 +58,35 @@ TEST_F(JoinButton, TheHelloCarriesTheAsciiNameAndTheIdentificationTheTypedOne)
     host->Send(GameLine::Chat(GameLine::Connected()));
     ASSERT_TRUE(host->WaitLines(2));
     EXPECT_TRUE(host->lines[1].startsWith(QStringLiteral("|Usr3|Zo\u00EB|")));
+}
+
+// A name whose hello no host takes is refused on the page, as a bad port is, before anything
+// connects: the next join, with a name that fits, is the first the host hears of.
+TEST_F(JoinButton, ANameNoHostTakesIsRefusedBeforeConnecting)
+{
+    login->Status()->setText(QString());
+    for (const char* typed : {"Gro\xC3\x9Fmeisterschaftsspiel", "\xC3\x89lodie \xC3\x81lvarez"}) {
+        SCOPED_TRACE(typed);
+        const QString name = QString::fromUtf8(typed);
+        login->JoinName()->setText(name);
+        ASSERT_EQ(login->JoinName()->text(), name);
+        login->JoinIP()->setText(Address());
+        const int beeps = platform.beeps;
+        login->JoinButton_Action();
+        EXPECT_EQ(login->Status()->text(), QStringLiteral("Error: Invalid player name (at most 23 letters, \u00DF \u00C6 \u00DE count as two)"));
+        EXPECT_EQ(platform.beeps - beeps, 1);
+        EXPECT_EQ(login->JoinButton()->text(), QStringLiteral("Join"));
+        EXPECT_TRUE(login->JoinName()->isEnabled());
+        EXPECT_TRUE(login->JoinIP()->isEnabled());
+        EXPECT_FALSE(Chat().contains(QStringLiteral("*Connecting to")));
+    }
+    login->Status()->setText(QString());
+    // 22 letters, 23 in the hello.
+    login->JoinName()->setText(QStringLiteral("Gro\u00DFmeisterschaftspiel"));
+    login->JoinButton_Action();
+    ASSERT_TRUE(host->WaitLines(1));
+    EXPECT_EQ(host->lines.first(), GameLine::Usr2(QStringLiteral("Grossmeisterschaftspiel")));
+    EXPECT_EQ(login->Status()->text(), QString());
 }
 
 TEST_F(JoinButton, APortBeyondTheRangeIsRefusedBeforeAnyConnectionIsAnnounced)

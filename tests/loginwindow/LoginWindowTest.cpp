@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -187,6 +189,29 @@ TEST_F(LoginWindowTest, EntryFieldsHaveTheirLimitsPatternsAndTabOrder)
         EXPECT_TRUE(r.field->hasFrame()) << name;
         EXPECT_TRUE(r.field->text().isEmpty()) << name;
     }
+}
+
+TEST_F(LoginWindowTest, TheNameFieldsDropTimesAndDivideAsTheyDropOtherSigns)
+{
+    for (const int page : {0, 1}) {
+        login->ConnectPanel()->SetValue(page);
+        RegExField* field = page == 0 ? login->JoinName() : login->HostName();
+        SCOPED_TRACE(field->objectName().toStdString());
+        field->clear();
+        field->setFocus();
+        // Typed key by key (QTest::keyClicks takes ASCII only).
+        for (const QChar c : QStringLiteral("Zo\u00EB\u00D7\u00F71")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+        }
+        EXPECT_EQ(field->text(), QStringLiteral("Zo\u00EB1"));
+        // As pasted.
+        field->setText(QStringLiteral("\u00D71"));
+        EXPECT_EQ(field->text(), QString());
+        field->setText(QStringLiteral("\u00F7\u00F7"));
+        EXPECT_EQ(field->text(), QString());
+    }
+    login->ConnectPanel()->SetValue(0);
 }
 
 TEST_F(LoginWindowTest, PortAndPasswordTakeDigitsOnly)

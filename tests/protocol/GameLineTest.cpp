@@ -237,6 +237,45 @@ TEST(GameLine, TheHellosNameIsPlainAscii)
     EXPECT_EQ(G::AsciiName(QStringLiteral("Zed")), QStringLiteral("Zed"));
 }
 
+// A name joins when the host's name rule takes both what the hello carries and what the
+// identification carries: the letters without one plain ASCII letter count as two.
+TEST(GameLine, ANameJoinsWhenItsAsciiFormAndItselfPassTheHostsRule)
+{
+    const struct
+    {
+        const char* name;   // UTF-8
+        bool joins;
+    } cases[] = {
+        {"Zed", true},
+        {"Abcdefghijklmnopqrstuvw", true},          // 23 letters
+        {"Abcdefghijklmnopqrstuvwx", false},        // 24
+        {"", false},
+        {"Gro\xC3\x9Fmeisterschaftsspiel", false},  // 23 letters, 24 in the hello
+        {"Gro\xC3\x9Fmeisterschaftspiel", true},    // 22 letters, 23 in the hello
+        {"Abcdefghijklmnopqrstuv\xC3\x86", false},  // Æ as the 23rd letter: "AE"
+        {"Abcdefghijklmnopqrstu\xC3\xBE", true},    // þ as the 22nd: "th", 23 in all
+        {"\xC3\x86sa", true},
+        {"\xC3\xB7\xC3\xB7", false},                // ÷÷: the hello carries nothing
+        {"\xC3\x97" "1", true},                     // ×1: the hello carries "x1"
+        {"\xC3\x89mile", true},                     // Émile: "Emile"
+        {"\xC3\xBF" "1", true},                     // ÿ1: "y1"
+        {"Zo\xC3\xAB", true},
+        // Accented words apart pass the rule as typed, but not as plain letters.
+        {"\xC3\x89lodie \xC3\x81lvarez", false},
+        {"J\xC3\xA9!x", false},
+        // The hello's form passes, the name as typed does not.
+        {"Abcdefghijklmnopqrstuvw\xC3\xB7", false},
+        {"Zo\xC5\x82", false},
+        {"Ann_B", false},
+        // Refused by a host on a public address only, by the player's address.
+        {"AutoPlayer1", true},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(G::Joinable(name), c.joins) << c.name;
+    }
+}
+
 TEST(GameLine, APickUpNeedsItsKeywordAndFiveFields)
 {
     EXPECT_FALSE(G::ReadPickUp(QStringLiteral("12|13")));

@@ -38,6 +38,7 @@ using testsupport::kStreamWait;
 using testsupport::kWait;
 using testsupport::RunUntil;
 using testsupport::WaitUntil;
+using testsupport::Away;
 
 // One scripted player: a line connection whose every received line is recorded.
 class Peer : public QObject

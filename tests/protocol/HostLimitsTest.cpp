@@ -1,8 +1,10 @@
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <vector>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -11,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "support/ConnectCrowd.h"
 #include "HostHarness.h"
 #include "protocol/LineCodec.h"
 #include "loginwindow/Login.h"
@@ -71,6 +74,7 @@ public:
 TEST_F(HostLimits, OneAddressHoldingSilentConnectionsCannotLockOtherPlayersOut)
 {
     server->JoinDeadline = 60000;   // only the limit may close anything here
+    server->Connects.SetLevels({});   // nor its connects, which a test of their own charges
     std::vector<std::unique_ptr<QTcpSocket>> silent;
     for (int k = 0; k < 16; ++k) {
         auto s = std::make_unique<QTcpSocket>();
@@ -288,9 +292,11 @@ TEST_F(HostLimits, PlayersJoinAndChatWhileEachAddressOfACrowdKeepsAConnectionWai
 TEST_F(HostLimits, APlayerJoinsWhileDistinctAddressesFillEveryPlaceAndComeBackAtOnce)
 {
     server->JoinDeadline = 60000;   // only the room closes anything here
-    const int addresses = cServer::MaxWaiting + 4;
+    server->WaitingPlaces = 256;
+    server->Connects.SetLevels({});   // every one of them comes back
+    const int addresses = server->WaitingPlaces + 4;
     auto crowd = std::make_unique<IdleCrowd>(addresses, 1, port, 0);
-    ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == cServer::MaxWaiting && crowd->opened > addresses + 8; }, kStreamWait))
+    ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == server->WaitingPlaces && crowd->opened > addresses + 8; }, kStreamWait))
         << server->WaitingCount() << " waiting, " << crowd->opened << " opened";
     for (int k = 0; k < 4; ++k) {
         const QString name = QStringLiteral("Player%1").arg(k);
@@ -304,6 +310,119 @@ TEST_F(HostLimits, APlayerJoinsWhileDistinctAddressesFillEveryPlaceAndComeBackAt
     }
     crowd.reset();
     ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 0; }));
+}
+
+// ---- Players as far away as real ones
+
+// A player `ms` away joins from `source` as a program does: its hello leaves `ms` after its
+// connection was made, its identification `ms` after the host's "*Connected" came. The peer, its
+// seat taken or its connection closed; null when no connection was made.
+std::unique_ptr<Peer> FarJoin(cServer* server, const QString& source, int port, const QString& name, int ms,
+                              const std::function<void()>& connected = {}, const std::function<void()>& spoken = {})
+{
+    auto peer = PeerFrom(source, port);
+    if (!peer)
+        return nullptr;
+    if (connected)
+        connected();
+    Away(ms);
+    if (peer->closed)
+        return peer;
+    peer->Hello(name);
+    if (!WaitUntil([&] { return !peer->lines.isEmpty() || peer->closed; }, kStreamWait) || peer->closed
+        || peer->lines.first() != GameLine::Chat(GameLine::Connected()))
+        return peer;
+    peer->lines.clear();
+    if (spoken)
+        spoken();
+    Away(ms);
+    peer->SendUsr3(name, QStringLiteral("27"));
+    WaitUntil([&] { return server->Get(name) != nullptr || peer->closed; }, kStreamWait);
+    return peer;
+}
+
+// Addresses in /24s of their own churning one connection each as fast as they can, the room
+// holding them all and a room they overfill (as thousands of addresses would the whole room): a
+// player 100 or 250 ms away still joins, every time, and a seated player's chat goes on.
+TEST_F(HostLimits, APlayerFarAwayJoinsWhileACrowdOfAddressesChurnsConnections)
+{
+    auto ann = Joined(QStringLiteral("Ann"));
+    ASSERT_TRUE(ann);
+    int source = 0;
+    int firstOctet = 10;
+    for (const int places : {cServer::MaxWaiting, 256}) {
+        SCOPED_TRACE(places);
+        server->WaitingPlaces = places;
+        const int addresses = 300;
+        auto crowd = std::make_unique<ConnectCrowd>(ConnectCrowd::Addresses(addresses, firstOctet), port, ConnectCrowd::Mode::Churn);
+        firstOctet += 2;
+        // Each address in; past a full room, sent away and back again until every address has
+        // spent its allowance of connects and is refused while it keeps churning.
+        const long spent = long(addresses) * (cServer::ConnectTerms[0].burst + 4);
+        ASSERT_TRUE(WaitUntil([&] {
+            return server->WaitingCount() >= std::min(addresses, places) && (places >= addresses || crowd->made > spent);
+        }, kStreamWait)) << crowd->made << " made";
+        for (const int ms : {100, 250}) {
+            for (int k = 0; k < 2; ++k) {
+                SCOPED_TRACE(ms);
+                SCOPED_TRACE(k);
+                const QString name = QStringLiteral("Player%1").arg(++source);
+                const auto player = FarJoin(server, QStringLiteral("127.0.2.%1").arg(source), port, name, ms);
+                ASSERT_TRUE(player);
+                ASSERT_TRUE(server->Get(name)) << qPrintable(name) << " closed unseated, the crowd at " << crowd->made << " connections";
+                const QString said = QStringLiteral("round %1").arg(source);
+                ann->Send(GameLine::Chat(said));
+                EXPECT_TRUE(player->WaitFor(GameLine::Chat(GameLine::Words(QStringLiteral("Ann"), said))));
+                player->sock.Disconnect();
+                ASSERT_TRUE(WaitUntil([&] { return server->Get(name) == nullptr; }));
+            }
+        }
+        crowd.reset();
+        ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 0; }, kStreamWait));
+    }
+    EXPECT_FALSE(ann->closed);
+}
+
+// A thousand addresses connect at once just as a player 100 or 250 ms away has connected, and a
+// thousand more as it has said its hello: it keeps its place and is seated.
+TEST_F(HostLimits, APlayerFarAwayJoinsThroughBurstsOfAThousandAddressesAtOnce)
+{
+    int source = 0;
+    for (const int ms : {100, 250}) {
+        SCOPED_TRACE(ms);
+        auto crowd = std::make_unique<ConnectCrowd>(ConnectCrowd::Addresses(1000, 20), port, ConnectCrowd::Mode::Burst);
+        const QString name = QStringLiteral("Player%1").arg(++source);
+        const int before = server->WaitingCount();
+        const auto player = FarJoin(
+            server, QStringLiteral("127.0.2.%1").arg(source), port, name, ms,
+            [&] {
+                // The player's connection is in the room before the crowd's are.
+                ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() > before; }));
+                crowd->Burst();
+            },
+            [&] { crowd->Burst(); });
+        ASSERT_TRUE(player);
+        EXPECT_TRUE(server->Get(name)) << qPrintable(name) << " closed unseated, the crowd at " << crowd->made << " connections";
+        player->sock.Disconnect();
+        ASSERT_TRUE(WaitUntil([&] { return server->Get(name) == nullptr; }));
+        crowd.reset();
+        ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 0; }, kStreamWait));
+    }
+}
+
+// A player whose link drops joins again at once, several times in a row, from one address.
+TEST_F(HostLimits, APlayerWhoseLinkKeepsDroppingIsNeverRefused)
+{
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        auto player = PeerFrom(QStringLiteral("127.0.2.9"), port);
+        ASSERT_TRUE(player);
+        ASSERT_TRUE(player->JoinCurrent(QStringLiteral("Dee")));
+        ASSERT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Dee")) != nullptr || player->closed; }));
+        ASSERT_TRUE(server->Get(QStringLiteral("Dee")));
+        player->sock.Socket()->abort();
+        ASSERT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Dee")) == nullptr; }));
+    }
 }
 
 // ---- A failed accept

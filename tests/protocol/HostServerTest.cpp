@@ -1,4 +1,5 @@
 #include <QTcpServer>
+#include <QTimer>
 
 #include "HostHarness.h"
 
@@ -130,6 +131,56 @@ TEST_F(HostRefusals, APlainClientSpeakingInTheClearIsClosedWithoutAReply)
         EXPECT_TRUE(WaitUntil([&] { return raw.state() == QAbstractSocket::UnconnectedState; }));
         EXPECT_TRUE(raw.readAll().isEmpty());
         EXPECT_TRUE(server->cSocks.isEmpty());
+    }
+}
+
+// ---- The names a joining copy tries
+
+// The host seats every name the joining copy's rule takes and refuses every other as an invalid
+// name, whether at the hello (its ASCII form) or at the identification (the name as typed). The
+// player answers the host's "*Connected" 100 ms late, as one on the network would.
+TEST_F(HostRefusals, TheHostSeatsExactlyTheNamesAJoiningCopyTries)
+{
+    const struct
+    {
+        const char* name;   // UTF-8
+        bool joins;
+    } cases[] = {
+        {"Zed", true},
+        {"Abcdefghijklmnopqrstuvw", true},
+        {"Abcdefghijklmnopqrstuvwx", false},
+        {"Gro\xC3\x9Fmeisterschaftspiel", true},
+        {"Gro\xC3\x9Fmeisterschaftsspiel", false},
+        {"\xC3\x86sa", true},
+        {"\xC3\xB7\xC3\xB7", false},
+        {"\xC3\x97" "1", true},
+        {"\xC3\x89mile", true},
+        {"\xC3\xBF" "1", true},
+        {"\xC3\x89lodie \xC3\x81lvarez", false},
+        {"Abcdefghijklmnopqrstuvw\xC3\xB7", false},   // the hello's 23 letters pass, not the 24
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(GameLine::Joinable(name), c.joins);
+        Peer peer;
+        ASSERT_TRUE(peer.Open(port));
+        peer.Hello(name);
+        ASSERT_TRUE(WaitUntil([&] { return !peer.lines.isEmpty() || peer.closed; }));
+        if (!peer.closed) {
+            ASSERT_EQ(peer.lines, QStringList{GameLine::Chat(GameLine::Connected())});
+            QTimer::singleShot(100, &peer, [&] { peer.SendUsr3(name, QStringLiteral("27")); });
+            ASSERT_TRUE(WaitUntil([&] { return server->Get(name) != nullptr || peer.closed; }));
+        }
+        const bool seated = server->Get(name) != nullptr;
+        EXPECT_EQ(seated, c.joins);
+        if (seated) {
+            peer.sock.Disconnect();
+            ASSERT_TRUE(WaitUntil([&] { return !server->Get(name) && SeatOf(name) < 0; }));
+        } else {
+            EXPECT_TRUE(peer.WaitClosed());
+            EXPECT_EQ(peer.errs, QStringList{QStringLiteral("*Invalid player name")});
+        }
     }
 }
 

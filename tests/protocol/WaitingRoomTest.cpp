@@ -8,8 +8,8 @@
 
 namespace {
 
-// Holders are given as the host keys a direct peer's address (AddressKey::Of); a letter stands
-// for an address of its own.
+// Holders are given as the host takes a direct peer's address (AddressKey::Blocks); a letter
+// stands for an address of its own.
 struct Arrival
 {
     const char* what;
@@ -17,7 +17,13 @@ struct Arrival
     std::vector<const char*> waiting;   // oldest first
     const char* newcomer;
     int givesWay;   // index into waiting; -1: a place was free
+    std::vector<int> spoke = {};   // indices into waiting that have said their first line
 };
+
+QStringList BlocksOf(const char* address)
+{
+    return AddressKey::Blocks(QString::fromLatin1(address));
+}
 
 void PrintTo(const Arrival& row, std::ostream* os)
 {
@@ -35,15 +41,18 @@ TEST_P(WaitingRoomArrival, TheNewcomerIsLetInAndTheRightOneGivesWay)
     std::vector<std::unique_ptr<QObject>> waiting;
     for (const char* holder : c.waiting) {
         waiting.push_back(std::make_unique<QObject>());
-        ASSERT_EQ(room.Enter(waiting.back().get(), AddressKey::Of(QString::fromLatin1(holder)), c.places), nullptr);
+        ASSERT_EQ(room.Enter(waiting.back().get(), BlocksOf(holder), c.places), nullptr);
     }
+    for (const int k : c.spoke)
+        room.Spoke(waiting[size_t(k)].get());
     QObject newcomer;
     const QString key = AddressKey::Of(QString::fromLatin1(c.newcomer));
     const int before = room.HeldBy(key);
-    QObject* leaving = room.Enter(&newcomer, key, c.places);
+    QObject* leaving = room.Enter(&newcomer, BlocksOf(c.newcomer), c.places);
     EXPECT_EQ(leaving, c.givesWay < 0 ? nullptr : waiting[size_t(c.givesWay)].get());
     EXPECT_TRUE(room.Contains(&newcomer));
     EXPECT_EQ(room.Count(), std::min<int>(int(c.waiting.size()) + 1, c.places));
+    EXPECT_TRUE(room.Consistent(c.places));
     if (leaving) {
         EXPECT_FALSE(room.Contains(leaving));
         const int own = AddressKey::Of(QString::fromLatin1(c.waiting[size_t(c.givesWay)])) == key;
@@ -63,9 +72,37 @@ INSTANTIATE_TEST_SUITE_P(
         Arrival{"a newcomer that would hold as many: the oldest of those", 4, {"a", "a", "b", "c"}, "b", 0},
         Arrival{"a newcomer that would hold the most: its own oldest", 4, {"a", "b", "b", "c"}, "b", 1},
         Arrival{"addresses of one /64 are one holder", 4,
-                {"2001:db8:1:3::1", "2001:db8:1:2::1", "2001:db8:1:2::2", "2001:db8:1:2::3"}, "2001:db8:1:4::1", 1},
+                {"2001:db8:2:3::1", "2001:db8:1:2::1", "2001:db8:1:2::2", "2001:db8:1:2::3"}, "2001:db8:3:4::1", 1},
+        Arrival{"/64s of one /48 are one holder", 4,
+                {"2001:db8:2:3::1", "2001:db8:1:2::1", "2001:db8:1:7100::1", "2001:db8:1:ffff::1"}, "2001:db8:3:4::1", 1},
+        Arrival{"a silent one gives way before an older one that has spoken", 3, {"a", "b", "c"}, "d", 1, {0}},
+        Arrival{"silent first even from a holder of fewer", 4, {"a", "b", "b", "c"}, "d", 0, {1, 2}},
+        Arrival{"all have spoken: the oldest of the biggest holder as before", 4, {"a", "b", "b", "c"}, "d", 1,
+                {0, 1, 2, 3}},
         Arrival{"an IPv4 address mapped into IPv6 is the IPv4 one", 3, {"192.0.2.1", "::ffff:192.0.2.2", "192.0.2.2"},
                 "192.0.2.3", 1}));
+
+TEST(WaitingRoom, EveryBlockOfAPlaceIsCountedUntilItGoes)
+{
+    WaitingRoom room;
+    QObject a, b, c;
+    ASSERT_EQ(room.Enter(&a, BlocksOf("2001:db8:1:2::1"), 8), nullptr);
+    ASSERT_EQ(room.Enter(&b, BlocksOf("2001:db8:1:2::2"), 8), nullptr);
+    ASSERT_EQ(room.Enter(&c, BlocksOf("2001:db8:1:300::1"), 8), nullptr);
+    EXPECT_EQ(room.HeldBy(QStringLiteral("2001:db8:1:2::/64")), 2);
+    EXPECT_EQ(room.HeldBy(QStringLiteral("2001:db8:1::/56")), 2);
+    EXPECT_EQ(room.HeldBy(QStringLiteral("2001:db8:1:300::/56")), 1);
+    EXPECT_EQ(room.HeldBy(QStringLiteral("2001:db8:1::/48")), 3);
+    room.Spoke(&b);
+    EXPECT_TRUE(room.HasSpoken(&b));
+    EXPECT_FALSE(room.HasSpoken(&a));
+    room.Leave(&b);
+    EXPECT_FALSE(room.HasSpoken(&b));
+    EXPECT_EQ(room.HeldBy(QStringLiteral("2001:db8:1::/48")), 2);
+    EXPECT_EQ(room.HeldBy(QStringLiteral("2001:db8:1:2::/64")), 1);
+    EXPECT_TRUE(room.Consistent(8));
+    EXPECT_FALSE(room.Consistent(1));
+}
 
 TEST(WaitingRoom, APlaceIsFreedByLeavingOrByItsConnectionGoing)
 {

@@ -35,4 +35,12 @@ template <class Pred> bool RunUntil(Pred pred, int ms = kWait)
     return true;
 }
 
+// Runs the loop for `ms`: the time a peer that far away takes to answer. Only for making a
+// peer's distance real, never for waiting on an outcome.
+inline void Away(int ms)
+{
+    const QDeadlineTimer arrives(ms);
+    QTest::qWaitFor([&] { return arrives.hasExpired(); }, ms + kWait);
+}
+
 } // namespace testsupport

@@ -289,6 +289,46 @@ TEST(RegExFieldTest, TextRule)
     }
 }
 
+TEST(RegExFieldTest, AFieldOfLettersTakesTimesAndDivideAsSigns)
+{
+    const QString times = Code(215), divide = Code(247);
+    struct Case
+    {
+        bool lettersOnly;
+        QString key;
+        bool consumed;
+    };
+    const std::vector<Case> keys = {
+        {true, times, true},  {true, divide, true},  {true, Code(233), false}, {true, QStringLiteral("a"), false},
+        {false, times, false}, {false, divide, false},
+    };
+    for (const Case& c : keys) {
+        SCOPED_TRACE(::testing::Message() << c.lettersOnly << " key code " << int(c.key.at(0).unicode()));
+        Field field(NamePattern);
+        field.f.LettersOnly = c.lettersOnly;
+        EXPECT_EQ(field.f.EventKeyDown(c.key), c.consumed);
+    }
+    struct Text
+    {
+        QString text;
+        QString kept;
+    };
+    const std::vector<Text> texts = {
+        {times + QStringLiteral("1"), QString()},
+        {divide + divide, QString()},
+        {QStringLiteral("Zo\u00EB"), QStringLiteral("Zo\u00EB")},
+        // Only the first character after each blank is judged, as for any other sign.
+        {QStringLiteral("J\u00E9") + times, QStringLiteral("J\u00E9") + times},
+    };
+    for (const Text& t : texts) {
+        SCOPED_TRACE(t.text.toStdString());
+        Field field(NamePattern);
+        field.f.LettersOnly = true;
+        field.f.setText(t.text);
+        EXPECT_EQ(field.f.text(), t.kept);
+    }
+}
+
 TEST(RegExFieldTest, PastingARefusedTextEmptiesTheField)
 {
     struct Case

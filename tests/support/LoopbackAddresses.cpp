@@ -1,9 +1,9 @@
-#include "LoopbackAddresses.h"
+#include "support/LoopbackAddresses.h"
 
 #include <QHostAddress>
 #include <QProcess>
 
-namespace netbench {
+namespace testsupport {
 
 namespace {
 
@@ -54,4 +54,4 @@ void LoopbackAddresses::Remove()
     m_added.clear();
 }
 
-} // namespace netbench
+} // namespace testsupport

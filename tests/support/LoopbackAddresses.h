@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-namespace netbench {
+namespace testsupport {
 
 // Addresses added to the loopback interface for as long as this lives (`ip address add`, as root),
 // and removed again after; for peers on addresses the machine does not have.
@@ -24,4 +24,4 @@ private:
     QStringList m_added;
 };
 
-} // namespace netbench
+} // namespace testsupport

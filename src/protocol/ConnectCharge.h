@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QHash>
+#include <QStringList>
+#include <array>
+
+#include "protocol/LineAllowance.h"
+
+// Connects charged to the blocks a peer's address counts toward (AddressKey::Blocks, narrowest
+// first). Each block has an allowance of connects that fills again with time: far more than a
+// player who loses the link and joins again at once a few times in a row needs, far less than a
+// crowd churning connections makes. A block that keeps connecting past it stays refused for as
+// long as it does, up to one more allowance of debt, and nobody's place is touched meanwhile.
+class ConnectCharge
+{
+public:
+    struct Terms
+    {
+        int burst = 0;       // connects at once; 0: no limit
+        int refillMs = 0;    // then one connect every so many ms
+    };
+    // The terms of the narrowest block, the next wider, and every wider one after.
+    using Levels = std::array<Terms, 3>;
+
+    explicit ConnectCharge(Levels levels) : m_levels(levels) {}
+
+    // One connect from `blocks` at `nowMs` (a monotonic clock in ms): true, charged to every
+    // block, while each has a connect left; false otherwise, the widest block without one charged
+    // anyway (the narrower ones untouched, so a refused crowd of fresh addresses is not filed).
+    bool Take(const QStringList& blocks, qint64 nowMs);
+
+    // Blocks whose allowance is not whole, and so are kept.
+    int Kept() const { return int(m_allowances.size()); }
+
+    // New terms, every allowance whole again.
+    void SetLevels(Levels levels);
+
+private:
+    const Terms& TermsOf(qsizetype level) const;
+    LineAllowance::Terms AllowanceTerms(const Terms& t) const;
+    void Sweep(qint64 nowMs);
+
+    Levels m_levels;
+    QHash<QString, LineAllowance> m_allowances;
+    qsizetype m_sweepAbove = 4096;
+};

@@ -1,0 +1,170 @@
+#pragma once
+
+#include <QString>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// A crowd at a host's door, from a thread of its own with plain sockets, as fast as a crowd's own
+// program makes connections: from each of its IPv4 loopback addresses either one connection
+// churned (another opened the moment the host closes it, a connect left unanswered for 0.2 s made
+// again), or, in bursts, one connection each at once whenever Burst() is called, left open saying
+// nothing until the host closes it. Its connects never wait on the host's event loop.
+class ConnectCrowd
+{
+public:
+    enum class Mode { Churn, Burst };
+
+    ConnectCrowd(std::vector<QString> sources, int port, Mode mode) : m_port(port), m_mode(mode)
+    {
+        for (const QString& s : sources) {
+            in_addr a{};
+            ::inet_pton(AF_INET, s.toLatin1().constData(), &a);
+            m_sources.push_back(a);
+        }
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~ConnectCrowd()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    // One connection from every address now (Burst).
+    void Burst() { ++m_bursts; }
+
+    std::atomic<long> made{0};        // connections the host accepted, as far as the crowd saw
+    std::atomic<long> endedByHost{0};
+
+    // 300 addresses in 300 /24s of their own: 127.<10 + k / 200>.<k % 200>.1.
+    static std::vector<QString> Addresses(int n, int firstOctet = 10)
+    {
+        std::vector<QString> all;
+        for (int k = 0; k < n; ++k)
+            all.push_back(QStringLiteral("127.%1.%2.1").arg(firstOctet + k / 200).arg(k % 200));
+        return all;
+    }
+
+private:
+    struct Link
+    {
+        int fd = -1;
+        size_t source = 0;
+        bool connecting = false;
+        std::chrono::steady_clock::time_point since;
+    };
+
+    static std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
+
+    void Open(size_t source)
+    {
+        Link l;
+        l.source = source;
+        l.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (l.fd < 0)
+            return;
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr = m_sources[source];
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(quint16(m_port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int one = 1;
+        ::setsockopt(l.fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (::bind(l.fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+            ::close(l.fd);
+            return;
+        }
+        const int r = ::connect(l.fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        if (r != 0 && errno != EINPROGRESS) {
+            ::close(l.fd);
+            if (m_mode == Mode::Churn)
+                m_retry.push_back(source);
+            return;
+        }
+        l.connecting = r != 0;
+        made += !l.connecting;
+        l.since = Now();
+        m_links.push_back(l);
+    }
+
+    void Run()
+    {
+        if (m_mode == Mode::Churn) {
+            for (size_t s = 0; s < m_sources.size(); ++s)
+                Open(s);
+        }
+        int bursts = 0;
+        std::vector<pollfd> fds;
+        static char scratch[4096];
+        while (!m_stop) {
+            for (; bursts < m_bursts; ++bursts) {
+                for (size_t s = 0; s < m_sources.size(); ++s)
+                    Open(s);
+            }
+            std::vector<size_t> retry;
+            retry.swap(m_retry);
+            for (size_t s : retry)
+                Open(s);
+            fds.clear();
+            for (const Link& l : m_links)
+                fds.push_back({l.fd, short(l.connecting ? POLLOUT : POLLIN), 0});
+            ::poll(fds.data(), fds.size(), 10);
+            const auto now = Now();
+            std::vector<Link> kept;
+            kept.reserve(m_links.size());
+            for (size_t k = 0; k < m_links.size(); ++k) {
+                Link l = m_links[k];
+                bool ended = false;
+                const short ev = fds[k].revents;
+                if (l.connecting) {
+                    int err = 0;
+                    socklen_t len = sizeof err;
+                    if (ev & (POLLOUT | POLLERR | POLLHUP)) {
+                        ::getsockopt(l.fd, SOL_SOCKET, SO_ERROR, &err, &len);
+                        ended = err != 0;
+                        if (!ended) {
+                            l.connecting = false;
+                            ++made;
+                        }
+                    } else if (now - l.since > std::chrono::milliseconds(200)) {
+                        ended = true;   // unanswered: made again
+                    }
+                } else if (ev & (POLLIN | POLLHUP | POLLERR)) {
+                    const ssize_t n = ::recv(l.fd, scratch, sizeof scratch, MSG_DONTWAIT);
+                    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                        ended = true;
+                        ++endedByHost;
+                    }
+                }
+                if (!ended) {
+                    kept.push_back(l);
+                    continue;
+                }
+                ::close(l.fd);
+                if (m_mode == Mode::Churn)
+                    m_retry.push_back(l.source);
+            }
+            m_links.swap(kept);
+        }
+        for (const Link& l : m_links)
+            ::close(l.fd);
+    }
+
+    int m_port;
+    Mode m_mode;
+    std::vector<in_addr> m_sources;
+    std::vector<Link> m_links;
+    std::vector<size_t> m_retry;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_bursts{0};
+    std::thread m_thread;
+};
