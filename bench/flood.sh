@@ -45,6 +45,18 @@
 # loopback interface for the case and removed after: needs root, logging in one after the other
 # and staying; honest logins from ::1, another /48, one every 0.5 s: how many get in and how fast,
 # before the crowd and beside it, who of the crowd got in and what the rest were told).
+# Also only when named, the host's door under crowds that turn its waiting room over, with the
+# honest joiners as far away as real players (each answers every line of its join, the lobby's
+# and the host's, 100 ms late, then in a second run 250 ms late; directly it joins as the program
+# does, the hello on the connect, the identification on the host's answer): room-churn-v6-48 (300
+# addresses of one IPv6 /48, each in a /64 of its own, added to the loopback interface for the
+# case and removed after: needs root), room-churn-v4-300 (300 IPv4 loopback addresses in 300
+# /24s), each churning one connection at the host's port as fast as it can (another the moment
+# the host closes one, a connect unanswered for 0.2 s made again), room-burst-1000 (1,000
+# connections at once every 4 s from 1,000 addresses, open until the host closes them); door for
+# all three. Each runs with both delays; a suffix -100 or -250 (room-churn-v4-300-250) runs one.
+# Each: as the room cases, and the host's CPU while the crowd is at its door, the crowd's connects
+# (made, refused, given up), the machine's load.
 # Usage: bench/flood.sh [case [flooders]]
 #   case: chat, empty, usr2, steady, lobby-junk, lobby-chat, lobby-page-host, lobby-chat-host,
 #         lobby-chat-idle, relay-hold, relay-chat; all of these by default; or one attack:
@@ -56,7 +68,7 @@
 #         named, a shorter attack in seconds (relay-connect 30, lobby-hostme-slow and
 #         lobby-hostme-deaf 120, lobby-chat-rest and lobby-answers-deaf 60, relay-names 40 by
 #         default, relay-thrown 45, relay-deaf-hosts 90, lobby-answers-long, relay-thrown-crowd
-#         and the room cases 30, lobby-v6-48 20), for slow-link the lines each way (100)
+#         and the room and door cases 30, lobby-v6-48 20), for slow-link the lines each way (100)
 # Builds into build/.
 set -e
 cd "$(dirname "$0")/.."

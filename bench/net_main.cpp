@@ -19,7 +19,9 @@
 //                              lobby-chat-rest, slow-link, relay-names, lobby-answers-deaf,
 //                              lobby-answers-long, relay-thrown, relay-thrown-crowd,
 //                              relay-deaf-hosts, room (room-v4-16, room-v4-64, room-v6-16,
-//                              room-v6-64, room-names-16), lobby-v6-48
+//                              room-v6-64, room-names-16), lobby-v6-48, door
+//                              (room-churn-v6-48, room-churn-v4-300, room-burst-1000, each
+//                              with honest joiners answering 100 and 250 ms late)
 //
 // moves and chat measure the loopback round trip between two processes in the same run, in turn
 // with the measured moves (pairs in turn), and print min/median/max of both and the ratio of the
@@ -28,7 +30,8 @@
 // The same program plays every part; the driver starts the others as "host", "player" and "echo"
 // (and for the floods "flooder", "listeners", "lobby", "online", "lobbyist", "crowd", "churn",
 // "slowreader", "lister", "slowlink", "askers", "joiner", "deafaskers", "thrower", "holders",
-// "deafpairs", "sites" and "logins"), the stand-in lobby of the lobby floods as the program of its own that players run.
+// "door", "deafpairs", "sites" and "logins"), the stand-in lobby of the lobby floods as the program of its own that
+// players run.
 //
 // Each part has a file of its own under net/, named after it (Host.cpp, Flooder.cpp, ...), and
 // each case of the driver too (RoundTrip.cpp for moves, chat and burst; FloodCase.cpp,
@@ -79,7 +82,7 @@ int main(int argc, char** argv)
     }
     if (role == QLatin1String("joiner")) {
         QCoreApplication app(argc, argv);
-        return Joiner(arg.toInt(), argAt(3), argAt(4), argAt(5), argAt(6).toInt());
+        return Joiner(arg.toInt(), argAt(3), argAt(4), argAt(5), argAt(6).toInt(), argAt(7).toInt());
     }
     if (role == QLatin1String("deafaskers")) {
         QCoreApplication app(argc, argv);
@@ -97,6 +100,13 @@ int main(int argc, char** argv)
         for (int k = 4; k < argc; ++k)
             sources << argAt(k);
         return Holders(arg.toInt(), argAt(3), sources);
+    }
+    if (role == QLatin1String("door")) {
+        QCoreApplication app(argc, argv);
+        QStringList sources;
+        for (int k = 6; k < argc; ++k)
+            sources << argAt(k);
+        return DoorCrowd(arg.toInt(), argAt(3), argAt(4), argAt(5).toDouble(), sources);
     }
     if (role == QLatin1String("sites")) {
         QCoreApplication app(argc, argv);

@@ -96,6 +96,16 @@ int Flood(const QString& only, int number)
         if (only == QLatin1String("room") || only == QLatin1String(kind))
             run(RelayNamesCase(self, given(30), QString::fromLatin1(kind)), kind);
     }
+    // The door cases: each with the honest joiners 100 ms away, then 250 ms; a suffix -100 or
+    // -250 runs that one only.
+    for (const char* kind : {"room-churn-v6-48", "room-churn-v4-300", "room-burst-1000"}) {
+        for (const int delay : {100, 250}) {
+            const QString name = QString::fromLatin1(kind);
+            const QString one = name + QStringLiteral("-%1").arg(delay);
+            if (only == QLatin1String("door") || only == name || only == one)
+                run(RelayNamesCase(self, given(30), name, delay), qPrintable(one));
+        }
+    }
     if (only == QLatin1String("lobby-answers-deaf"))
         run(LobbyAnswersDeafCase(self, given(60)), "lobby-answers-deaf");
     if (only.startsWith(QLatin1String("lobby-answers-long")))

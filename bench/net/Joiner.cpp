@@ -14,19 +14,36 @@
 
 namespace netbench {
 
-// joiner <port> <name> <from> <host> [host port]: an honest player who joins `host`'s table when
-// told "try <k>" and leaves it again once seated, so that every try is a fresh join: through the
-// lobby's relay as a current copy does (logged in to the lobby on `port` from the loopback
-// address `from`: the request, the hello, the identification), or, given the host's own port,
-// directly from `from` (the identification at once). Prints "READY", then for each try "T <k>
-// time", and "J <k> time" once its seat is announced (AddP with its name), or "F <k> time <why>"
-// when the host ends the join first or nothing is seated within 10 s.
-int Joiner(int port, const QString& name, const QString& from, const QString& host, int hostPort)
+// joiner <port> <name> <from> <host> [host port [delay]]: an honest player who joins `host`'s table
+// when told "try <k>" and leaves it again once seated, so that every try is a fresh join: through
+// the lobby's relay as a current copy does (logged in to the lobby on `port` from the loopback
+// address `from`: the request, the hello, the identification), or, given the host's own port
+// (0: none), directly from `from` (the identification at once). Given a delay in ms, it is as far
+// away as a real player: it answers every line of the join (the lobby's and the host's) so late,
+// and directly it joins as the program does, the hello on the connect and the identification on
+// the host's answer. Prints "READY", then for each try "T <k> time", and "J <k> time" once its
+// seat is announced (AddP with its name), or "F <k> time <why>" when the host ends the join first
+// or nothing is seated within 10 s.
+int Joiner(int port, const QString& name, const QString& from, const QString& host, int hostPort, int delay)
 {
     const bool direct = hostPort > 0;
     enum Phase { Idle, Asking, Hello, Identifying, Leaving };
     Phase phase = Idle;
     int current = 0;
+    QObject guard;
+    // An answer `delay` ms after the line it answers, unless the try has ended meanwhile.
+    const auto answer = [&](std::function<void()> send) {
+        if (delay <= 0) {
+            send();
+            return;
+        }
+        const int k = current;
+        const Phase expected = phase;
+        QTimer::singleShot(delay, &guard, [&, k, expected, send] {
+            if (current == k && phase == expected)
+                send();
+        });
+    };
     const auto fail = [&](const QString& why) {
         Say(QStringLiteral("F %1 %2 %3").arg(current).arg(Now()).arg(why));
         phase = Idle;
@@ -48,10 +65,10 @@ int Joiner(int port, const QString& name, const QString& from, const QString& ho
             const QString rest = d.mid(head.size());
             if (phase == Asking && rest.startsWith(QLatin1String("Connected"))) {
                 phase = Hello;
-                lobby.Send(RelayLine::ToHost(host, GameLine::Usr2(name)));
+                answer([&] { lobby.Send(RelayLine::ToHost(host, GameLine::Usr2(name))); });
             } else if (phase == Hello && rest.startsWith(QLatin1String("Chat|*Connected"))) {
                 phase = Identifying;
-                lobby.Send(RelayLine::ToHost(host, GameLine::Usr3(name, QStringLiteral("0"), QStringLiteral("27"))));
+                answer([&] { lobby.Send(RelayLine::ToHost(host, GameLine::Usr3(name, QStringLiteral("0"), QStringLiteral("27")))); });
             } else if (phase == Identifying && rest == QStringLiteral("AddP|") + name) {
                 Say(QStringLiteral("J %1 %2").arg(current).arg(Now()));
                 deadline.stop();
@@ -75,13 +92,32 @@ int Joiner(int port, const QString& name, const QString& from, const QString& ho
     const auto joinDirect = [&] {
         auto* sock = new PlixSocket;
         table = sock;
-        sock->SetHashType(QStringLiteral("B"));
-        QObject::connect(sock, &PlixSocket::ZNKConnected, sock, [sock, name] {
+        const auto identify = [sock, name] {
             const QString stamp = SeedStamp::Now();
             sock->Send(GameLine::Usr3(name, stamp, QStringLiteral("0")));
             sock->SeedLink(stamp);
+        };
+        if (delay <= 0)
+            sock->SetHashType(QStringLiteral("B"));
+        QObject::connect(sock, &PlixSocket::ZNKConnected, sock, [&, sock, identify] {
+            if (delay <= 0) {
+                identify();
+                return;
+            }
+            // The hello rides right behind the connect, as a real one does behind the handshake.
+            phase = Hello;
+            sock->Send(GameLine::Usr2(name));
         });
-        QObject::connect(sock, &PlixSocket::CmdReceived, sock, [&, sock](const QString& c, const QString& d) {
+        QObject::connect(sock, &PlixSocket::CmdReceived, sock, [&, sock, identify](const QString& c, const QString& d) {
+            if (phase == Hello && c == GameLine::Head::Chat && d.startsWith(QLatin1String("*Connected"))) {
+                phase = Identifying;
+                QPointer<PlixSocket> alive(sock);
+                answer([alive, identify] {
+                    if (alive)
+                        identify();
+                });
+                return;
+            }
             if (phase == Identifying && c == GameLine::Head::AddP && znkGlobals::SameText(d, name)) {
                 Say(QStringLiteral("J %1 %2").arg(current).arg(Now()));
                 deadline.stop();
@@ -91,7 +127,7 @@ int Joiner(int port, const QString& name, const QString& from, const QString& ho
             }
         });
         QObject::connect(sock, &PlixSocket::Disconnected, sock, [&, sock] {
-            if (phase == Identifying) {
+            if (phase == Hello || phase == Identifying) {
                 deadline.stop();
                 fail(QStringLiteral("closed by the host"));
             }

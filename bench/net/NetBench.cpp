@@ -224,6 +224,32 @@ qint64 CpuMs(qint64 pid)
     return (w[11].toLongLong() + w[12].toLongLong()) * 1000 / ::sysconf(_SC_CLK_TCK);
 }
 
+QString LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
+}
+
+qint64 TcpCounter(const QByteArray& name)
+{
+    QFile f(QStringLiteral("/proc/net/netstat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    // A line of names, then a line of their values.
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (qsizetype k = 0; k + 1 < lines.size(); ++k) {
+        if (!lines[k].startsWith("TcpExt:") || !lines[k + 1].startsWith("TcpExt:"))
+            continue;
+        const QList<QByteArray> names = lines[k].simplified().split(' ');
+        const QList<QByteArray> values = lines[k + 1].simplified().split(' ');
+        const qsizetype at = names.indexOf(name);
+        return at > 0 && at < values.size() ? values[at].toLongLong() : -1;
+    }
+    return -1;
+}
+
 // Resident memory of a process, in kB.
 long RssKb(qint64 pid)
 {

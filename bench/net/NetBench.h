@@ -175,6 +175,11 @@ public:
 
 // Resident memory of a process, in kB.
 long RssKb(qint64 pid);
+// The machine's load average over 1, 5 and 15 minutes, "1.20 3.40 2.10".
+QString LoadAverage();
+// One of the kernel's TCP counters (TcpExt in /proc/net/netstat, e.g. "ListenOverflows"), for
+// every listener of the machine; -1 when it has none.
+qint64 TcpCounter(const QByteArray& name);
 // CPU time a process has used so far, user and system, in ms.
 qint64 CpuMs(qint64 pid);
 // What the kernel holds unsent on the lobby's connection (listening on `port`) to the client at

@@ -52,14 +52,35 @@ int ListeningPort(qint64 pid)
 // opened as soon as Hal closes one; room-v6-16 and room-v6-64 the same from addresses of one IPv6
 // /64 (fd00:5:6:7::1001 on, to fd00:5:6:7::1), added to the loopback interface for the case and
 // removed after.
-bool RelayNamesCase(const QString& self, double seconds, const QString& kind)
+// The door cases, with Ray and Dix `delay` ms away (each answers every line of its join so late):
+// room-churn-v6-48 300 addresses of one IPv6 /48, each in a /64 of its own (fd00:0:1:<k>::1,
+// added to the loopback interface as above), and room-churn-v4-300 300 IPv4 addresses in 300 /24s
+// (127.10.0.1 to 127.12.99.1), each churning one connection at Hal's port as fast as it can (the
+// door role: another the moment Hal closes one, a connect unanswered for 0.2 s made again);
+// room-burst-1000 1,000 connections at once every 4 s, one from each of 1,000 addresses
+// (127.20.0.1 to 127.23.249.1), each open until Hal closes it. There the tries come every 4.5 s,
+// in turn through the relay and directly, so that they meet every moment of the 4 s beat. Also
+// Hal's CPU while the crowd is at its door and the machine's load.
+bool RelayNamesCase(const QString& self, double seconds, const QString& kind, int delay)
 {
     const bool holders = kind.startsWith(QLatin1String("room-v"));
-    const bool v6 = kind.startsWith(QLatin1String("room-v6"));
+    const bool door = kind.startsWith(QLatin1String("room-churn")) || kind.startsWith(QLatin1String("room-burst"));
+    const bool burst = kind.startsWith(QLatin1String("room-burst"));
+    const bool v6 = kind.startsWith(QLatin1String("room-v6")) || kind == QLatin1String("room-churn-v6-48");
     const int crowd = kind.endsWith(QLatin1String("-64")) ? 64 : 16;
     QStringList sources;
     for (int k = 1; holders && k <= crowd; ++k)
         sources << (v6 ? QStringLiteral("fd00:5:6:7::%1").arg(1000 + k) : QStringLiteral("127.0.3.%1").arg(k));
+    if (kind == QLatin1String("room-churn-v6-48")) {
+        for (int k = 1; k <= 300; ++k)
+            sources << QStringLiteral("fd00:0:1:%1::1").arg(k, 0, 16);
+    } else if (kind == QLatin1String("room-churn-v4-300")) {
+        for (int k = 0; k < 300; ++k)
+            sources << QStringLiteral("127.%1.%2.1").arg(10 + k / 100).arg(k % 100);
+    } else if (burst) {
+        for (int k = 0; k < 1000; ++k)
+            sources << QStringLiteral("127.%1.%2.1").arg(20 + k / 250).arg(k % 250);
+    }
     const QString target = v6 ? QStringLiteral("fd00:5:6:7::1") : QStringLiteral("127.0.0.1");
     std::unique_ptr<testsupport::LoopbackAddresses> added;
     if (v6) {
@@ -81,10 +102,14 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind)
     if (halPort <= 0)
         return false;
     Child dot(self, {QStringLiteral("lobbyist"), port, QStringLiteral("Dot"), QStringLiteral("127.0.0.3"), QStringLiteral("Hal")});
-    Child ray(self, {QStringLiteral("joiner"), port, QStringLiteral("Ray"), QStringLiteral("127.0.0.5"), QStringLiteral("Hal")});
+    Child ray(self, {QStringLiteral("joiner"), port, QStringLiteral("Ray"), QStringLiteral("127.0.0.5"), QStringLiteral("Hal"),
+                     QStringLiteral("0"), QString::number(delay)});
     Child dix(self, {QStringLiteral("joiner"), port, QStringLiteral("Dix"), QStringLiteral("127.0.0.6"), QStringLiteral("Hal"),
-                     QString::number(halPort)});
-    const QStringList takers = holders ? QStringList{QStringLiteral("holders"), QString::number(halPort), target} + sources
+                     QString::number(halPort), QString::number(delay)});
+    const QStringList takers = door ? QStringList{QStringLiteral("door"), QString::number(halPort), target,
+                                                  burst ? QStringLiteral("burst") : QStringLiteral("churn"), QStringLiteral("4")}
+                                          + sources
+                               : holders ? QStringList{QStringLiteral("holders"), QString::number(halPort), target} + sources
                                : kind == QLatin1String("room-names-16")
                                    ? QStringList{QStringLiteral("askers"), port, QStringLiteral("20"), QStringLiteral("16"),
                                                  QStringLiteral("1"), QStringLiteral("Hal"), QStringLiteral("Asker")}
@@ -102,10 +127,21 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind)
     if (!first.isEmpty())
         bridges << QStringLiteral("%1 bridges, %2 players joined at the start").arg(first.section(u' ', 1, 1), first.section(u' ', 2, 2));
     askers.Tell(QStringLiteral("go"));
+    const QString load = LoadAverage();
     const QString go = askers.Wait({QStringLiteral("GO")}, 10000);
     if (go.isEmpty())
         return false;
     const qint64 start = go.section(u' ', 1).toLongLong();
+    const qint64 halCpuStart = CpuMs(halPid);
+    const qint64 crowdCpuStart = CpuMs(askers.p.processId());
+    const QList<QByteArray> counters{"ListenOverflows", "ListenDrops", "SyncookiesSent"};
+    std::vector<qint64> countersStart;
+    std::vector<qint64> countersStop;
+    for (const QByteArray& c : counters)
+        countersStart.push_back(TcpCounter(c));
+    qint64 halCpuStop = 0;
+    qint64 crowdCpuStop = 0;
+    qint64 stoppedAt = 0;
     constexpr qint64 s = 1000000000LL;
     const qint64 stopAt = start + qint64(seconds * 1e9);
     // The askers' bridges end within Hal's 6 s deadline for identifying after the last request.
@@ -122,10 +158,12 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind)
         QString why;
     };
     std::vector<Try> tries;
-    for (qint64 t = start + 2 * s; t < stopAt; t += 8 * s) {
+    const qint64 firstTry = burst ? s / 4 : 2 * s;
+    const qint64 apart = burst ? 9 * s / 2 : 4 * s;
+    for (qint64 t = start + firstTry; t < stopAt; t += 2 * apart) {
         tries.emplace_back(true, t, false);
-        if (t + 4 * s < stopAt)
-            tries.emplace_back(false, t + 4 * s, false);
+        if (t + apart < stopAt)
+            tries.emplace_back(false, t + apart, false);
     }
     for (int k = 0; k < 2; ++k) {
         tries.emplace_back(true, quietFrom + k * 8 * s, true);
@@ -189,6 +227,11 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind)
         if (!stopped && now >= stopAt) {
             stopped = true;
             askers.Tell(QStringLiteral("stop"));
+            halCpuStop = CpuMs(halPid);
+            crowdCpuStop = CpuMs(askers.p.processId());
+            stoppedAt = Now();
+            for (const QByteArray& c : counters)
+                countersStop.push_back(TcpCounter(c));
             askers.Tell(QStringLiteral("count"));
             hal.Tell(QStringLiteral("bridges"));
             rssStop = RssKb(halPid);
@@ -235,6 +278,7 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind)
         int count = 0;
         int seated = 0;
         int within = 0;
+        Stats took;
         QStringList each;
         for (const Try& t : tries) {
             if (t.relay != relay || t.after != after)
@@ -244,6 +288,7 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind)
             if (t.seated) {
                 ++seated;
                 within += t.seated - from <= 3 * s;
+                took.Add(t.seated - from);
                 each << QStringLiteral("%1: seated in %2 ms").arg(Since(start, from)).arg((t.seated - from) / 1e6, 0, 'f', 1);
             } else if (t.failed) {
                 each << QStringLiteral("%1: NOT seated, %2 after %3 ms").arg(Since(start, from), t.why).arg((t.failed - from) / 1e6, 0, 'f', 1);
@@ -251,18 +296,36 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind)
                 each << QStringLiteral("%1: no answer").arg(Since(start, from));
             }
         }
-        return QStringLiteral("%1 of %2 seated (%3 within 3 s): %4").arg(seated).arg(count).arg(within).arg(each.join(QStringLiteral("; ")));
+        return QStringLiteral("%1 of %2 seated (%3 within 3 s; %4): %5")
+            .arg(seated)
+            .arg(count)
+            .arg(within)
+            .arg(took.Ms(), each.join(QStringLiteral("; ")));
     };
-    const auto asked = [holders](const QString& line) {
+    const auto asked = [holders, door](const QString& line) {
         if (line.isEmpty())
             return QStringLiteral("no answer");
+        if (door)
+            return QStringLiteral("%1 connects started, %2 made, %3 ended by Hal, %4 refused, %5 given up unanswered, %6 not made")
+                .arg(line.section(u' ', 1, 1), line.section(u' ', 2, 2), line.section(u' ', 3, 3), line.section(u' ', 4, 4),
+                     line.section(u' ', 5, 5), line.section(u' ', 6, 6));
         if (holders)
             return QStringLiteral("%1 connections opened, %2 ended by Hal, %3 not made")
                 .arg(line.section(u' ', 1, 1), line.section(u' ', 2, 2), line.section(u' ', 3, 3));
         return QStringLiteral("%1 requests, %2 bridges opened, %3 ended, %4 links lost")
             .arg(line.section(u' ', 1, 1), line.section(u' ', 2, 2), line.section(u' ', 3, 3), line.section(u' ', 4, 4));
     };
-    const QString who = holders ? QStringLiteral("%1 addresses (%2 on), each keeping one connection to Hal's port waiting without a word and"
+    const QString who = kind == QLatin1String("room-churn-v6-48")
+                            ? QStringLiteral("300 addresses of one IPv6 /48, each in a /64 of its own (fd00:0:1:1::1 to fd00:0:1:12c::1),"
+                                             " each churning one connection at Hal's port (another the moment Hal closes one, a"
+                                             " connect unanswered for 0.2 s made again), saying nothing,")
+                        : kind == QLatin1String("room-churn-v4-300")
+                            ? QStringLiteral("300 IPv4 addresses in 300 /24s (127.10.0.1 to 127.12.99.1), each churning one"
+                                             " connection at Hal's port (another the moment Hal closes one, a connect unanswered for"
+                                             " 0.2 s made again), saying nothing,")
+                        : burst ? QStringLiteral("1,000 connections at once every 4 s, one from each of 1,000 addresses (127.20.0.1 to"
+                                                 " 127.23.249.1), each open without a word until Hal closes it,")
+                        : holders ? QStringLiteral("%1 addresses (%2 on), each keeping one connection to Hal's port waiting without a word and"
                                                  " opening another as soon as Hal closes one,")
                                       .arg(crowd)
                                       .arg(sources.value(0))
@@ -274,10 +337,11 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind)
                                                " through the relay (GameOn|Hal|Host|Connect) once and again whenever Hal ends the bridge,"
                                                " saying nothing more,");
     std::printf("%s: %s for %.0f s;"
-                " every 8 s Ray (lobby link from 127.0.0.5) tries to join Hal's table through the relay and 4 s later Dix directly"
-                " (from 127.0.0.6, to Hal's port %d), each leaving again once seated; Dot, seated through the relay, says a line"
-                " there every 0.25 s (times from the crowd's start)\n",
-                qPrintable(kind), qPrintable(who), seconds, halPort);
+                " every %.0f s Ray (lobby link from 127.0.0.5) tries to join Hal's table through the relay and %.1f s later Dix"
+                " directly (from 127.0.0.6, to Hal's port %d), each leaving again once seated%s; Dot, seated through the relay,"
+                " says a line there every 0.25 s (times from the crowd's start)\n",
+                qPrintable(kind), qPrintable(who), seconds, 2 * apart / 1e9, apart / 1e9, halPort,
+                delay > 0 ? qPrintable(QStringLiteral(", each answering every line of its join %1 ms late").arg(delay)) : "");
     if (halGone || halOffline)
         std::printf("  Hal (hosting online, table shown): DROPPED%s%s\n",
                     halGone ? qPrintable(QStringLiteral(": the lobby's NoLine at ") + Since(start, halGone)) : "",
@@ -295,10 +359,27 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind)
     std::printf("  Dot's line at Hal's table, back to Dot through the relay: while they ask %s\n", qPrintable(delays(0, stopAt)));
     std::printf("  ... after: %s\n", qPrintable(delays(stopAt, dotEnd)));
     std::printf("  the crowd: at %.0f s %s; at the end %s\n", seconds, qPrintable(asked(askedAtStop)), qPrintable(asked(askedAtEnd)));
+    if (door && !askedAtStop.isEmpty())
+        std::printf("  the crowd's connects made a second while at the door: %.0f\n",
+                    askedAtStop.section(u' ', 2, 2).toDouble() / (double(at(askedAtStop, 7) - start) / 1e9));
     std::printf("  Hal's bridges to relayed players (and its players joined): %s\n",
                 qPrintable(bridges.isEmpty() ? QStringLiteral("no answer") : bridges.join(QStringLiteral("; "))));
-    std::printf("  Hal's memory: %.1f MB at the start, %.1f MB when they stopped (peak %.1f MB)\n", rssStart / 1024.0,
-                rssStop / 1024.0, rssPeak / 1024.0);
+    std::printf("  Hal's memory: %.1f MB at the start, %.1f MB when they stopped (peak %.1f MB, +%.1f MB over idle)\n",
+                rssStart / 1024.0, rssStop / 1024.0, rssPeak / 1024.0, (rssPeak - rssStart) / 1024.0);
+    if (stoppedAt > start) {
+        const double wall = double(stoppedAt - start) / 1e6;
+        std::printf("  Hal's CPU while the crowd was at its door: %.2f of a core (the crowd's process: %.2f)\n",
+                    double(halCpuStop - halCpuStart) / wall, double(crowdCpuStop - crowdCpuStart) / wall);
+    }
+    if (door && countersStop.size() == size_t(counters.size())) {
+        QStringList deltas;
+        for (size_t k = 0; k < countersStop.size(); ++k)
+            deltas << QStringLiteral("%1 %2").arg(QString::fromLatin1(counters[qsizetype(k)])).arg(countersStop[k] - countersStart[k]);
+        std::printf("  the kernel's listen queues while the crowd was at the door (every listener of the machine): %s\n",
+                    qPrintable(deltas.join(QStringLiteral(", "))));
+    }
+    std::printf("  the machine's load average (1, 5, 15 min): %s at the start, %s at the end\n", qPrintable(load),
+                qPrintable(LoadAverage()));
     std::fflush(stdout);
     return true;
 }

@@ -24,11 +24,12 @@ int Lister(int port, const QString& name, const QString& from, int rate, int buf
 int SlowLink(int target, int rate, int segment);
 int Lobbyist(int port, const QString& name, const QString& from, const QString& host);
 int Askers(int port, int first, int addresses, int perAddress, const QString& host, const QString& prefix);
-int Joiner(int port, const QString& name, const QString& from, const QString& host, int hostPort);
+int Joiner(int port, const QString& name, const QString& from, const QString& host, int hostPort, int delay);
 int DeafAskers(int port, int first, int addresses, int perAddress, double seconds, const QString& prefix, const QString& host,
                const QString& kind, qint64 rate);
 int Thrower(int port, const QString& from, const QString& name, const QString& host, double seconds, bool ended, int length);
 int Holders(int port, const QString& to, const QStringList& sources);
+int DoorCrowd(int port, const QString& to, const QString& mode, double every, const QStringList& sources);
 int DeafPairs(int port, int first, int addresses, int pairs, double seconds, const QString& prefix);
 int Sites(int port, const QString& to, const QString& prefix, const QStringList& sources);
 int Logins(int port, const QString& to, const QString& from, int count, int everyMs, const QString& prefix);
