@@ -48,6 +48,24 @@ int Utf8Length(QChar c)
 
 LineCodec::LineCodec() : m_startSource(DefaultStart) {}
 
+LineCodec::LineCodec(const LineCodec& other)
+{
+    *this = other;
+}
+
+LineCodec& LineCodec::operator=(const LineCodec& other)
+{
+    if (this == &other)
+        return *this;
+    LastHash = other.LastHash;
+    NextHash = other.NextHash;
+    HashType = other.HashType;
+    uSeed = other.uSeed ? std::make_unique<KeyStream>(*other.uSeed) : nullptr;
+    rSeed = other.rSeed ? std::make_unique<KeyStream>(*other.rSeed) : nullptr;
+    m_startSource = other.m_startSource;
+    return *this;
+}
+
 void LineCodec::Reset()
 {
     LastHash = -1;

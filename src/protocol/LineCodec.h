@@ -53,6 +53,11 @@ public:
     };
 
     LineCodec();
+    // A copy has key streams of its own, each where the original's stands.
+    LineCodec(const LineCodec& other);
+    LineCodec& operator=(const LineCodec& other);
+    LineCodec(LineCodec&&) = default;
+    LineCodec& operator=(LineCodec&&) = default;
 
     // A new connection: no line sent or received yet, no letter, no generators.
     void Reset();

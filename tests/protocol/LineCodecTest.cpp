@@ -448,3 +448,28 @@ TEST(LineCodec, TheExamplesOfTheProtocolNotesHold)
     KeyStream k(704213005u);
     EXPECT_EQ(k.Number(), 0.9975349996789918);
 }
+
+namespace {
+
+// A copy goes on from where the original stands, and each draws from a key stream of its own.
+TEST(LineCodecCopy, ACopyHasKeyStreamsOfItsOwn)
+{
+    LineCodec original;
+    EXPECT_FALSE(LineCodec(original).Seeded());
+    original.Seed(20261216);
+    original.uSeed->Number();
+    LineCodec copy(original);
+    ASSERT_TRUE(copy.Seeded());
+    EXPECT_NE(copy.uSeed.get(), original.uSeed.get());
+    const double next = original.uSeed->Number();
+    EXPECT_EQ(copy.uSeed->Number(), next);
+    EXPECT_EQ(copy.rSeed->Number(), original.rSeed->Number());
+    LineCodec assigned;
+    assigned = original;
+    EXPECT_EQ(assigned.uSeed->Number(), original.uSeed->Number());
+    original.Reset();
+    EXPECT_FALSE(original.Seeded());
+    EXPECT_TRUE(assigned.Seeded());
+}
+
+} // namespace
