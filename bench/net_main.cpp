@@ -18,8 +18,8 @@
 //                              named: relay-connect, lobby-hostme-slow, lobby-hostme-deaf,
 //                              lobby-chat-rest, slow-link, relay-names, lobby-answers-deaf,
 //                              lobby-answers-long, relay-thrown, relay-thrown-crowd,
-//                              relay-deaf-hosts, room (room-v4-16, room-v4-64, room-v6-16,
-//                              room-v6-64, room-names-16)
+//                              relay-thrown-kinds, relay-deaf-hosts, room (room-v4-16,
+//                              room-v4-64, room-v6-16, room-v6-64, room-names-16)
 //
 // moves and chat measure the loopback round trip between two processes in the same run, in turn
 // with the measured moves (pairs in turn), and print min/median/max of both and the ratio of the
