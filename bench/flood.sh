@@ -32,7 +32,12 @@
 # left, honest drops, an honest lobby line's delay; lobby-answers-long-deaf and -slow for half of
 # it), relay-thrown-crowd (relay-thrown's 8 links streaming 31-character lines at a lobby client
 # that logged in last and hosts nothing, with no relay to it, first alone, then with 240 more
-# clients logged in that read and say nothing: the lobby's CPU either way).
+# clients logged in that read and say nothing: the lobby's CPU either way), relay-thrown-kinds (16
+# links on two addresses streaming 31-character game lines the lobby throws away, four at each of a
+# client with no relay to them, a listed host, a client whose game ended and a name nobody has,
+# beside 230 clients logged in that read and say nothing; five runs against a fresh lobby each: the
+# lobby's CPU with nothing thrown and while they stream, min / median / max, and an honest lobby
+# line's delay and a relayed table line's either way).
 # Also only when named, the host's waiting room, as relay-names with others at the host's door:
 # room-v4-16 and room-v4-64 (16 or 64 IPv4 addresses each keeping one connection waiting at the
 # host's port without a word, another opened as soon as the host closes one), room-v6-16 and
@@ -68,7 +73,8 @@
 #         named, a shorter attack in seconds (relay-connect 30, lobby-hostme-slow and
 #         lobby-hostme-deaf 120, lobby-chat-rest and lobby-answers-deaf 60, relay-names 40 by
 #         default, relay-thrown 45, relay-deaf-hosts 90, lobby-answers-long, relay-thrown-crowd
-#         and the room and door cases 30, lobby-v6-48 20), for slow-link the lines each way (100)
+#         and the room and door cases 30, lobby-v6-48 20, relay-thrown-kinds 20 a run), for
+#         slow-link the lines each way (100)
 # Builds into build/.
 set -e
 cd "$(dirname "$0")/.."

@@ -18,9 +18,9 @@
 //                              named: relay-connect, lobby-hostme-slow, lobby-hostme-deaf,
 //                              lobby-chat-rest, slow-link, relay-names, lobby-answers-deaf,
 //                              lobby-answers-long, relay-thrown, relay-thrown-crowd,
-//                              relay-deaf-hosts, room (room-v4-16, room-v4-64, room-v6-16,
-//                              room-v6-64, room-names-16), lobby-v6-48, door
-//                              (room-churn-v6-48, room-churn-v4-300, room-burst-1000, each
+//                              relay-thrown-kinds, relay-deaf-hosts, room (room-v4-16,
+//                              room-v4-64, room-v6-16, room-v6-64, room-names-16), lobby-v6-48,
+//                              door (room-churn-v6-48, room-churn-v4-300, room-burst-1000, each
 //                              with honest joiners answering 100 and 250 ms late)
 //
 // moves and chat measure the loopback round trip between two processes in the same run, in turn

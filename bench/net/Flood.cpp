@@ -116,6 +116,8 @@ int Flood(const QString& only, int number)
         run(RelayThrownCase(self, given(30), 0, 31, true), "relay-thrown-crowd (none)");
         run(RelayThrownCase(self, given(30), 240, 31, true), "relay-thrown-crowd (240)");
     }
+    if (only == QLatin1String("relay-thrown-kinds"))
+        run(RelayThrownKindsCase(self, given(20), 5), "relay-thrown-kinds");
     if (only == QLatin1String("relay-deaf-hosts"))
         run(RelayDeafHostsCase(self, given(90)), "relay-deaf-hosts");
     if (only == QLatin1String("lobby-v6-48"))

@@ -19,7 +19,8 @@ namespace netbench {
 // a seat through the relay ("SC time"), as a joining program's first line; "count" prints "COUNT
 // <lines> <others' chat lines> time", every line taken so far. Seated, "long <k> <length>" says
 // "honest <k> ..." of `length` characters at the table ("S <k> time"), and the host's own such
-// line is "H <k> time".
+// line is "H <k> time". "endgame" lists a game under its own name and withdraws it (its own NoHost
+// is printed as any other).
 int Lobbyist(int port, const QString& name, const QString& from, const QString& host)
 {
     PlixSocket sock;
@@ -76,6 +77,9 @@ int Lobbyist(int port, const QString& name, const QString& from, const QString& 
         } else if (f.size() == 2 && f[0] == QLatin1String("connect")) {
             Say(QStringLiteral("SC %1").arg(Now()));
             sock.Send(RelayLine::HostConnect(f[1]));
+        } else if (f[0] == QLatin1String("endgame")) {
+            sock.Send(QStringLiteral("HostMe|*0|1|0|0|0|0|0|0|4"));
+            sock.Send(QStringLiteral("NoHost"));
         } else if (f[0] == QLatin1String("count")) {
             Say(QStringLiteral("COUNT %1 %2 %3").arg(lines).arg(chat).arg(Now()));
         }

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <random>
 #include <utility>
 
@@ -188,7 +189,10 @@ void LobbyPeer::SetStallLimit(int ms)
 
 void LobbyPeer::Rest(qint64 ms)
 {
-    if (ms <= 0 || (Resting() && m_rest->remainingTime() >= ms))
+    if (ms <= 0)
+        return;
+    ms = std::max(ms, MinRest);
+    if (Resting() && m_rest->remainingTime() >= ms)
         return;
     // Past two allowances at once, the longer rest holds.
     if (!m_rest) {

@@ -98,8 +98,12 @@ public:
     // A client that has lines waiting and takes nothing for this long does not read, and is
     // dropped.
     void SetStallLimit(int ms);
-    // Takes none of this client's lines for `ms`: it has used up its allowance.
+    // Takes none of this client's lines for `ms`, MinRest at least: it has used up its allowance.
     void Rest(qint64 ms);
+    // A link just past its allowance owes a line's worth or less: rested only for that, it would
+    // wake the lobby for every line or two, and every wake-up looks at every socket. After a rest
+    // of this long it takes what the allowance has gained meanwhile in one pass (ms).
+    static constexpr qint64 MinRest = 20;
 
     // What this client's lines may make others read: lobby lines in lines, relayed game lines
     // in bytes, each way (LobbyServer sets the terms and keeps them for the address when the
