@@ -10,6 +10,8 @@
 #include <deque>
 #include <utility>
 
+#include "support/LinkPair.h"
+
 // A distant line between two ends on this machine: listens on 127.0.0.1 and, for each connection
 // it accepts, connects to the target and carries both directions `oneWayMs` late, whatever their
 // size, so a peer's round trip is as long as a far player's rather than loopback's microseconds.
@@ -23,8 +25,12 @@ public:
     {
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* accepted = m_server.nextPendingConnection())
-                new Pair(accepted, *this);
+            while (QTcpSocket* accepted = m_server.nextPendingConnection()) {
+                new LinkPair<Way>(
+                    accepted, m_target, m_port,
+                    [this](QTcpSocket* from, QTcpSocket* to, QObject* parent) { return new Way(from, to, m_oneWayMs, parent); },
+                    0, this);
+            }
         });
     }
     // The connections go first, while the listener is still here.
@@ -56,6 +62,8 @@ private:
                 Arm();
             });
         }
+        void Start() { Deliver(); }
+
         // What the far end could not be sent yet, once it is connected.
         void Deliver()
         {
@@ -99,52 +107,6 @@ private:
         QTimer m_timer;
         std::deque<std::pair<qint64, QByteArray>> m_due;   // when, on m_clock; empty bytes: the close
         bool m_closeQueued = false;
-    };
-
-    // The accepted connection and the one made for it to the target; gone once both are closed.
-    class Pair : public QObject
-    {
-    public:
-        Pair(QTcpSocket* accepted, LaggedLink& link) : QObject(&link), m_near(accepted)
-        {
-            m_near->setParent(this);
-            m_far = new QTcpSocket(this);
-            for (QTcpSocket* s : {m_near, m_far}) {
-                s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-                connect(s, &QTcpSocket::disconnected, this, &Pair::Ended);
-            }
-            auto* out = new Way(m_near, m_far, link.m_oneWayMs, this);
-            auto* back = new Way(m_far, m_near, link.m_oneWayMs, this);
-            connect(m_far, &QTcpSocket::connected, this, [this, out, back] {
-                m_reached = true;
-                m_far->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-                out->Deliver();
-                back->Deliver();
-            });
-            // A target that cannot be reached closes the accepted end too.
-            connect(m_far, &QTcpSocket::errorOccurred, this, [this] {
-                if (!m_reached)
-                    m_near->abort();
-            });
-            m_far->connectToHost(link.m_target, link.m_port);
-        }
-        // Closing the sockets below must not reach the ways, which go with them.
-        ~Pair() override
-        {
-            m_near->disconnect();
-            m_far->disconnect();
-        }
-
-    private:
-        void Ended()
-        {
-            if (m_near->state() == QAbstractSocket::UnconnectedState && m_far->state() == QAbstractSocket::UnconnectedState)
-                deleteLater();
-        }
-
-        QTcpSocket* m_near;
-        QTcpSocket* m_far = nullptr;
-        bool m_reached = false;
     };
 
     QTcpServer m_server;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "support/LinkPair.h"
+
 // A slow line between two ends on this machine: listens on 127.0.0.1 and, for each connection it
 // accepts, connects to the target port and carries both directions in segments of at most
 // `segment` bytes, one after the other at `bitsPerSecond`, as a slow link with a small MTU hands
@@ -32,8 +34,12 @@ public:
     {
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* accepted = m_server.nextPendingConnection())
-                new Pair(accepted, m_target, m_terms, this);
+            while (QTcpSocket* accepted = m_server.nextPendingConnection()) {
+                new LinkPair<Way>(
+                    accepted, QHostAddress::LocalHost, m_target,
+                    [this](QTcpSocket* from, QTcpSocket* to, QObject* parent) { return new Way(from, to, m_terms, parent); },
+                    ReadAhead, this);
+            }
         });
     }
 
@@ -62,6 +68,8 @@ private:
             connect(m_from, &QTcpSocket::disconnected, this, &Way::Pump);
             connect(m_to, &QTcpSocket::bytesWritten, this, &Way::Pump);
         }
+
+        void Start() { Pump(); }
 
         // Sends the next segment when the line is free, the far end connected and its socket
         // has handed the last one to the kernel.
@@ -93,53 +101,6 @@ private:
         QTimer m_timer;
         QElapsedTimer m_clock;
         qint64 m_due = 0;   // when the last segment has crossed, on m_clock
-    };
-
-    // The accepted connection and the one made for it to the target; gone once both are closed.
-    class Pair : public QObject
-    {
-    public:
-        Pair(QTcpSocket* accepted, quint16 target, const Terms& terms, SlowLink* link) : QObject(link), m_near(accepted)
-        {
-            m_near->setParent(this);
-            m_far = new QTcpSocket(this);
-            for (QTcpSocket* s : {m_near, m_far}) {
-                s->setReadBufferSize(ReadAhead);
-                connect(s, &QTcpSocket::disconnected, this, &Pair::Ended);
-            }
-            m_near->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            auto* out = new Way(m_near, m_far, terms, this);
-            auto* back = new Way(m_far, m_near, terms, this);
-            connect(m_far, &QTcpSocket::connected, this, [this, out, back] {
-                m_reached = true;
-                m_far->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-                out->Pump();
-                back->Pump();
-            });
-            // A target that cannot be reached closes the accepted end too.
-            connect(m_far, &QTcpSocket::errorOccurred, this, [this] {
-                if (!m_reached)
-                    m_near->abort();
-            });
-            m_far->connectToHost(QHostAddress::LocalHost, target);
-        }
-        // Closing the sockets below must not reach the ways, which go with them.
-        ~Pair() override
-        {
-            m_near->disconnect();
-            m_far->disconnect();
-        }
-
-    private:
-        void Ended()
-        {
-            if (m_near->state() == QAbstractSocket::UnconnectedState && m_far->state() == QAbstractSocket::UnconnectedState)
-                deleteLater();
-        }
-
-        QTcpSocket* m_near;
-        QTcpSocket* m_far = nullptr;
-        bool m_reached = false;
     };
 
     QTcpServer m_server;
