@@ -37,11 +37,6 @@ bool AddressTally::Admits(const QString& address) const
     return true;
 }
 
-QString AddressTally::Widest(const QString& address)
-{
-    return AddressKey::Blocks(address).constLast();
-}
-
 int AddressTally::WidestBound(const QString& address) const
 {
     const qsizetype k = std::min(AddressKey::Blocks(address).size(), m_bounds.size()) - 1;

@@ -21,9 +21,8 @@ public:
     QList<int> Of(const QString& address) const;
     // One more link from `address` stays within the bound of every block it counts toward.
     bool Admits(const QString& address) const;
-    // The widest block `address` counts toward, and that block's bound: what its links leave
-    // is kept, and its chat shared, there.
-    static QString Widest(const QString& address);
+    // The bound of the widest block `address` counts toward (AddressKey::Widest): what its
+    // links leave is kept, and its chat shared, there.
     int WidestBound(const QString& address) const;
 
 private:

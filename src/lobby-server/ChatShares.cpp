@@ -6,7 +6,7 @@
 
 bool ChatShares::Take(const QString& from, qint64 cost, qint64 nowMs)
 {
-    const QString address = AddressKey::Blocks(from).constLast();
+    const QString address = AddressKey::Widest(from);
     if (m_terms.burst <= 0)
         return true;
     const qint64 sharing = m_shares.size() + (m_shares.contains(address) ? 0 : 1);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "LobbyPeer.h"
+#include "protocol/AddressKey.h"
 #include "shell/PlayerName.h"
 
 namespace {
@@ -135,7 +136,7 @@ void LobbyServer::Charge(LobbyPeer* peer, LineAllowance& allowance, qint64 cost)
 
 LobbyPeer::Allowances LobbyServer::AllowancesFor(const QString& address)
 {
-    const auto kept = m_spent.find(AddressTally::Widest(address));
+    const auto kept = m_spent.find(AddressKey::Widest(address));
     if (kept == m_spent.end() || kept->isEmpty())
         return {LineAllowance(TalkTerms), LineAllowance(RelayTerms), LineAllowance(ServeTerms)};
     // The least left: a reconnect gains nothing.
@@ -165,7 +166,7 @@ void LobbyServer::KeepAllowances(const LobbyPeer* peer)
 
     if (whole(peer->Allow))
         return;
-    QList<LobbyPeer::Allowances>& kept = m_spent[AddressTally::Widest(peer->Address())];
+    QList<LobbyPeer::Allowances>& kept = m_spent[AddressKey::Widest(peer->Address())];
     kept.removeIf(whole);
     kept.append(peer->Allow);
     // No more than the block may use at once: the one with most left goes.

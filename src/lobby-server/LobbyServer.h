@@ -43,7 +43,7 @@ public:
     // a hosting program announces, far below what a program reads. A login counts as the four
     // lines it makes everyone read (who came and who went, with the count each time). What a
     // connection has used is kept for its address when it goes, an IPv6 one for its /48
-    // (AddressTally::Widest), and handed to the next one from there, so reconnecting, from
+    // (AddressKey::Widest), and handed to the next one from there, so reconnecting, from
     // another /64 of the allocation too, does not refill it.
     LineAllowance::Terms TalkTerms{50, 10};
     // A relayed player's game lines to its host, in bytes: a whole game's worth at once, then
@@ -144,6 +144,6 @@ private:
     QHash<QString, LobbyPeer*> m_byListed;
     QHash<QString, QList<LobbyPeer*>> m_bySeat;
     std::optional<ChatShares> m_fanOut;   // on the terms in force at the first chat line
-    // The allowances of gone connections, by AddressTally::Widest, until they are whole again.
+    // The allowances of gone connections, by AddressKey::Widest, until they are whole again.
     QHash<QString, QList<LobbyPeer::Allowances>> m_spent;
 };

@@ -46,3 +46,8 @@ QStringList AddressKey::Blocks(const QString& address)
     const QHostAddress parsed(address);
     return parsed.isNull() ? QStringList{address} : Blocks(parsed);
 }
+
+QString AddressKey::Widest(const QString& address)
+{
+    return Blocks(address).constLast();
+}

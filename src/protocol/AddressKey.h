@@ -20,4 +20,6 @@ public:
     // is also one holder.
     static QStringList Blocks(const QHostAddress& address);
     static QStringList Blocks(const QString& address);
+    // The widest of those: an IPv4 address itself, an IPv6 address its /48.
+    static QString Widest(const QString& address);
 };

@@ -312,9 +312,9 @@ bool cServer::Admit(qintptr descriptor)
     return RoomFor(blocks) && Connects.Take(blocks, LineAllowance::NowMs());
 }
 
-void cServer::Waiting(cSocket* sock)
+void cServer::Waiting(cSocket* sock, const QStringList& blocks)
 {
-    if (QObject* leaving = m_room.Enter(sock, Blocks(sock), Places()))
+    if (QObject* leaving = m_room.Enter(sock, blocks, Places()))
         static_cast<cSocket*>(leaving)->GiveWay();
 }
 

@@ -100,8 +100,9 @@ public:
     void Event_Error(int code);
 
     // Bookkeeping of connections that have not joined, for their cSocket. A newcomer always
-    // gets a place: when all are taken, another connection gives way (WaitingRoom::Enter).
-    void Waiting(cSocket* sock);
+    // gets a place, taken for its blocks (Blocks): when all are taken, another connection gives
+    // way (WaitingRoom::Enter).
+    void Waiting(cSocket* sock, const QStringList& blocks);
     // A waiting connection's first line: it now gives way only after the silent ones.
     void Spoke(cSocket* sock);
     // Whether blocks (narrowest first) may take one more place: each below its MaxWaitingPerBlock.

@@ -93,13 +93,14 @@ void cSocket::Event_ZNKConnected()
         // lobby bridges all come from this machine and identify at once (bridges are bounded per
         // relayed name when they are made). When every place is taken, a connection that has said
         // nothing gives way, so a crowd that only connects cannot push out a player identifying.
-        if (!FromThisMachine() && !m_server->RoomFor(m_server->Blocks(this))) {
+        const QStringList blocks = m_server->Blocks(this);
+        if (!FromThisMachine() && !m_server->RoomFor(blocks)) {
             m_server->Forget(this);
             Close();
             deleteLater();
             return;
         }
-        m_server->Waiting(this);
+        m_server->Waiting(this, blocks);
         m_timeOut = std::make_unique<KillTimer>(this, m_server->JoinDeadline);
         return;
     }

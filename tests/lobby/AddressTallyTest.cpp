@@ -4,6 +4,7 @@
 
 #include "AddressTally.h"
 #include "LobbyServer.h"
+#include "protocol/AddressKey.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST(AddressTally, TheWidestBlockAndItsBound)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
-        EXPECT_EQ(AddressTally::Widest(QLatin1String(c.address)), QLatin1String(c.widest));
+        EXPECT_EQ(AddressKey::Widest(QLatin1String(c.address)), QLatin1String(c.widest));
         EXPECT_EQ(tally.WidestBound(QLatin1String(c.address)), c.bound);
     }
 }

@@ -408,10 +408,9 @@ TEST_F(RelayTest, ARelayedPlayerFarAwayJoinsWhileACrowdChurnsAtTheHostsDoor)
         auto crowd = std::make_unique<ConnectCrowd>(ConnectCrowd::Addresses(addresses, firstOctet), HostSocket->Port(),
                                                     ConnectCrowd::Mode::Churn);
         firstOctet += 2;
-        const long spent = long(addresses) * (cServer::ConnectTerms[0].burst + 4);
-        ASSERT_TRUE(WaitUntil([&] {
-            return HostSocket->WaitingCount() >= std::min(addresses, places) && (places >= addresses || crowd->made > spent);
-        }, kStreamWait)) << crowd->made << " made";
+        ASSERT_TRUE(WaitUntil([&] { return crowd->Settled(HostSocket->WaitingCount(), places, cServer::ConnectTerms[0].burst); },
+                              kStreamWait))
+            << crowd->made << " made";
         for (const int ms : {100, 250}) {
             SCOPED_TRACE(ms);
             auto bot = Joiner(names[next++]);

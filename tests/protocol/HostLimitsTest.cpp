@@ -383,12 +383,9 @@ TEST_F(HostLimits, APlayerFarAwayJoinsWhileACrowdOfAddressesChurnsConnections)
         const int addresses = 300;
         auto crowd = std::make_unique<ConnectCrowd>(ConnectCrowd::Addresses(addresses, firstOctet), port, ConnectCrowd::Mode::Churn);
         firstOctet += 2;
-        // Each address in; past a full room, sent away and back again until every address has
-        // spent its allowance of connects and is refused while it keeps churning.
-        const long spent = long(addresses) * (cServer::ConnectTerms[0].burst + 4);
-        ASSERT_TRUE(WaitUntil([&] {
-            return server->WaitingCount() >= std::min(addresses, places) && (places >= addresses || crowd->made > spent);
-        }, kStreamWait)) << crowd->made << " made";
+        ASSERT_TRUE(WaitUntil([&] { return crowd->Settled(server->WaitingCount(), places, cServer::ConnectTerms[0].burst); },
+                              kStreamWait))
+            << crowd->made << " made";
         FarPlayersJoin(server, port, *ann, *crowd, source);
         crowd.reset();
         ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 0; }, kStreamWait));

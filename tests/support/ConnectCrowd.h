@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <arpa/inet.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -48,6 +49,15 @@ public:
     }
     // One connection from every address now (Burst).
     void Burst() { ++m_bursts; }
+    // A churning crowd at a host with `places` places for identifying, `waiting` of them taken,
+    // that lets an address connect `allowance` times at once: every address is in and, past a
+    // full room, every one has been sent away and back until it has spent its allowance and is
+    // refused while it keeps churning.
+    bool Settled(int waiting, int places, int allowance) const
+    {
+        const int addresses = int(m_sources.size());
+        return waiting >= std::min(addresses, places) && (places >= addresses || made > long(addresses) * (allowance + 4));
+    }
 
     std::atomic<long> made{0};        // connections the host accepted, as far as the crowd saw
     std::atomic<long> endedByHost{0};
