@@ -163,6 +163,8 @@ constexpr size_t kCrowdMax = 40;
 // The room's places in a run: fewer than the eight addresses hold together (3 each), so a crowd
 // fills it and places give way.
 constexpr int kPlaces = 8;
+// A place's grace in a run: short, so that places give way within an input.
+constexpr int kGrace = 50;
 
 QString Field(FuzzInput& in)
 {
@@ -181,7 +183,7 @@ void CheckRoom(const cServer& server, const std::vector<QString>& addresses)
 {
     Check(server.Places() == kPlaces, "the room is not the size it was given");
     Check(server.WaitingCount() <= server.Places(), "more connections identifying than the room holds");
-    Check(server.Room().Consistent(server.Places()), "the room's count of a block disagrees with its places");
+    Check(server.RoomConsistent(), "the room's count of a block disagrees with its places");
     for (const QString& a : addresses)
         Check(server.WaitingFrom(a) <= cServer::MaxWaitingPerAddress, "one address holds more of the room than its share");
     Check(server.cSocks.size() <= 3, "more players joined than the table seats");
@@ -235,6 +237,7 @@ void Run(FuzzInput& in, StandInTable& table)
     znkGlobals::HostSocket = &server;
     NewTable(table, server, in.Byte() & 1);
     server.WaitingPlaces = kPlaces;
+    server.PlaceGrace = kGrace;
     server.Start(0);
     Check(server.IsListening(), "the host does not listen");
     const quint16 port = quint16(server.Port());
@@ -308,13 +311,22 @@ void Run(FuzzInput& in, StandInTable& table)
 
     // Whatever came before, an honest player from another machine is let in to identify: it is
     // answered, seated or told why not, and never closed unanswered for want of room.
+    // A room full of places younger than the grace refuses it; once they are older, never.
     LoopbackClient honest(QStringLiteral("127.0.3.1"));
-    Check(honest.Open(port), "the host takes no connection");
-    Pump();
-    honest.Send(GameLine::Usr2(FreeName()));
-    const QDeadlineTimer deadline(20000);
-    while (honest.lines.isEmpty() && !honest.closed && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    for (int attempt = 0;; ++attempt) {
+        Check(honest.Open(port), "the host takes no connection");
+        Pump();
+        honest.Send(GameLine::Usr2(FreeName()));
+        const QDeadlineTimer deadline(20000);
+        while (honest.lines.isEmpty() && !honest.closed && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (!honest.lines.isEmpty() || attempt == 1)
+            break;
+        honest.Close();
+        const QDeadlineTimer grace(kGrace + 10);
+        while (!grace.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, int(std::max<qint64>(1, grace.remainingTime())));
+    }
     Check(!honest.lines.isEmpty(), "an honest player is not answered");
     CheckRoom(server, addresses);
 

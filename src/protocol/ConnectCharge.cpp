@@ -48,6 +48,16 @@ bool ConnectCharge::Take(const QStringList& blocks, qint64 nowMs)
     return true;
 }
 
+void ConnectCharge::Refund(const QStringList& blocks, qint64 nowMs)
+{
+    for (qsizetype level = 0; level < blocks.size(); ++level) {
+        const Terms& t = TermsOf(level);
+        const auto it = m_allowances.find(blocks[level]);
+        if (t.burst > 0 && it != m_allowances.end())
+            it->Give(t.refillMs, nowMs);
+    }
+}
+
 void ConnectCharge::Sweep(qint64 nowMs)
 {
     // A whole allowance is as good as none: forgetting it changes nothing.

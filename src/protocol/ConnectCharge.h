@@ -29,6 +29,11 @@ public:
     // anyway (the narrower ones untouched, so a refused crowd of fresh addresses is not filed).
     bool Take(const QStringList& blocks, qint64 nowMs);
 
+    // A connect that turned out to be a player's (it identified, or the host answered it
+    // itself, as a full table does): given back to every block it was charged to, so an honest
+    // retry costs nothing.
+    void Refund(const QStringList& blocks, qint64 nowMs);
+
     // Blocks whose allowance is not whole, and so are kept.
     int Kept() const { return int(m_allowances.size()); }
 

@@ -28,6 +28,14 @@ qint64 LineAllowance::Charge(qint64 cost, qint64 nowMs)
     return qint64(std::ceil(-m_left * 1000.0 / double(std::max<qint64>(1, m_terms.perSecond))));
 }
 
+void LineAllowance::Give(qint64 amount, qint64 nowMs)
+{
+    if (m_terms.burst <= 0)
+        return;
+    m_left = std::min(double(m_terms.burst), Left(nowMs) + double(amount));
+    m_last = std::max(m_last, nowMs);
+}
+
 qint64 LineAllowance::NowMs()
 {
     static QElapsedTimer clock = [] {

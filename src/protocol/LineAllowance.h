@@ -22,6 +22,9 @@ public:
     // before its next line, in ms; 0 while the allowance holds.
     qint64 Charge(qint64 cost, qint64 nowMs);
 
+    // Gives `amount` back at `nowMs`, never past a whole allowance.
+    void Give(qint64 amount, qint64 nowMs);
+
     // Whole again at `nowMs`: as good as a fresh one.
     bool Full(qint64 nowMs) const;
     // What is left at `nowMs`; below zero, the debt still to pay off.

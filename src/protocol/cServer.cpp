@@ -4,11 +4,9 @@
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QTcpSocket>
-#include <QTimer>
 #include <algorithm>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <cerrno>
 
 #include "assets/Assets.h"
 #include "widgets/CanvasControl.h"
@@ -31,36 +29,44 @@ using namespace znkGlobals;
 namespace {
 ServerTable* g_window = nullptr;
 
-// Descriptors kept for everything but the waiting room: players, bridges, the lobby link,
-// sound, the display, the database.
-constexpr rlim_t kKeptDescriptors = 256;
-
-// The descriptors this process may open, raised to what the system allows (a crowd at the door
-// needs one each): the places that leaves for the waiting room.
+// The descriptors this process may open, the soft limit raised as far as the hard one allows (a
+// crowd at the door needs one each): the places that leaves for the waiting room, with
+// KeptDescriptors kept for everything else.
 int DescriptorPlaces()
 {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return cServer::MaxWaiting;
-    const rlim_t wanted = rlim_t(cServer::MaxWaiting) + kKeptDescriptors;
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < limit.rlim_max) {
         rlimit raised = limit;
-        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
-        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
-            limit = raised;
+        raised.rlim_cur = limit.rlim_max;
+        // An unbounded hard limit is still bounded by the system's own.
+        for (rlim_t cap = 1 << 20; raised.rlim_cur == RLIM_INFINITY || ::setrlimit(RLIMIT_NOFILE, &raised) != 0; cap /= 2) {
+            if (cap <= limit.rlim_cur)
+                break;
+            raised.rlim_cur = cap;
+        }
+        ::getrlimit(RLIMIT_NOFILE, &limit);
     }
-    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted)
+    if (limit.rlim_cur == RLIM_INFINITY)
         return cServer::MaxWaiting;
-    return int(std::max<rlim_t>(16, limit.rlim_cur > 2 * kKeptDescriptors ? limit.rlim_cur - kKeptDescriptors : limit.rlim_cur / 2));
+    const rlim_t kept = cServer::KeptDescriptors;
+    const rlim_t places = limit.rlim_cur > 2 * kept ? limit.rlim_cur - kept : limit.rlim_cur / 4;
+    return int(std::clamp<rlim_t>(places, 1, cServer::MaxWaiting));
 }
 
-QHostAddress SocketAddress(int fd, bool peer)
+// A failed accept as the game's error codes number it.
+int AcceptErrorCode(int error)
 {
-    sockaddr_storage address{};
-    socklen_t size = sizeof address;
-    const int got = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size)
-                         : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    return got == 0 ? QHostAddress(reinterpret_cast<const sockaddr*>(&address)) : QHostAddress();
+    switch (error) {
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+        return PlixSocket::ErrorCode(QAbstractSocket::SocketResourceError);
+    default:
+        return PlixSocket::ErrorCode(QAbstractSocket::UnknownSocketError);
+    }
 }
 
 } // namespace
@@ -75,41 +81,65 @@ void cServer::SetWindow(ServerTable* window)
     g_window = window;
 }
 
-cServer::cServer(QObject* parent) : QTcpServer(parent)
+cServer::cServer(QObject* parent)
+    : QObject(parent),
+      m_door([this] { QMetaObject::invokeMethod(this, &cServer::TakeMail, Qt::QueuedConnection); },
+             [this] { return DoorTerms(); })
 {
-    connect(this, &QTcpServer::acceptError, this, &cServer::AcceptFailed);
 }
 
-cServer::~cServer() = default;
+cServer::~cServer()
+{
+    m_door.Close();
+}
+
+HostDoor::Terms cServer::DoorTerms() const
+{
+    HostDoor::Terms terms;
+    terms.places = Places();
+    terms.perBlock = MaxWaitingPerBlock;
+    terms.deadlineMs = JoinDeadline;
+    terms.graceMs = PlaceGrace;
+    terms.acceptPauseMs = AcceptPause;
+    return terms;
+}
+
+void cServer::SetConnectTerms(ConnectCharge::Levels levels)
+{
+    m_connectTerms = levels;
+    m_door.SetCharge(levels);
+}
 
 void cServer::Start(int port)
 {
     m_port = port;
     MinimumSocketsAvailable = 1;
     MaximumSocketsConnected = MaxUsers;
-    if (isListening())
-        close();
+    if (m_door.IsOpen())
+        m_door.Close();
     if (port < 0 || port > 65535)
         return;
     m_descriptorPlaces = DescriptorPlaces();
-    setListenBacklogSize(ListenBacklog);
+    m_door.SetCharge(m_connectTerms);
+    PublishFull();
     // Every interface, IPv4 and IPv6: players join from anywhere.
-    if (listen(QHostAddress::Any, quint16(port)))
-        m_port = serverPort();
+    if (m_door.Open(port, ListenBacklog))
+        m_port = m_door.Port();
 }
 
 void cServer::Stop()
 {
-    if (isListening())
-        close();
+    // The door goes first: nothing it holds reaches the table after this.
+    m_door.Close();
     while (!cSocks.isEmpty()) {
         cSocket* sock = cSocks.takeLast();
         sock->Close();
         sock->deleteLater();
     }
     // Nobody may finish joining a table that has closed.
-    for (QObject* waiting : m_room.TakeAll()) {
-        auto* sock = static_cast<cSocket*>(waiting);
+    const QList<cSocket*> waiting = m_waiting.values();
+    m_waiting.clear();
+    for (cSocket* sock : waiting) {
         sock->Close();
         sock->deleteLater();
     }
@@ -208,6 +238,7 @@ void cServer::Remove(const QString& name)
             break;
         }
     }
+    PublishFull();
     const int seat = SeatOf(name);
     if (seat < 0)
         return;
@@ -245,16 +276,13 @@ void cServer::FinishTurn(const QString& name, int seat)
 
 int cServer::Port() const
 {
-    return isListening() ? int(serverPort()) : m_port;
+    return IsListening() ? m_door.Port() : m_port;
 }
 
 QString cServer::LocalAddress() const
 {
-    if (!isListening())
+    if (!IsListening())
         return {};
-    const QHostAddress bound = serverAddress();
-    if (bound != QHostAddress::Any && bound != QHostAddress::AnyIPv4 && bound != QHostAddress::AnyIPv6)
-        return bound.toString();
     // Listening everywhere: the address others on the network would use, else the loopback.
     QString loopback;
     for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
@@ -281,84 +309,73 @@ void cServer::Event_Error(int code)
         Table->ChatAdd(QStringLiteral("*Host Error: ") + QString::number(code));
 }
 
-void cServer::AcceptFailed(QAbstractSocket::SocketError error)
+void cServer::TakeMail()
 {
-    Event_Error(PlixSocket::ErrorCode(error));
-    // Qt pauses accepting after such an error and never resumes by itself. A short pause
-    // rather than none: the cause (no descriptors left) rarely clears at once.
-    QTimer::singleShot(AcceptPause, this, [this] {
-        if (isListening())
-            resumeAccepting();
-    });
-}
-
-void cServer::incomingConnection(qintptr descriptor)
-{
-    if (!Admit(descriptor)) {
-        ::close(int(descriptor));
-        return;
+    HostDoor::Mail mail = m_door.Take();
+    for (const HostDoor::Arrival& a : mail.arrivals) {
+        cSocket* sock = Event_AddSocket(a.fd);
+        sock->Arrived(a.id, a.takenMs, a.local);
+        m_waiting.insert(a.id, sock);
     }
-    // The connection announces itself (ZNKConnected) from the event loop.
-    Event_AddSocket(descriptor);
+    for (const HostDoor::Id who : mail.givingWay) {
+        if (cSocket* sock = m_waiting.value(who))
+            sock->GiveWay();
+        else
+            m_door.Leave(who, false);
+    }
+    for (const int error : mail.errors) {
+        const int code = AcceptErrorCode(error);
+        Event_Error(code);
+        Q_EMIT AcceptError(code);
+    }
 }
 
-bool cServer::Admit(qintptr descriptor)
+bool cServer::Waiting(cSocket* sock, const QStringList& blocks)
 {
-    const QHostAddress peer = SocketAddress(int(descriptor), true);
-    // This machine (robots, lobby bridges, which the lobby bounds) is judged once announced.
-    if (peer.isNull() || peer.isEqual(SocketAddress(int(descriptor), false), QHostAddress::TolerantConversion))
-        return true;
-    const QStringList blocks = AddressKey::Blocks(peer);
-    return RoomFor(blocks) && Connects.Take(blocks, LineAllowance::NowMs());
-}
-
-void cServer::Waiting(cSocket* sock, const QStringList& blocks)
-{
-    if (QObject* leaving = m_room.Enter(sock, blocks, Places()))
-        static_cast<cSocket*>(leaving)->GiveWay();
+    return m_door.Enter(sock->DoorId(), blocks);
 }
 
 void cServer::Spoke(cSocket* sock)
 {
-    m_room.Spoke(sock);
-}
-
-bool cServer::RoomFor(const QStringList& blocks) const
-{
-    for (qsizetype k = 0; k < blocks.size(); ++k) {
-        if (m_room.HeldBy(blocks[k]) >= MaxWaitingPerBlock[size_t(std::min<qsizetype>(k, 2))])
-            return false;
-    }
-    return true;
+    m_door.Spoke(sock->DoorId());
 }
 
 int cServer::Places() const
 {
-    return std::min(WaitingPlaces, m_descriptorPlaces);
+    return std::min(int(WaitingPlaces), int(m_descriptorPlaces));
 }
 
 void cServer::Joined(cSocket* sock)
 {
-    m_room.Leave(sock);
+    if (m_waiting.remove(sock->DoorId()))
+        m_door.Leave(sock->DoorId(), true);
     if (!cSocks.contains(sock))
         cSocks.append(sock);
+    PublishFull();
 }
 
-void cServer::Forget(cSocket* sock)
+void cServer::Forget(cSocket* sock, bool answered)
 {
-    m_room.Leave(sock);
+    if (m_waiting.remove(sock->DoorId()))
+        m_door.Leave(sock->DoorId(), answered);
     // A joined connection has left the list through Remove by now; never keep a dead one.
-    cSocks.removeAll(sock);
+    if (cSocks.removeAll(sock))
+        PublishFull();
+}
+
+void cServer::PublishFull()
+{
+    m_door.SetFull(cSocks.size() >= MaxUsers, GameLine::ErrGameFull());
 }
 
 int cServer::WaitingFrom(const QString& address) const
 {
-    return m_room.HeldBy(AddressKey::Of(address));
+    return m_door.HeldBy(AddressKey::Of(address));
 }
 
 int cServer::WaitingCount() const
 {
-    return m_room.Count();
+    return m_door.Count();
 }
 
 QStringList cServer::Blocks(const cSocket* sock) const

@@ -1,22 +1,25 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
-#include <QTcpServer>
 #include <array>
+#include <atomic>
 
 #include "protocol/ConnectCharge.h"
+#include "protocol/HostDoor.h"
 #include "protocol/LineAllowance.h"
 #include "protocol/UnsentBound.h"
-#include "protocol/WaitingRoom.h"
 
 class ServerTable;
 class cSocket;
 class pSocket;
 
-// The host's server. Exists in every run and listens only while hosting; one cSocket per
+// The host's server. Exists in every run and listens only while hosting, through its door
+// (HostDoor), which holds every connection from elsewhere until it speaks; then one cSocket per
 // connection, and the players who joined in cSocks.
-class cServer : public QTcpServer
+class cServer : public QObject
 {
     Q_OBJECT
 public:
@@ -32,6 +35,12 @@ public:
     // ... and from the wider blocks of an IPv6 address, its /56 and its /48 (AddressKey::Blocks):
     // one site's allocation cannot fill it either.
     static constexpr std::array<int, 3> MaxWaitingPerBlock{MaxWaitingPerAddress, 6, 12};
+    // A place this young never gives way to a newcomer, who is refused instead: a player's
+    // first round trip is safe whoever else arrives.
+    static constexpr int NewPlaceGrace = 1000;
+    // Descriptors kept for everything but the connections still identifying: players, bridges,
+    // the lobby link, sound, threads, the display, the database.
+    static constexpr int KeptDescriptors = 256;
     // Connects a block may make (ConnectCharge), narrowest first: a player whose link drops may
     // join again at once several times in a row; a block connecting faster than any program of
     // ours would is refused at the door, without a word, until it slows down.
@@ -57,19 +66,22 @@ public:
     // What the listener was asked to keep; the join limit itself is MaxUsers.
     int MinimumSocketsAvailable = 0;
     int MaximumSocketsConnected = 0;
-    // Identification deadline of a new connection, in ms.
-    int JoinDeadline = 6000;
+    // Identification deadline of a new connection, in ms, from its connect. Read by the door's
+    // thread, as the next two are.
+    std::atomic<int> JoinDeadline{6000};
     // Places for identifying (MaxWaiting; fewer make a full room quicker to reach).
-    int WaitingPlaces = MaxWaiting;
-    // Every connect from elsewhere is charged here before it is accepted (ConnectTerms).
-    ConnectCharge Connects{ConnectTerms};
+    std::atomic<int> WaitingPlaces{MaxWaiting};
+    // A waiting place this young never gives way (NewPlaceGrace).
+    std::atomic<int> PlaceGrace{NewPlaceGrace};
+    // After a failed accept the listener pauses; it takes connections again this many ms later.
+    std::atomic<int> AcceptPause{1000};
+    // The connects a block may make (ConnectTerms); every allowance whole again.
+    void SetConnectTerms(ConnectCharge::Levels levels);
     // The chat one player may send, in bytes: it goes to every player, and a player relayed by
     // the lobby reads it through a link with a bound of its own. Past it the player's link
     // rests and the rest waits in the player's socket. A burst of thousands of lines at once,
     // then about a hundred a second: far more than anyone types, far less than a table shows.
     LineAllowance::Terms ChatTerms{256 * 1024, 4 * 1024};
-    // After a failed accept the listener pauses; it takes connections again this many ms later.
-    int AcceptPause = 1000;
     // Per seat, the player address a kept seat is held for (cSocket::PlayerIP at its loss);
     // only a connection with that address takes the seat back.
     std::array<QString, 4> HeldFor;
@@ -89,7 +101,7 @@ public:
     // The end of a departed player: its connection, its seat, and its turn if it held it.
     void Remove(const QString& name);
 
-    bool IsListening() const { return isListening(); }
+    bool IsListening() const { return m_door.IsOpen(); }
     // The port listened on; after a failed start, the port asked for.
     int Port() const;
     // This machine's address for players to reach; empty when it has none.
@@ -99,22 +111,29 @@ public:
     virtual cSocket* Event_AddSocket(qintptr descriptor);
     void Event_Error(int code);
 
-    // Bookkeeping of connections that have not joined, for their cSocket. A newcomer always
-    // gets a place, taken for its blocks (Blocks): when all are taken, another connection gives
-    // way (WaitingRoom::Enter).
-    void Waiting(cSocket* sock, const QStringList& blocks);
+    // Bookkeeping of connections that have not joined, for their cSocket. One from this machine
+    // takes a place for its blocks (Blocks) once announced, and another connection may give way
+    // for it (WaitingRoom::Enter); false when it must go instead.
+    bool Waiting(cSocket* sock, const QStringList& blocks);
     // A waiting connection's first line: it now gives way only after the silent ones.
     void Spoke(cSocket* sock);
-    // Whether blocks (narrowest first) may take one more place: each below its MaxWaitingPerBlock.
-    bool RoomFor(const QStringList& blocks) const;
-    const WaitingRoom& Room() const { return m_room; }
     // The places the room has now: WaitingPlaces, or fewer when descriptors are short.
     int Places() const;
+    // The door's books agree with themselves: what a fuzzer checks after every step.
+    bool RoomConsistent() const { return m_door.Consistent(); }
     void Joined(cSocket* sock);
-    void Forget(cSocket* sock);
+    // A connection that has not joined goes; with `answered` the host told it why itself (a
+    // full table, a name taken), and a player trying again is not charged for it.
+    void Forget(cSocket* sock, bool answered = false);
+    // Tells the door whether the table takes anybody more (cSocks against MaxUsers).
+    void PublishFull();
     int WaitingCount() const;
     // Places held for an address, by its AddressKey.
     int WaitingFrom(const QString& address) const;
+    // A player from a block holding no place would be let in to identify now.
+    bool AdmitsNewcomers() const { return m_door.Admits(); }
+    // Places held for a block (AddressKey::Blocks).
+    int WaitingIn(const QString& block) const { return m_door.HeldBy(block); }
     // Who stands behind a connection, for sharing the places: its address's blocks, a relayed
     // player's as the lobby reported them (its lobby name when none was), or for another
     // connection from this machine (a robot) the connection itself.
@@ -124,19 +143,23 @@ public:
     // Bridges of one relayed name whose player has not joined yet.
     int BridgesWaiting(const QString& name) const;
 
-protected:
-    void incomingConnection(qintptr descriptor) override;
+Q_SIGNALS:
+    // The door could not accept a connection (the game's error code); it tries again after
+    // AcceptPause.
+    void AcceptError(int code);
 
 private:
     void FinishTurn(const QString& name, int seat);
-    // The door: a connection from elsewhere whose blocks have no place left or have connected
-    // too fast is closed before any socket is made for it, so a churning crowd costs an accept
-    // and a close, and no place of anyone's.
-    bool Admit(qintptr descriptor);
-    void AcceptFailed(QAbstractSocket::SocketError error);
+    // What the door has brought: connections that spoke (or come from this machine), those that
+    // must give way, failed accepts.
+    void TakeMail();
+    HostDoor::Terms DoorTerms() const;
 
-    WaitingRoom m_room;
+    HostDoor m_door;
+    ConnectCharge::Levels m_connectTerms = ConnectTerms;
+    // Connections the door handed over that have not joined, by the door's number.
+    QHash<HostDoor::Id, cSocket*> m_waiting;
     int m_port = 0;
     // Places the descriptors allow (Start).
-    int m_descriptorPlaces = MaxWaiting;
+    std::atomic<int> m_descriptorPlaces{MaxWaiting};
 };

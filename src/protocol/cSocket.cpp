@@ -71,10 +71,18 @@ cSocket::cSocket(qintptr descriptor, cServer* server)
 
 cSocket::~cSocket() = default;
 
+void cSocket::Arrived(quint64 doorId, qint64 takenMs, bool local)
+{
+    m_doorId = doorId;
+    m_takenMs = takenMs;
+    m_local = local;
+    m_spoke = !local;
+}
+
 void cSocket::Event_ZNKConnected()
 {
     const QString remote = RemoteAddress().isEmpty() ? m_remote : RemoteAddress();
-    if (!m_server->isListening()) {
+    if (!m_server->IsListening()) {
         m_server->Forget(this);
         Close();
         deleteLater();
@@ -89,21 +97,22 @@ void cSocket::Event_ZNKConnected()
         return;
     }
     if (m_server->cSocks.size() < MaxUsers) {
-        // Handshakes hold no seat: without a bound, idle connections could pile up. Robots and
-        // lobby bridges all come from this machine and identify at once (bridges are bounded per
-        // relayed name when they are made). When every place is taken, a connection that has said
-        // nothing gives way, so a crowd that only connects cannot push out a player identifying.
-        const QStringList blocks = m_server->Blocks(this);
-        if (!FromThisMachine() && !m_server->RoomFor(blocks)) {
+        // Handshakes hold no seat: without a bound, idle connections could pile up. One from
+        // elsewhere holds its place since the door took it; robots and lobby bridges come from
+        // this machine and identify at once (bridges are bounded per relayed name when they are
+        // made), and take theirs now.
+        if (m_local && !m_server->Waiting(this, m_server->Blocks(this))) {
             m_server->Forget(this);
             Close();
             deleteLater();
             return;
         }
-        m_server->Waiting(this, blocks);
-        m_timeOut = std::make_unique<KillTimer>(this, m_server->JoinDeadline);
+        const qint64 since = m_takenMs < 0 ? 0 : LineAllowance::NowMs() - m_takenMs;
+        m_timeOut = std::make_unique<KillTimer>(this, int(std::max<qint64>(1, m_server->JoinDeadline - since)));
         return;
     }
+    m_answered = true;
+    m_server->PublishFull();
     SendKill(GameLine::ErrGameFull());
 }
 
@@ -113,7 +122,7 @@ void cSocket::Event_Disconnected()
     // Only the connection that holds the name in the list may free its seat.
     if (!UserName.isEmpty() && m_server->cSocks.contains(this))
         m_server->Remove(UserName);
-    m_server->Forget(this);
+    m_server->Forget(this, m_answered);
     deleteLater();
 }
 
@@ -168,6 +177,7 @@ bool cSocket::OlderPeer() const
 
 void cSocket::Refuse(const QString& line)
 {
+    m_answered = line == GameLine::ErrGameFull() || line == GameLine::ErrExists();
     m_timeOut.reset();
     SendKill(line);
 }
@@ -180,11 +190,18 @@ void cSocket::Event_CmdReceived(const QString& cmd, const QString& data)
         PlayerCommand(kind, data);
         return;
     }
-    m_server->Spoke(this);
+    if (!m_spoke) {
+        m_spoke = true;
+        m_server->Spoke(this);
+    }
     const QString refusal = GameLine::ErrVersion(AppVersion::Major(), AppVersion::Minor());
     switch (kind) {
     case K::Prxy:
-        Announce(data);
+        // Only the host's own bridges announce a relayed player.
+        if (m_local)
+            Announce(data);
+        else
+            Refuse(refusal);
         break;
     case K::Usr2:
         FirstIdentification(data, refusal);

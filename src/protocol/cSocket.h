@@ -34,8 +34,12 @@ public:
     QString Remote() const { return m_remote; }
     // The peer is this machine: a robot, a lobby bridge or a second copy here.
     bool FromThisMachine() const;
-    // Closed unanswered to make room for a newcomer that has waited less (WaitingRoom::Enter).
+    // Closed unanswered to make room for a newcomer (WaitingRoom::Enter).
     void GiveWay();
+    // What the door knew of the connection when it handed it over: its number, when it was
+    // accepted, and whether it comes from this machine (it then has no place yet).
+    void Arrived(quint64 doorId, qint64 takenMs, bool local);
+    quint64 DoorId() const { return m_doorId; }
 
     // Replays seats from..to (both included) of the host's table to this player.
     void AddPlayers(int from, int to, int joinerSeat);
@@ -77,6 +81,13 @@ private:
 
     cServer* m_server;
     std::unique_ptr<KillTimer> m_timeOut;
+    quint64 m_doorId = 0;
+    qint64 m_takenMs = -1;
+    bool m_local = true;
+    bool m_spoke = false;
+    // The host told the connection itself that it cannot join now (a full table, a name
+    // taken): trying again is what a player does.
+    bool m_answered = false;
     QString m_remote;              // the peer's address as it connected
     bool m_deadlineRestarted = false;
     LineAllowance m_chat;

@@ -394,7 +394,7 @@ TEST_F(LobbyFloodTest, RelayRequestsInALoopCostTheirAskersNotTheHost)
 TEST_F(LobbyFloodTest, NamesOnAFewAddressesAskingForSeatsWithoutEndKeepNobodyFromTheTable)
 {
     // Shorter than the program's own, so that the names come round again sooner.
-    const auto restore = qScopeGuard([deadline = HostSocket->JoinDeadline, places = HostSocket->WaitingPlaces] {
+    const auto restore = qScopeGuard([deadline = int(HostSocket->JoinDeadline), places = int(HostSocket->WaitingPlaces)] {
         HostSocket->JoinDeadline = deadline;
         HostSocket->WaitingPlaces = places;
     });

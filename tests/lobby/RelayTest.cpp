@@ -378,7 +378,7 @@ TEST_F(RelayTest, RelayedNamesFromOneSlash64AreOneHolderOfTheHostsPlaces)
     for (const auto& a : asking) {
         SCOPED_TRACE(a.name);
         script.Send(QStringLiteral("GameOn|%1|Host|Connect|%2|B").arg(QLatin1String(a.name), QLatin1String(a.address)));
-        waiting = std::min(waiting + 1, HostSocket->WaitingPlaces);
+        waiting = std::min(waiting + 1, int(HostSocket->WaitingPlaces));
         ASSERT_TRUE(WaitUntil([&] {
             return script.lines.contains(QStringLiteral("GameOn|%1|Client|Connected").arg(QLatin1String(a.name)))
                 && HostSocket->WaitingCount() == waiting && HostSocket->pSocks.size() == waiting;
@@ -408,7 +408,7 @@ TEST_F(RelayTest, ARelayedPlayerFarAwayJoinsWhileACrowdChurnsAtTheHostsDoor)
         auto crowd = std::make_unique<ConnectCrowd>(ConnectCrowd::Addresses(addresses, firstOctet), HostSocket->Port(),
                                                     ConnectCrowd::Mode::Churn);
         firstOctet += 2;
-        ASSERT_TRUE(WaitUntil([&] { return crowd->Settled(HostSocket->WaitingCount(), places, cServer::ConnectTerms[0].burst); },
+        ASSERT_TRUE(WaitUntil([&] { return crowd->Settled(HostSocket->WaitingCount(), places, cServer::ConnectTerms[0].burst) && HostSocket->AdmitsNewcomers(); },
                               kStreamWait))
             << crowd->made << " made";
         for (const int ms : {100, 250}) {

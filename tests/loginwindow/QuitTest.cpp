@@ -28,14 +28,15 @@ protected:
         login->HostName()->setText(QStringLiteral("Hoster"));
         login->HostPort()->setText(QStringLiteral("6900"));
     }
-    // A listening host server, on the loopback address only.
+    // A listening host server.
     void Hosting(bool gameOn)
     {
         if (!znkGlobals::HostSocket) {
             znkGlobals::HostSocket = new cServer();
             m_ownServer = true;
         }
-        ASSERT_TRUE(znkGlobals::HostSocket->listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        znkGlobals::HostSocket->Start(0);
+        ASSERT_TRUE(znkGlobals::HostSocket->IsListening());
         znkGlobals::isHost = true;
         znkGlobals::GameOn = gameOn;
     }

@@ -35,14 +35,20 @@ using HostLimits = HostTest;
 class DeafPeer
 {
 public:
-    explicit DeafPeer(int port)
+    // With `later`, the socket is made now and connects on Connect.
+    explicit DeafPeer(int port, bool later = false) : m_port(port)
     {
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
         const int small = 2048;
         ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        if (!later)
+            Connect();
+    }
+    void Connect()
+    {
         sockaddr_in to{};
         to.sin_family = AF_INET;
-        to.sin_port = htons(quint16(port));
+        to.sin_port = htons(quint16(m_port));
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         // Completes in the listener's backlog, without the host's event loop.
         connected = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
@@ -69,6 +75,9 @@ public:
     bool connected = false;
     LineCodec codec;
     QByteArray pending;
+
+private:
+    int m_port;
 };
 
 // ---- One address holding silent connections
@@ -76,7 +85,7 @@ public:
 TEST_F(HostLimits, OneAddressHoldingSilentConnectionsCannotLockOtherPlayersOut)
 {
     server->JoinDeadline = 60000;   // only the limit may close anything here
-    server->Connects.SetLevels({});   // nor its connects, which a test of their own charges
+    server->SetConnectTerms({});   // nor its connects, which a test of their own charges
     std::vector<std::unique_ptr<QTcpSocket>> silent;
     for (int k = 0; k < 16; ++k) {
         auto s = std::make_unique<QTcpSocket>();
@@ -183,6 +192,7 @@ TEST_F(HostLimits, PlayersStillJoinWhileManyAddressesHoldIdleConnections)
 {
     server->JoinDeadline = 60000;   // only the limits may close anything here
     server->WaitingPlaces = 16;     // a full room, reached with a few addresses
+    server->SetConnectTerms({});   // the places alone: the crowd comes back as soon as it may
     for (const int addresses : {6, 12}) {
         SCOPED_TRACE(addresses);
         auto crowd = std::make_unique<IdleCrowd>(addresses, cServer::MaxWaitingPerAddress, port);
@@ -200,7 +210,7 @@ TEST_F(HostLimits, PlayersStillJoinWhileManyAddressesHoldIdleConnections)
         }
         EXPECT_GE(4 * joined, 3 * attempts) << joined << " of " << attempts;
         // The crowd still holds what it may.
-        EXPECT_TRUE(WaitUntil([&] { return server->WaitingCount() == server->WaitingPlaces; }));
+        EXPECT_TRUE(WaitUntil([&] { return server->WaitingCount() == server->WaitingPlaces; })) << server->WaitingCount() << " waiting, " << crowd->opened << " opened";
         crowd.reset();
         ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 0; }));
     }
@@ -210,6 +220,7 @@ TEST_F(HostLimits, ANewcomerAlwaysGetsAPlaceAndTheOldestOfTheBiggestHolderGivesW
 {
     server->JoinDeadline = 60000;
     server->WaitingPlaces = 16;
+    server->PlaceGrace = 0;   // which place gives way, whatever its age
     // Six addresses ask for 3 places each, in turn: 127.0.1.1's first connection is held[0].
     std::vector<std::unique_ptr<QTcpSocket>> held;
     for (int a = 1; a <= 6; ++a) {
@@ -295,7 +306,8 @@ TEST_F(HostLimits, APlayerJoinsWhileDistinctAddressesFillEveryPlaceAndComeBackAt
 {
     server->JoinDeadline = 60000;   // only the room closes anything here
     server->WaitingPlaces = 256;
-    server->Connects.SetLevels({});   // every one of them comes back
+    server->SetConnectTerms({});   // every one of them comes back
+    server->PlaceGrace = 0;        // and the room alone is tested
     const int addresses = server->WaitingPlaces + 4;
     auto crowd = std::make_unique<IdleCrowd>(addresses, 1, port, 0);
     ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == server->WaitingPlaces && crowd->opened > addresses + 8; }, kStreamWait))
@@ -383,7 +395,9 @@ TEST_F(HostLimits, APlayerFarAwayJoinsWhileACrowdOfAddressesChurnsConnections)
         const int addresses = 300;
         auto crowd = std::make_unique<ConnectCrowd>(ConnectCrowd::Addresses(addresses, firstOctet), port, ConnectCrowd::Mode::Churn);
         firstOctet += 2;
-        ASSERT_TRUE(WaitUntil([&] { return crowd->Settled(server->WaitingCount(), places, cServer::ConnectTerms[0].burst); },
+        // Settled, and a room it filled at once has no place in its grace left.
+        ASSERT_TRUE(WaitUntil([&] { return crowd->Settled(server->WaitingCount(), places, cServer::ConnectTerms[0].burst)
+                                           && server->AdmitsNewcomers(); },
                               kStreamWait))
             << crowd->made << " made";
         FarPlayersJoin(server, port, *ann, *crowd, source);
@@ -417,7 +431,7 @@ TEST_F(HostLimits, APlayerFarAwayJoinsWhileOneSitesAddressesChurnConnections)
     ASSERT_TRUE(WaitUntil([&] { return crowd->endedByHost > 600; }, kStreamWait)) << crowd->made << " made";
     int source = 0;
     FarPlayersJoin(server, port, *ann, *crowd, source, [&] {
-        EXPECT_LE(server->Room().HeldBy(AddressKey::Blocks(sources.front()).back()), cServer::MaxWaitingPerBlock[2]);
+        EXPECT_LE(server->WaitingIn(AddressKey::Blocks(sources.front()).back()), cServer::MaxWaitingPerBlock[2]);
     });
     crowd.reset();
     ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 0; }, kStreamWait));
@@ -497,17 +511,18 @@ TEST_F(HostLimits, TheListenerAcceptsAgainAfterAFailedAccept)
     server->AcceptPause = 100;
     // Whatever is due (painting starts threads, which need descriptors) happens before.
     QCoreApplication::processEvents();
-    QSignalSpy failed(server, &QTcpServer::acceptError);
-    DeafPeer ann(port);
-    ASSERT_TRUE(ann.connected);
+    QSignalSpy failed(server, &cServer::AcceptError);
+    DeafPeer ann(port, true);
     // Every descriptor number below the limit is taken: the host cannot accept Ann.
     const int lowestFree = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(lowestFree, 0);
     ::close(lowestFree);
     DescriptorLimit limit{rlim_t(lowestFree)};
     ASSERT_TRUE(limit.ok);
+    ann.Connect();
+    ASSERT_TRUE(ann.connected);
     // Lifted as soon as the host has seen the error, before anything else runs.
-    const auto lift = QObject::connect(server, &QTcpServer::acceptError, server, [&] { limit.Restore(); });
+    const auto lift = QObject::connect(server, &cServer::AcceptError, server, [&] { limit.Restore(); });
     const bool refused = failed.wait(kWait);
     QObject::disconnect(lift);
     limit.Restore();

@@ -1,6 +1,4 @@
-#include <QObject>
 #include <gtest/gtest.h>
-#include <memory>
 #include <vector>
 
 #include "protocol/AddressKey.h"
@@ -9,7 +7,8 @@
 namespace {
 
 // Holders are given as the host takes a direct peer's address (AddressKey::Blocks); a letter
-// stands for an address of its own.
+// stands for an address of its own. The waiting entered one a second, oldest first, the
+// newcomer a second after the last; a place's number is its index + 1.
 struct Arrival
 {
     const char* what;
@@ -37,24 +36,26 @@ class WaitingRoomArrival : public ::testing::TestWithParam<Arrival>
 TEST_P(WaitingRoomArrival, TheNewcomerIsLetInAndTheRightOneGivesWay)
 {
     const Arrival& c = GetParam();
-    WaitingRoom room;
-    std::vector<std::unique_ptr<QObject>> waiting;
-    for (const char* holder : c.waiting) {
-        waiting.push_back(std::make_unique<QObject>());
-        ASSERT_EQ(room.Enter(waiting.back().get(), BlocksOf(holder), c.places), nullptr);
+    WaitingRoom room(500);
+    qint64 now = 0;
+    for (size_t k = 0; k < c.waiting.size(); ++k) {
+        const WaitingRoom::Entry e = room.Enter(k + 1, BlocksOf(c.waiting[k]), c.places, now += 1000);
+        ASSERT_TRUE(e.in);
+        ASSERT_EQ(e.leaving, 0u);
     }
     for (const int k : c.spoke)
-        room.Spoke(waiting[size_t(k)].get());
-    QObject newcomer;
+        room.Spoke(WaitingRoom::Id(k) + 1);
+    const WaitingRoom::Id newcomer = 1000;
     const QString key = AddressKey::Of(QString::fromLatin1(c.newcomer));
     const int before = room.HeldBy(key);
-    QObject* leaving = room.Enter(&newcomer, BlocksOf(c.newcomer), c.places);
-    EXPECT_EQ(leaving, c.givesWay < 0 ? nullptr : waiting[size_t(c.givesWay)].get());
-    EXPECT_TRUE(room.Contains(&newcomer));
+    const WaitingRoom::Entry e = room.Enter(newcomer, BlocksOf(c.newcomer), c.places, now += 1000);
+    EXPECT_TRUE(e.in);
+    EXPECT_EQ(e.leaving, c.givesWay < 0 ? 0u : WaitingRoom::Id(c.givesWay) + 1);
+    EXPECT_TRUE(room.Contains(newcomer));
     EXPECT_EQ(room.Count(), std::min<int>(int(c.waiting.size()) + 1, c.places));
     EXPECT_TRUE(room.Consistent(c.places));
-    if (leaving) {
-        EXPECT_FALSE(room.Contains(leaving));
+    if (e.leaving) {
+        EXPECT_FALSE(room.Contains(e.leaving));
         const int own = AddressKey::Of(QString::fromLatin1(c.waiting[size_t(c.givesWay)])) == key;
         EXPECT_EQ(room.HeldBy(key), before + 1 - own);
     } else {
@@ -76,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         Arrival{"/64s of one /48 are one holder", 4,
                 {"2001:db8:2:3::1", "2001:db8:1:2::1", "2001:db8:1:7100::1", "2001:db8:1:ffff::1"}, "2001:db8:3:4::1", 1},
         Arrival{"a silent one gives way before an older one that has spoken", 3, {"a", "b", "c"}, "d", 1, {0}},
-        Arrival{"silent first even from a holder of fewer", 4, {"a", "b", "b", "c"}, "d", 0, {1, 2}},
+        Arrival{"the biggest holder first, even if it has spoken", 4, {"a", "b", "b", "c"}, "d", 1, {1, 2}},
+        Arrival{"of the biggest holder, a silent place first", 4, {"a", "b", "b", "c"}, "d", 2, {1}},
         Arrival{"all have spoken: the oldest of the biggest holder as before", 4, {"a", "b", "b", "c"}, "d", 1,
                 {0, 1, 2, 3}},
         Arrival{"an IPv4 address mapped into IPv6 is the IPv4 one", 3, {"192.0.2.1", "::ffff:192.0.2.2", "192.0.2.2"},
@@ -85,44 +87,131 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WaitingRoom, EveryBlockOfAPlaceIsCountedUntilItGoes)
 {
     WaitingRoom room;
-    QObject a, b, c;
-    ASSERT_EQ(room.Enter(&a, BlocksOf("2001:db8:1:2::1"), 8), nullptr);
-    ASSERT_EQ(room.Enter(&b, BlocksOf("2001:db8:1:2::2"), 8), nullptr);
-    ASSERT_EQ(room.Enter(&c, BlocksOf("2001:db8:1:300::1"), 8), nullptr);
+    const WaitingRoom::Id a = 1, b = 2, c = 3;
+    ASSERT_TRUE(room.Enter(a, BlocksOf("2001:db8:1:2::1"), 8, 0).in);
+    ASSERT_TRUE(room.Enter(b, BlocksOf("2001:db8:1:2::2"), 8, 0).in);
+    ASSERT_TRUE(room.Enter(c, BlocksOf("2001:db8:1:300::1"), 8, 0).in);
     EXPECT_EQ(room.HeldBy(QStringLiteral("2001:db8:1:2::/64")), 2);
     EXPECT_EQ(room.HeldBy(QStringLiteral("2001:db8:1::/56")), 2);
     EXPECT_EQ(room.HeldBy(QStringLiteral("2001:db8:1:300::/56")), 1);
     EXPECT_EQ(room.HeldBy(QStringLiteral("2001:db8:1::/48")), 3);
-    room.Spoke(&b);
-    EXPECT_TRUE(room.HasSpoken(&b));
-    EXPECT_FALSE(room.HasSpoken(&a));
-    room.Leave(&b);
-    EXPECT_FALSE(room.HasSpoken(&b));
+    room.Spoke(b);
+    EXPECT_TRUE(room.HasSpoken(b));
+    EXPECT_FALSE(room.HasSpoken(a));
+    room.Leave(b);
+    EXPECT_FALSE(room.HasSpoken(b));
     EXPECT_EQ(room.HeldBy(QStringLiteral("2001:db8:1::/48")), 2);
     EXPECT_EQ(room.HeldBy(QStringLiteral("2001:db8:1:2::/64")), 1);
     EXPECT_TRUE(room.Consistent(8));
     EXPECT_FALSE(room.Consistent(1));
 }
 
-TEST(WaitingRoom, APlaceIsFreedByLeavingOrByItsConnectionGoing)
+TEST(WaitingRoom, APlaceYoungerThanTheGraceNeverGivesWay)
+{
+    WaitingRoom room(1000);
+    // Two places at 0 and 600 ms: full.
+    ASSERT_TRUE(room.Enter(1, {QStringLiteral("192.0.2.1")}, 2, 0).in);
+    ASSERT_TRUE(room.Enter(2, {QStringLiteral("192.0.2.2")}, 2, 600).in);
+    // At 900 ms the oldest is still in its grace: the newcomer is refused, nothing changes.
+    const WaitingRoom::Entry early = room.Enter(3, {QStringLiteral("192.0.2.3")}, 2, 900);
+    EXPECT_FALSE(early.in);
+    EXPECT_EQ(early.leaving, 0u);
+    EXPECT_FALSE(room.Contains(3));
+    EXPECT_EQ(room.Count(), 2);
+    // At 1000 ms its grace is over and it gives way; the second is still in its own.
+    const WaitingRoom::Entry later = room.Enter(3, {QStringLiteral("192.0.2.3")}, 2, 1000);
+    EXPECT_TRUE(later.in);
+    EXPECT_EQ(later.leaving, 1u);
+    EXPECT_FALSE(room.Enter(4, {QStringLiteral("192.0.2.4")}, 2, 1500).in);
+    EXPECT_TRUE(room.Consistent(2));
+    // A holder of two places loses the older of them, young as it is.
+    ASSERT_TRUE(room.Enter(5, {QStringLiteral("192.0.2.3")}, 3, 1600).in);
+    const WaitingRoom::Entry bigger = room.Enter(6, {QStringLiteral("192.0.2.6")}, 3, 1700);
+    EXPECT_TRUE(bigger.in);
+    EXPECT_EQ(bigger.leaving, 3u);
+    // A newcomer of the holder that would hold the most takes that holder's own oldest.
+    EXPECT_EQ(room.Enter(7, {QStringLiteral("192.0.2.3")}, 3, 1800).leaving, 5u);
+}
+
+TEST(WaitingRoom, APlaceIsFreedByLeavingAndTakeAllEmptiesTheRoomOldestFirst)
 {
     WaitingRoom room;
-    auto a = std::make_unique<QObject>();
-    auto b = std::make_unique<QObject>();
-    QObject c;
-    ASSERT_EQ(room.Enter(a.get(), QStringLiteral("192.0.2.1"), 2), nullptr);
-    ASSERT_EQ(room.Enter(b.get(), QStringLiteral("192.0.2.1"), 2), nullptr);
+    ASSERT_TRUE(room.Enter(7, {QStringLiteral("192.0.2.1")}, 3, 0).in);
+    ASSERT_TRUE(room.Enter(5, {QStringLiteral("192.0.2.1")}, 3, 0).in);
+    ASSERT_TRUE(room.Enter(9, {QStringLiteral("192.0.2.2")}, 3, 0).in);
     EXPECT_EQ(room.HeldBy(QStringLiteral("192.0.2.1")), 2);
-    room.Leave(a.get());
+    room.Leave(7);
+    room.Leave(7);
     EXPECT_EQ(room.HeldBy(QStringLiteral("192.0.2.1")), 1);
-    EXPECT_EQ(room.Count(), 1);
-    // Gone without leaving: its place is free for the next one, nobody gives way.
-    b.reset();
+    EXPECT_EQ(room.Count(), 2);
+    // A free place again: nobody gives way.
+    const WaitingRoom::Entry e = room.Enter(3, {QStringLiteral("192.0.2.3")}, 3, 0);
+    EXPECT_TRUE(e.in);
+    EXPECT_EQ(e.leaving, 0u);
+    EXPECT_EQ(room.TakeAll(), (std::vector<WaitingRoom::Id>{5, 9, 3}));
     EXPECT_EQ(room.Count(), 0);
-    EXPECT_EQ(room.Enter(&c, QStringLiteral("192.0.2.2"), 1), nullptr);
     EXPECT_EQ(room.HeldBy(QStringLiteral("192.0.2.1")), 0);
-    EXPECT_EQ(room.TakeAll(), QList<QObject*>{&c});
-    EXPECT_EQ(room.Count(), 0);
+    EXPECT_TRUE(room.Consistent(0));
+}
+
+// Two thousand places in many holders, entered, spoken and left at random against a plain list:
+// the indexed room picks the same one to give way every time.
+TEST(WaitingRoom, TheIndexedRoomChoosesAsAPlainListWould)
+{
+    struct Plain
+    {
+        WaitingRoom::Id who;
+        QString holder;
+        bool spoke;
+        quint64 order;
+    };
+    std::vector<Plain> plain;
+    WaitingRoom room;
+    quint64 order = 0;
+    quint32 seed = 12345;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    const int places = 2000;
+    for (WaitingRoom::Id who = 1; who <= 20000; ++who) {
+        const QString holder = QStringLiteral("198.51.%1.%2").arg(next() % 4).arg(next() % 200);
+        const quint32 step = next() % 10;
+        if (step < 2 && !plain.empty()) {
+            const size_t k = next() % plain.size();
+            room.Leave(plain[k].who);
+            plain.erase(plain.begin() + qsizetype(k));
+            continue;
+        }
+        if (step < 4 && !plain.empty()) {
+            const size_t k = next() % plain.size();
+            room.Spoke(plain[k].who);
+            plain[k].spoke = true;
+            continue;
+        }
+        // The plain choice: the holders that would hold the most, silent first, then oldest.
+        WaitingRoom::Id expected = 0;
+        if (int(plain.size()) >= places) {
+            QHash<QString, int> held;
+            for (const Plain& p : plain)
+                ++held[p.holder];
+            ++held[holder];
+            int most = 0;
+            for (const Plain& p : plain)
+                most = std::max(most, held[p.holder]);
+            const Plain* first = nullptr;
+            for (const Plain& p : plain) {
+                if (held[p.holder] == most
+                    && (!first || (p.spoke != first->spoke ? !p.spoke : p.order < first->order)))
+                    first = &p;
+            }
+            expected = first->who;
+            std::erase_if(plain, [&](const Plain& p) { return p.who == expected; });
+        }
+        const WaitingRoom::Entry e = room.Enter(who, {holder}, places, 0);
+        ASSERT_TRUE(e.in);
+        ASSERT_EQ(e.leaving, expected) << who;
+        plain.push_back({who, holder, false, ++order});
+    }
+    EXPECT_EQ(room.Count(), int(plain.size()));
+    EXPECT_TRUE(room.Consistent(places));
 }
 
 } // namespace

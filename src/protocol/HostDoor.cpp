@@ -1,0 +1,469 @@
+#include "protocol/HostDoor.h"
+
+#include <QHostAddress>
+#include <algorithm>
+#include <cerrno>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "protocol/AddressKey.h"
+#include "protocol/LineAllowance.h"
+
+namespace {
+
+constexpr quint64 kListener = 1;
+constexpr quint64 kWakeUp = 2;
+// Connects taken from the listener before the door turns to the connections it holds.
+constexpr int kAcceptsPerPass = 64;
+// Connections the table may be told to let go of at once beyond the places: while it is busy,
+// newcomers wait rather than take descriptors it has not given back.
+constexpr int kGivingWayAtMost = 64;
+
+QHostAddress Address(const sockaddr_storage& a)
+{
+    return QHostAddress(reinterpret_cast<const sockaddr*>(&a));
+}
+
+// The same address at both ends: a robot, a lobby bridge or a second copy on this machine.
+bool FromThisMachine(int fd, const QHostAddress& peer)
+{
+    sockaddr_storage local{};
+    socklen_t size = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0)
+        return false;
+    return peer.isEqual(Address(local), QHostAddress::TolerantConversion);
+}
+
+int Listener(int port, int backlog)
+{
+    // Every interface, IPv6 and IPv4 alike, where the system has IPv6.
+    int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    const int zero = 0;
+    if (fd >= 0) {
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in6 any{};
+        any.sin6_family = AF_INET6;
+        any.sin6_addr = in6addr_any;
+        any.sin6_port = htons(quint16(port));
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0 && ::listen(fd, backlog) == 0)
+            return fd;
+        const bool inUse = errno == EADDRINUSE;
+        ::close(fd);
+        if (inUse)
+            return -1;
+    }
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_addr.s_addr = htonl(INADDR_ANY);
+    any.sin_port = htons(quint16(port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0 && ::listen(fd, backlog) == 0)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+int BoundPort(int fd)
+{
+    sockaddr_storage a{};
+    socklen_t size = sizeof a;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+        return 0;
+    return a.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port)
+                                   : ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
+}
+
+} // namespace
+
+HostDoor::HostDoor(std::function<void()> post, std::function<Terms()> terms)
+    : m_post(std::move(post)), m_termsOf(std::move(terms)), m_charge(ConnectCharge::Levels{})
+{
+    if (m_termsOf)
+        m_terms = m_termsOf();
+}
+
+HostDoor::~HostDoor()
+{
+    Close();
+}
+
+bool HostDoor::Open(int port, int backlog)
+{
+    Close();
+    m_listen = Listener(port, backlog);
+    if (m_listen < 0)
+        return false;
+    m_port = BoundPort(m_listen);
+    m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epoll_event listen{};
+    listen.events = EPOLLIN;
+    listen.data.u64 = kListener;
+    epoll_event wake{};
+    wake.events = EPOLLIN;
+    wake.data.u64 = kWakeUp;
+    if (m_epoll < 0 || m_wake < 0 || ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_listen, &listen) != 0
+        || ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake, &wake) != 0) {
+        Close();
+        return false;
+    }
+    m_stop = false;
+    m_thread = std::thread([this] { Run(); });
+    return true;
+}
+
+void HostDoor::Close()
+{
+    if (m_thread.joinable()) {
+        m_stop = true;
+        Wake(m_wake);
+        m_thread.join();
+    }
+    for (int* fd : {&m_listen, &m_epoll, &m_wake}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+    std::lock_guard hold(m_lock);
+    for (const auto& [who, held] : m_held) {
+        if (held.fd >= 0)
+            ::close(held.fd);
+    }
+    for (const Arrival& a : m_mail.arrivals)
+        ::close(a.fd);
+    m_held.clear();
+    m_deadlines.clear();
+    m_givingWay.clear();
+    m_room.TakeAll();
+    m_mail = {};
+    m_posted = false;
+    m_acceptAgainMs = -1;
+}
+
+void HostDoor::SetCharge(ConnectCharge::Levels levels)
+{
+    std::lock_guard hold(m_lock);
+    m_charge.SetLevels(levels);
+}
+
+void HostDoor::SetFull(bool full, const QString& refusal)
+{
+    std::lock_guard hold(m_lock);
+    m_full = full;
+    m_fullLine = refusal.toLatin1() + '\r';
+}
+
+HostDoor::Mail HostDoor::Take()
+{
+    std::lock_guard hold(m_lock);
+    Mail mail;
+    std::swap(mail, m_mail);
+    m_posted = false;
+    return mail;
+}
+
+bool HostDoor::Enter(Id who, const QStringList& blocks)
+{
+    std::lock_guard hold(m_lock);
+    const auto it = m_held.find(who);
+    if (it == m_held.end() || blocks.isEmpty())
+        return false;
+    if (m_termsOf)
+        m_terms = m_termsOf();
+    m_room.SetGrace(m_terms.graceMs);
+    const WaitingRoom::Entry entry = m_room.Enter(who, blocks, Places(), LineAllowance::NowMs());
+    if (!entry.in) {
+        m_held.erase(it);
+        return false;
+    }
+    if (entry.leaving)
+        Evict(entry.leaving);
+    Deliver();
+    return true;
+}
+
+void HostDoor::Spoke(Id who)
+{
+    std::lock_guard hold(m_lock);
+    m_room.Spoke(who);
+}
+
+void HostDoor::Leave(Id who, bool refund)
+{
+    std::lock_guard hold(m_lock);
+    m_givingWay.erase(who);
+    m_room.Leave(who);
+    const auto it = m_held.find(who);
+    if (it == m_held.end())
+        return;
+    if (refund && !it->second.blocks.isEmpty())
+        m_charge.Refund(it->second.blocks, LineAllowance::NowMs());
+    m_held.erase(it);
+}
+
+int HostDoor::Count() const
+{
+    std::lock_guard hold(m_lock);
+    return m_room.Count();
+}
+
+bool HostDoor::Admits() const
+{
+    std::lock_guard hold(m_lock);
+    return m_room.Admits(Places(), LineAllowance::NowMs());
+}
+
+int HostDoor::HeldBy(const QString& block) const
+{
+    std::lock_guard hold(m_lock);
+    return m_room.HeldBy(block);
+}
+
+int HostDoor::GivingWay() const
+{
+    std::lock_guard hold(m_lock);
+    return int(m_givingWay.size());
+}
+
+bool HostDoor::Consistent() const
+{
+    std::lock_guard hold(m_lock);
+    if (!m_room.Consistent(Places()))
+        return false;
+    for (const auto& [deadline, who] : m_deadlines) {
+        const auto it = m_held.find(who);
+        if (it == m_held.end() || it->second.fd < 0 || !m_room.Contains(who))
+            return false;
+    }
+    return true;
+}
+
+int HostDoor::Places() const
+{
+    return std::max(1, m_terms.places);
+}
+
+bool HostDoor::RoomFor(const QStringList& blocks) const
+{
+    for (qsizetype k = 0; k < blocks.size(); ++k) {
+        const size_t level = size_t(std::min<qsizetype>(k, qsizetype(m_terms.perBlock.size()) - 1));
+        if (m_room.HeldBy(blocks[k]) >= m_terms.perBlock[level])
+            return false;
+    }
+    return true;
+}
+
+void HostDoor::Wake(int fd) const
+{
+    if (fd < 0)
+        return;
+    const quint64 one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+}
+
+void HostDoor::Deliver()
+{
+    if (m_posted || (m_mail.arrivals.empty() && m_mail.givingWay.empty() && m_mail.errors.empty()))
+        return;
+    m_posted = true;
+    if (m_post)
+        m_post();
+}
+
+void HostDoor::Run()
+{
+    ::pthread_setname_np(::pthread_self(), "host door");
+    std::vector<epoll_event> events(256);
+    while (!m_stop) {
+        int timeout;
+        {
+            std::lock_guard hold(m_lock);
+            timeout = NextTimeout(LineAllowance::NowMs());
+        }
+        const int n = ::epoll_wait(m_epoll, events.data(), int(events.size()), timeout);
+        if (m_stop)
+            break;
+        for (int k = 0; k < n; ++k) {
+            const quint64 what = events[size_t(k)].data.u64;
+            if (what == kWakeUp) {
+                quint64 count = 0;
+                [[maybe_unused]] const ssize_t r = ::read(m_wake, &count, sizeof count);
+            } else if (what == kListener) {
+                AcceptSome(LineAllowance::NowMs());
+            } else {
+                Readable(what);
+            }
+        }
+        const qint64 now = LineAllowance::NowMs();
+        Expire(now);
+        {
+            std::lock_guard hold(m_lock);
+            if (m_acceptAgainMs >= 0 && now >= m_acceptAgainMs) {
+                m_acceptAgainMs = -1;
+                epoll_event listen{};
+                listen.events = EPOLLIN;
+                listen.data.u64 = kListener;
+                ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_listen, &listen);
+            }
+            // One call for everything this pass brought; the table takes it all at once.
+            Deliver();
+        }
+    }
+}
+
+int HostDoor::NextTimeout(qint64 nowMs) const
+{
+    qint64 next = -1;
+    if (!m_deadlines.empty())
+        next = m_deadlines.begin()->first;
+    if (m_acceptAgainMs >= 0)
+        next = next < 0 ? m_acceptAgainMs : std::min(next, m_acceptAgainMs);
+    if (next < 0)
+        return -1;
+    return int(std::clamp<qint64>(next - nowMs, 0, 60000));
+}
+
+void HostDoor::AcceptSome(qint64 nowMs)
+{
+    for (int k = 0; k < kAcceptsPerPass; ++k) {
+        const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            Judge(fd, nowMs);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        // No descriptor or memory left: the cause rarely clears at once, so the listener rests
+        // and the connects wait in its queue.
+        std::lock_guard hold(m_lock);
+        m_mail.errors.push_back(errno);
+        ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, m_listen, nullptr);
+        m_acceptAgainMs = nowMs + std::max(1, m_terms.acceptPauseMs);
+        return;
+    }
+}
+
+void HostDoor::Judge(int fd, qint64 nowMs)
+{
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    const QHostAddress from = ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 ? Address(peer) : QHostAddress();
+    std::unique_lock hold(m_lock);
+    if (m_termsOf)
+        m_terms = m_termsOf();
+    m_room.SetGrace(m_terms.graceMs);
+    const Id who = m_next++;
+    if (from.isNull() || FromThisMachine(fd, from)) {
+        // Robots and bridges speak at once; the table files them by what it knows of them.
+        m_held.emplace(who, Held{-1, {}, nowMs, 0});
+        m_mail.arrivals.push_back({fd, who, true, nowMs});
+        return;
+    }
+    const QStringList blocks = AddressKey::Blocks(from);
+    const bool full = m_room.Count() + int(m_givingWay.size()) >= Places() + kGivingWayAtMost;
+    if (full || !RoomFor(blocks) || !m_charge.Take(blocks, nowMs)) {
+        hold.unlock();
+        ::close(fd);
+        return;
+    }
+    if (m_full) {
+        // The table answers this itself: a player trying again costs nothing.
+        m_charge.Refund(blocks, nowMs);
+        const QByteArray line = m_fullLine;
+        hold.unlock();
+        [[maybe_unused]] const ssize_t n = ::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::shutdown(fd, SHUT_WR);
+        ::close(fd);
+        return;
+    }
+    const WaitingRoom::Entry entry = m_room.Enter(who, blocks, Places(), nowMs);
+    if (!entry.in) {
+        hold.unlock();
+        ::close(fd);
+        return;
+    }
+    if (entry.leaving)
+        Evict(entry.leaving);
+    const qint64 deadline = nowMs + std::max(1, m_terms.deadlineMs);
+    m_held.emplace(who, Held{fd, blocks, nowMs, deadline});
+    m_deadlines.emplace(deadline, who);
+    epoll_event ready{};
+    ready.events = EPOLLIN | EPOLLRDHUP;
+    ready.data.u64 = who;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &ready);
+}
+
+void HostDoor::Readable(Id who)
+{
+    std::unique_lock hold(m_lock);
+    const auto it = m_held.find(who);
+    if (it == m_held.end() || it->second.fd < 0)
+        return;
+    Held& held = it->second;
+    char first = 0;
+    const ssize_t n = ::recv(held.fd, &first, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, held.fd, nullptr);
+    m_deadlines.erase({held.deadlineMs, who});
+    if (n > 0) {
+        // It spoke: the table reads it from here.
+        m_room.Spoke(who);
+        m_mail.arrivals.push_back({held.fd, who, false, held.takenMs});
+        held.fd = -1;
+        return;
+    }
+    // Gone without a word: its connect stays charged.
+    CloseHeld(who);
+}
+
+void HostDoor::Expire(qint64 nowMs)
+{
+    std::lock_guard hold(m_lock);
+    while (!m_deadlines.empty() && m_deadlines.begin()->first <= nowMs) {
+        const Id who = m_deadlines.begin()->second;
+        m_deadlines.erase(m_deadlines.begin());
+        const auto it = m_held.find(who);
+        if (it != m_held.end() && it->second.fd >= 0)
+            ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, it->second.fd, nullptr);
+        CloseHeld(who);
+    }
+}
+
+void HostDoor::Evict(Id who)
+{
+    const auto it = m_held.find(who);
+    if (it == m_held.end())
+        return;
+    if (it->second.fd >= 0) {
+        ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, it->second.fd, nullptr);
+        m_deadlines.erase({it->second.deadlineMs, who});
+        CloseHeld(who);
+        return;
+    }
+    // The table has it: it lets go, and tells us (Leave).
+    m_givingWay.insert(who);
+    m_mail.givingWay.push_back(who);
+}
+
+void HostDoor::CloseHeld(Id who)
+{
+    const auto it = m_held.find(who);
+    if (it == m_held.end())
+        return;
+    if (it->second.fd >= 0)
+        ::close(it->second.fd);
+    m_room.Leave(who);
+    m_held.erase(it);
+}

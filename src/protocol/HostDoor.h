@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "protocol/ConnectCharge.h"
+#include "protocol/WaitingRoom.h"
+
+// The host's door, on a thread of its own. It listens, judges every connect from elsewhere by
+// the blocks its address counts toward (places per block, connects charged, a full table
+// answered) and holds each connection it lets in until the first bytes arrive. Only then does the
+// table's thread see it: a crowd that connects and says nothing, or that the door refuses, costs
+// the table no descriptor, no socket object and no pass of its event loop.
+//
+// Every connection the door took and the table has not let go of holds a place, so the door
+// never takes more descriptors than its places allow.
+class HostDoor
+{
+public:
+    using Id = WaitingRoom::Id;
+
+    struct Terms
+    {
+        int places = 2048;
+        std::array<int, 3> perBlock{3, 6, 12};   // narrowest block first; the last for every wider one
+        int deadlineMs = 6000;                    // to identify, from the connect
+        qint64 graceMs = 1000;                    // a place this young never gives way
+        int acceptPauseMs = 1000;                 // after a failed accept
+    };
+
+    // A connection for the table: it has sent its first bytes, or it comes from this machine.
+    struct Arrival
+    {
+        int fd = -1;
+        Id id = 0;
+        bool local = false;     // from this machine: it has no place yet (Enter)
+        qint64 takenMs = 0;     // when the door accepted it (LineAllowance::NowMs)
+    };
+
+    // What the door has for the table; Take empties it.
+    struct Mail
+    {
+        std::vector<Arrival> arrivals;
+        std::vector<Id> givingWay;   // connections the table holds that must go, unanswered
+        std::vector<int> errors;     // failed accepts, as errno values
+    };
+
+    // `post` is called, on either thread, when mail is waiting and the table has not been told:
+    // it must only have the table's thread call Take. `terms` is asked on the door's thread at
+    // every connect, so the table may change them at any time.
+    HostDoor(std::function<void()> post, std::function<Terms()> terms);
+    ~HostDoor();
+    HostDoor(const HostDoor&) = delete;
+    HostDoor& operator=(const HostDoor&) = delete;
+
+    // Listens on every interface at `port` (0: any free one) and opens the door; false when the
+    // port cannot be had.
+    bool Open(int port, int backlog);
+    // Closes the door: the listener and every connection it holds go, and its mail is dropped.
+    void Close();
+    bool IsOpen() const { return m_thread.joinable(); }
+    int Port() const { return m_port; }
+
+    // New terms for the connects charged, every allowance whole again.
+    void SetCharge(ConnectCharge::Levels levels);
+    // A table that takes nobody more: newcomers from elsewhere are answered `refusal` at the door.
+    void SetFull(bool full, const QString& refusal);
+
+    Mail Take();
+
+    // From the table's thread. A connection from this machine takes a place for `blocks` (it is
+    // not charged or capped); false when it must go instead (the room is full of young places).
+    bool Enter(Id who, const QStringList& blocks);
+    // A connection the table holds has sent its first line.
+    void Spoke(Id who);
+    // A connection the table holds no longer waits: it joined or went. With `refund`, its connect
+    // is given back to its blocks (it identified, or the table answered it itself).
+    void Leave(Id who, bool refund);
+
+    int Count() const;
+    // A newcomer from a holder with no place would be let in now (no place is in its grace).
+    bool Admits() const;
+    int HeldBy(const QString& block) const;
+    // Connections the table was told to let go of and has not yet.
+    int GivingWay() const;
+    bool Consistent() const;
+
+private:
+    struct Held
+    {
+        int fd = -1;            // -1 once the table has it
+        QStringList blocks;     // empty for a connection from this machine
+        qint64 takenMs = 0;
+        qint64 deadlineMs = 0;
+    };
+
+    void Run();
+    void AcceptSome(qint64 nowMs);
+    void Judge(int fd, qint64 nowMs);
+    void Readable(Id who);
+    void Expire(qint64 nowMs);
+    // A place given up for a newcomer: closed here, or the table is told.
+    void Evict(Id who);
+    void CloseHeld(Id who);
+    // Has the table told of its mail, once until it takes it.
+    void Deliver();
+    void Wake(int fd) const;
+    bool RoomFor(const QStringList& blocks) const;
+    int Places() const;
+    int NextTimeout(qint64 nowMs) const;
+
+    std::function<void()> m_post;
+    std::function<Terms()> m_termsOf;
+    std::thread m_thread;
+    int m_listen = -1;
+    int m_epoll = -1;
+    int m_wake = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+
+    mutable std::mutex m_lock;   // everything below
+    Terms m_terms;
+    ConnectCharge m_charge;
+    WaitingRoom m_room;
+    std::unordered_map<Id, Held> m_held;
+    std::set<std::pair<qint64, Id>> m_deadlines;   // connections the door itself holds
+    std::unordered_set<Id> m_givingWay;
+    Mail m_mail;
+    bool m_posted = false;
+    bool m_full = false;
+    QByteArray m_fullLine;
+    Id m_next = 16;
+    qint64 m_acceptAgainMs = -1;   // accepting paused until then
+};
