@@ -1,5 +1,7 @@
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTimer>
@@ -478,6 +480,150 @@ TEST_F(HostLimits, APlayerWhoseLinkKeepsDroppingIsNeverRefused)
         player->sock.Socket()->abort();
         ASSERT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Dee")) == nullptr; }));
     }
+}
+
+// The churning crowd above with every connection saying a hello the moment it is made: a player
+// 100 or 250 ms away, silent that long after its connect, is still seated every time.
+TEST_F(HostLimits, APlayerFarAwayJoinsWhileACrowdThatSpeaksChurnsConnections)
+{
+    auto ann = Joined(QStringLiteral("Ann"));
+    ASSERT_TRUE(ann);
+    const int places = 256;
+    server->WaitingPlaces = places;
+    LineCodec codec;
+    const QByteArray hello = codec.Roll(GameLine::Usr2(QStringLiteral("Crowd"))) + '\r';
+    auto crowd = std::make_unique<ConnectCrowd>(ConnectCrowd::Addresses(300, 40), port, ConnectCrowd::Mode::Churn, hello);
+    ASSERT_TRUE(WaitUntil([&] { return crowd->Settled(server->WaitingCount(), places, cServer::ConnectTerms[0].burst)
+                                       && server->AdmitsNewcomers(); },
+                          kStreamWait))
+        << crowd->made << " made";
+    int source = 20;
+    FarPlayersJoin(server, port, *ann, *crowd, source);
+    crowd.reset();
+    ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 0; }, kStreamWait));
+    EXPECT_FALSE(ann->closed);
+}
+
+// A player that has said its hello keeps its place while connections that say nothing overfill
+// the room: they give way first.
+TEST_F(HostLimits, APlayerThatHasSpokenOutlastsASilentCrowdOverfillingTheRoom)
+{
+    server->JoinDeadline = 60000;   // only the room closes anything here
+    server->WaitingPlaces = 16;
+    server->SetConnectTerms({});
+    server->PlaceGrace = 0;         // whatever their age
+    auto ann = PeerFrom(QStringLiteral("127.0.2.40"), port);
+    ASSERT_TRUE(ann);
+    ann->Hello(QStringLiteral("Ann"));
+    ASSERT_TRUE(ann->WaitFor(GameLine::Chat(GameLine::Connected())));
+    const int addresses = 40;
+    ConnectCrowd crowd(ConnectCrowd::Addresses(addresses, 50), port, ConnectCrowd::Mode::Burst);
+    crowd.Burst();
+    // 15 of them in, and the other 25 each pushed out by the next.
+    ASSERT_TRUE(WaitUntil([&] { return crowd.made == addresses && crowd.endedByHost == addresses - 15; }, 60000))
+        << crowd.made << " made, " << crowd.endedByHost << " ended";
+    EXPECT_FALSE(ann->closed);
+    ann->lines.clear();
+    ann->SendUsr3(QStringLiteral("Ann"), QStringLiteral("27"));
+    EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Ann")) != nullptr; }));
+}
+
+// The listener's queue holds a burst of thousands, as far as the system lets a queue be that long.
+TEST_F(HostLimits, TheListenerQueuesABurstOfThousands)
+{
+    QProcess ss;
+    ss.start(QStringLiteral("ss"), {QStringLiteral("-Hltn"), QStringLiteral("sport = :%1").arg(port)});
+    if (!ss.waitForFinished(kWait) || ss.exitCode() != 0)
+        GTEST_SKIP() << "no ss to read the listener's queue with";
+    QFile limit(QStringLiteral("/proc/sys/net/core/somaxconn"));
+    ASSERT_TRUE(limit.open(QIODevice::ReadOnly));
+    const int system = limit.readAll().trimmed().toInt();
+    // A listening socket's Send-Q is the length of its queue.
+    const QStringList fields = QString::fromLatin1(ss.readAllStandardOutput()).split(u'\n').value(0).simplified().split(u' ');
+    ASSERT_GE(fields.size(), 3) << qPrintable(fields.join(u' '));
+    EXPECT_EQ(fields[2].toInt(), std::min(cServer::ListenBacklog, system));
+}
+
+// One site's addresses (added to the loopback interface, as root), silent and never closing:
+// /64s each in a /56 of its own hold the /48's places, and /64s of one /56 the /56's.
+TEST_F(HostLimits, OneSitesAddressesHoldNoMoreThanTheSitesPlaces)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "adding addresses to the loopback interface needs root";
+    server->JoinDeadline = 60000;   // only the limits close anything here
+    server->SetConnectTerms({});
+    const qint64 pid = QCoreApplication::applicationPid();
+    const QString spread = QStringLiteral("fd73:%1:%2:").arg(pid >> 16, 0, 16).arg(pid & 0xffff, 0, 16);
+    const QString packed = QStringLiteral("fd74:%1:%2:").arg(pid >> 16, 0, 16).arg(pid & 0xffff, 0, 16);
+    QStringList sources;
+    for (int k = 1; k <= 64; ++k) {
+        sources << spread + QStringLiteral("%1::1").arg(k << 8, 0, 16);
+        sources << packed + QStringLiteral("%1::1").arg(0x100 + k, 0, 16);
+    }
+    const testsupport::LoopbackAddresses added(sources);
+    ASSERT_TRUE(added.ok) << qPrintable(added.why);
+    ConnectCrowd crowd(std::vector<QString>(sources.cbegin(), sources.cend()), port, ConnectCrowd::Mode::Burst);
+    for (int k = 0; k < cServer::MaxWaitingPerAddress; ++k)
+        crowd.Burst();
+    const int held = cServer::MaxWaitingPerBlock[2] + cServer::MaxWaitingPerBlock[1];
+    const long tried = long(cServer::MaxWaitingPerAddress) * sources.size();
+    ASSERT_TRUE(WaitUntil([&] { return crowd.made == tried && crowd.endedByHost == tried - held; }, 60000))
+        << crowd.made << " made, " << crowd.endedByHost << " ended, " << server->WaitingCount() << " waiting";
+    EXPECT_EQ(server->WaitingCount(), held);
+    EXPECT_EQ(server->WaitingIn(AddressKey::Blocks(sources[0]).back()), cServer::MaxWaitingPerBlock[2]);
+    EXPECT_EQ(server->WaitingIn(AddressKey::Blocks(sources[1])[1]), cServer::MaxWaitingPerBlock[1]);
+}
+
+// ---- Honest players at the door
+
+// Three players behind one address whose link drops for all of them at once, each joining again
+// at once, four times in a row: every one is back every time, for a connect that identifies
+// costs its address nothing.
+TEST_F(HostLimits, AHouseholdWhoseLinkKeepsDroppingIsBackEveryTime)
+{
+    const QString home = QStringLiteral("127.0.2.20");
+    const QStringList names{QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")};
+    for (int drop = 0; drop <= 4; ++drop) {
+        SCOPED_TRACE(drop);
+        std::vector<std::unique_ptr<Peer>> players;
+        for (const QString& name : names) {
+            players.push_back(PeerFrom(home, port));
+            ASSERT_TRUE(players.back());
+            ASSERT_TRUE(players.back()->JoinCurrent(name)) << qPrintable(name) << " closed unanswered";
+        }
+        for (const QString& name : names)
+            ASSERT_TRUE(WaitUntil([&] { return server->Get(name) != nullptr; })) << qPrintable(name);
+        for (const auto& p : players)
+            p->sock.Socket()->abort();
+        ASSERT_TRUE(WaitUntil([&] {
+            return std::none_of(names.cbegin(), names.cend(), [&](const QString& n) { return server->Get(n) != nullptr; });
+        }));
+    }
+}
+
+// A player clicking Join at a full table, again as soon as it is told so: told "Game Full" every
+// time, however often, and seated at its next click once a seat frees.
+TEST_F(HostLimits, APlayerClickingJoinAtAFullTableIsSeatedOnceASeatFrees)
+{
+    auto ann = Joined(QStringLiteral("Ann"));
+    auto bob = Joined(QStringLiteral("Bob"));
+    auto cy = Joined(QStringLiteral("Cy"));
+    ASSERT_TRUE(ann && bob && cy);
+    const QString from = QStringLiteral("127.0.2.30");
+    for (int k = 0; k < 3 * cServer::ConnectTerms[0].burst; ++k) {
+        SCOPED_TRACE(k);
+        auto dee = PeerFrom(from, port);
+        ASSERT_TRUE(dee);
+        dee->Hello(QStringLiteral("Dee"));
+        ASSERT_TRUE(dee->WaitClosed());
+        ASSERT_TRUE(dee->errs.join(u' ').contains(QStringLiteral("Game Full"))) << qPrintable(dee->errs.join(u' '));
+    }
+    cy->sock.Disconnect();
+    ASSERT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Cy")) == nullptr; }));
+    auto dee = PeerFrom(from, port);
+    ASSERT_TRUE(dee);
+    ASSERT_TRUE(dee->JoinCurrent(QStringLiteral("Dee")));
+    EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Dee")) != nullptr; }));
 }
 
 // ---- A failed accept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <arpa/inet.h>
 #include <algorithm>
@@ -19,13 +20,15 @@
 // the loopback interface, to the host at ::1) either one connection
 // churned (another opened the moment the host closes it, a connect left unanswered for 0.2 s made
 // again), or, in bursts, one connection each at once whenever Burst() is called, left open saying
-// nothing until the host closes it. Its connects never wait on the host's event loop.
+// nothing until the host closes it. Its connects never wait on the host's event loop. With
+// `says`, every connection sends those bytes the moment it is made (a crowd that speaks).
 class ConnectCrowd
 {
 public:
     enum class Mode { Churn, Burst };
 
-    ConnectCrowd(std::vector<QString> sources, int port, Mode mode) : m_port(port), m_mode(mode)
+    ConnectCrowd(std::vector<QString> sources, int port, Mode mode, QByteArray says = {})
+        : m_port(port), m_mode(mode), m_says(std::move(says))
     {
         for (const QString& s : sources) {
             sockaddr_storage a{};
@@ -119,6 +122,8 @@ private:
         }
         l.connecting = r != 0;
         made += !l.connecting;
+        if (!l.connecting)
+            Say(l.fd);
         l.since = Now();
         m_links.push_back(l);
     }
@@ -161,6 +166,7 @@ private:
                         if (!ended) {
                             l.connecting = false;
                             ++made;
+                            Say(l.fd);
                         }
                     } else if (now - l.since > std::chrono::milliseconds(200)) {
                         ended = true;   // unanswered: made again
@@ -186,8 +192,15 @@ private:
             ::close(l.fd);
     }
 
+    void Say(int fd) const
+    {
+        if (!m_says.isEmpty())
+            ::send(fd, m_says.constData(), size_t(m_says.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+
     int m_port;
     Mode m_mode;
+    QByteArray m_says;
     std::vector<sockaddr_storage> m_sources;
     std::vector<Link> m_links;
     std::vector<size_t> m_retry;
