@@ -270,13 +270,29 @@ TEST_F(LobbyFloodTest, ARelayedChatFloodLeavesTheOtherRelayedPlayerHeard)
     QString echo;
     bool heard = false;
     qint64 flooded = 0;
+    int floodLines = 0;
     QObject::connect(&dot->sock, &PlixSocket::CmdReceived, dot.get(), [&](const QString& cmd, const QString& data) {
         heard = heard || cmd + data == echo;
-        if (data.startsWith(QLatin1String("|Hal|Client|Chat|[Mal] ")))
+        if (data.startsWith(QLatin1String("|Hal|Client|Chat|[Mal] "))) {
             flooded += data.size() - 17;
+            ++floodLines;
+        }
     });
-    // Once Mal's burst has reached Dot, Dot speaks now and then and hears itself back.
-    ASSERT_TRUE(RunUntil([&] { return flooded > HostSocket->ChatTerms.burst || dot->gone; }, kStreamWait));
+    // Mal's lines the host has sent Dot: its bridge reads them before they go to the lobby.
+    int sentDot = 0;
+    pSocket* dotsBridge = nullptr;
+    for (pSocket* bridge : HostSocket->pSocks) {
+        if (bridge->Uname == QLatin1String("Dot"))
+            dotsBridge = bridge;
+    }
+    ASSERT_TRUE(dotsBridge);
+    QObject::connect(dotsBridge, &PlixSocket::CmdReceived, dot.get(), [&](const QString& cmd, const QString& data) {
+        sentDot += (cmd + data).startsWith(QLatin1String("|Chat|[Mal] "));
+    });
+    // Once Mal's burst has reached Dot, and with it what the host took of Mal's allowance while
+    // the burst was on its way (more, the slower the machine), Dot speaks now and then and hears
+    // itself back.
+    ASSERT_TRUE(RunUntil([&] { return (flooded > HostSocket->ChatTerms.burst && floodLines >= sentDot) || dot->gone; }, kStreamWait));
     for (int k = 0; k < 5; ++k) {
         const QString said = QStringLiteral("Dot says %1").arg(k);
         echo = QStringLiteral("GameOn|Hal|Client|Chat|[Dot] ") + said;

@@ -296,6 +296,54 @@ TEST_F(StandInLobbyTest, ReconnectingDoesNotRefillTheAllowance)
     EXPECT_FALSE(eve->gone);
 }
 
+// On IPv6 a client comes back from another /64 of its site as easily as from the same address
+// (addresses added to the loopback interface, as root): its allowance is kept for the /48, and
+// a reconnect from another /56 of it finds it as it was left.
+TEST_F(StandInLobbyTest, ReconnectingFromAnotherPartOfTheSameSiteDoesNotRefillTheAllowance)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "adding addresses to the loopback interface needs root";
+    // A /48 of this run's own; the two addresses differ in their /64 and their /56.
+    const qint64 pid = QCoreApplication::applicationPid();
+    const QString slash48 = QStringLiteral("fd72:%1:%2:").arg(pid >> 16, 0, 16).arg(pid & 0xffff, 0, 16);
+    const QString first = slash48 + QStringLiteral("1::1");
+    const QString second = slash48 + QStringLiteral("100::1");
+    const testsupport::LoopbackAddresses added({first, second});
+    ASSERT_TRUE(added.ok) << qPrintable(added.why);
+    lobby.close();
+    ASSERT_TRUE(lobby.listen(QHostAddress::LocalHostIPv6, 0));
+    const QString at = QHostAddress(QHostAddress::LocalHostIPv6).toString();
+    // Refilled so slowly that what a reconnect finds cannot pass for a fresh allowance however
+    // long the machine takes.
+    lobby.TalkTerms = {50, 1};
+    const qint64 spent = 30;
+
+    Bot eve(QStringLiteral("Eve"));
+    ASSERT_TRUE(eve.LogInFrom(at, lobby.serverPort(), at));
+    ASSERT_TRUE(eve.LoggedIn());
+    eve.Send(QStringLiteral("ChatMe"));
+    {
+        Bot mal(QStringLiteral("Mal"));
+        ASSERT_TRUE(mal.LogInFrom(first, lobby.serverPort(), at));
+        ASSERT_TRUE(mal.LoggedIn());
+        for (int k = 0; k < spent; ++k)
+            mal.Send(QStringLiteral("ChatMe|line %1").arg(k));
+        ASSERT_TRUE(eve.WaitFor(QStringLiteral("ChatMe|Mal|line %1").arg(spent - 1)));
+        mal.sock.Close();
+        ASSERT_TRUE(eve.WaitFor(QStringLiteral("NoLine|Mal")));
+    }
+
+    Bot back(QStringLiteral("Mal"));
+    ASSERT_TRUE(back.LogInFrom(second, lobby.serverPort(), at));
+    ASSERT_TRUE(back.WaitFor(QStringLiteral("Online"), kStreamWait));
+    LobbyPeer* end = PeerOf(lobby, QStringLiteral("Mal"));
+    ASSERT_TRUE(end);
+    ASSERT_EQ(end->Address(), QHostAddress(second).toString());
+    // Fresh, it would hold the burst less the login; as left, far less than that.
+    EXPECT_LT(end->Allow.talk.Left(LineAllowance::NowMs()), double(lobby.TalkTerms.burst - spent / 2));
+    EXPECT_FALSE(eve.gone);
+}
+
 // The lines a host sends its relayed players go only from a listed host to a player who asked it
 // for a relay and has not been let go; nobody else may speak for the host.
 TEST_F(StandInLobbyTest, AHostsLinesReachOnlyThePlayersOfItsOpenRelays)

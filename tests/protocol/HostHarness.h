@@ -25,6 +25,7 @@
 #include "support/QtPrint.h"
 #include "support/Waiting.h"
 #include "widgets/BookCanvas.h"
+#include "widgets/FireworkTimer.h"
 #include "widgets/FootCanvas.h"
 #include "widgets/HandCanvas.h"
 #include "widgets/PlayerText.h"
@@ -200,6 +201,8 @@ protected:
         for (int b = 0; b < Game::BookCount; ++b)
             game->ResetBook(game->Books(b));
         game->Hand()->Reset();
+        // A won game's fireworks run until the next game starts: none here yet.
+        game->ShowFireworks()->Stop();
         game->PtP = 0;
         for (MenuItem* rule : {AppMenus::WildOption(), AppMenus::JoinOption(), AppMenus::BlackOption(),
                                AppMenus::RedOption()})
