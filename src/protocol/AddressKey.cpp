@@ -22,9 +22,6 @@ QString AddressKey::Of(const QHostAddress& address)
         return QHostAddress(v4).toString();
     if (address.protocol() != QAbstractSocket::IPv6Protocol)
         return address.toString();
-    // Every link has the same fe80::/64: one peer there is its whole address on its own link.
-    if (address.isLinkLocal())
-        return address.toString();
     return Prefix(address.toIPv6Address(), 64);
 }
 
@@ -38,7 +35,7 @@ QStringList AddressKey::Blocks(const QHostAddress& address)
 {
     bool mapped = false;
     address.toIPv4Address(&mapped);
-    if (mapped || address.protocol() != QAbstractSocket::IPv6Protocol || address.isLinkLocal())
+    if (mapped || address.protocol() != QAbstractSocket::IPv6Protocol)
         return {Of(address)};
     const Q_IPV6ADDR bytes = address.toIPv6Address();
     return {Prefix(bytes, 64), Prefix(bytes, 56), Prefix(bytes, 48)};

@@ -8,8 +8,7 @@ class QHostAddress;
 // Who a peer's address stands for where a rule counts addresses (places for identifying, bans,
 // links and allowances per address): an IPv4 address itself, an IPv6 address by its /64. A /64
 // is what one home network or one machine is commonly given, so it is the least an IPv6 peer
-// can spend freely. An IPv4 address mapped into IPv6 counts as itself, and a link-local one
-// (fe80::/10, the same prefix on every link) as itself on its own link.
+// can spend freely. An IPv4 address mapped into IPv6 counts as itself.
 class AddressKey
 {
 public:

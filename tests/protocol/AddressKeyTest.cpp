@@ -41,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"IPv6 by its /64", "2001:db8:1:2::5", "2001:db8:1:2::/64"},
                       KeyCase{"another address of the same /64", "2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2::/64"},
                       KeyCase{"the next /64 apart", "2001:db8:1:3::5", "2001:db8:1:3::/64"},
-                      KeyCase{"link-local: the whole address on its own link", "fe80::1:2%lo", "fe80::1:2%lo"},
-                      KeyCase{"link-local: another peer of that link apart", "fe80::1:3%lo", "fe80::1:3%lo"},
+                      KeyCase{"link-local with its scope, without it", "fe80::1:2%lo", "fe80::/64"},
                       KeyCase{"the IPv6 loopback", "::1", "::/64"},
                       KeyCase{"text that is no address, itself", "no address", "no address"}));
 
@@ -88,7 +87,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"2001:db8:1:2a3::/64", "2001:db8:1:200::/56", "2001:db8:1::/48"}},
                       BlocksCase{"another /64 of that /48 shares the /48 only", "2001:db8:1:ff00::1",
                                  {"2001:db8:1:ff00::/64", "2001:db8:1:ff00::/56", "2001:db8:1::/48"}},
-                      BlocksCase{"link-local is one block on its own link", "fe80::1:2%lo", {"fe80::1:2%lo"}},
                       BlocksCase{"text that is no address, itself", "no address", {"no address"}}));
 
 } // namespace
