@@ -311,6 +311,8 @@ void cServer::Event_Error(int code)
 
 void cServer::TakeMail()
 {
+    // The table's size may have changed since the door last heard of it.
+    PublishFull();
     HostDoor::Mail mail = m_door.Take();
     for (const HostDoor::Arrival& a : mail.arrivals) {
         cSocket* sock = Event_AddSocket(a.fd);

@@ -38,9 +38,10 @@ public:
     // A place this young never gives way to a newcomer, who is refused instead: a player's
     // first round trip is safe whoever else arrives.
     static constexpr int NewPlaceGrace = 1000;
-    // Descriptors kept for everything but the connections still identifying: players, bridges,
-    // the lobby link, sound, threads, the display, the database.
-    static constexpr int KeptDescriptors = 256;
+    // Descriptors kept for everything but the places of connections still identifying: 256 for
+    // players, bridges, the lobby link, sound, threads, the display, the database; 128 for
+    // connections on their way in or out of a place (HostDoor), so the host never runs out.
+    static constexpr int KeptDescriptors = 384;
     // Connects a block may make (ConnectCharge), narrowest first: a player whose link drops may
     // join again at once several times in a row; a block connecting faster than any program of
     // ours would is refused at the door, without a word, until it slows down.
