@@ -353,7 +353,12 @@ std::vector<std::unique_ptr<CrowdProgram>> Crowd(int port, int first, int end, i
     return crowd;
 }
 
-// Every program of it made every connect.
+bool AllStarted(const std::vector<std::unique_ptr<CrowdProgram>>& crowd)
+{
+    return std::all_of(crowd.begin(), crowd.end(), [](const auto& c) { return c->started; });
+}
+
+// Every program of it made or failed every connect.
 bool AllMade(std::vector<std::unique_ptr<CrowdProgram>>& crowd)
 {
     return std::all_of(crowd.begin(), crowd.end(), [](const auto& c) { return c->Made(); });
@@ -414,21 +419,25 @@ TEST_P(HostDescriptorsCrowd, TheHostKeepsDescriptorsToSpareWhenACrowdOverfillsTh
     };
 
     auto room = Crowd(port, 0, 700, 2, 175, GetParam().roomSpeaks);
+    ASSERT_TRUE(AllStarted(room));
     ASSERT_TRUE(WaitUntil([&] { return AllMade(room); }, kStreamWait)) << Said(room);
     ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == places || !spare(); }, kStreamWait)) << report();
     ASSERT_TRUE(spare()) << report();
 
-    // The table's thread busy while they connect: nothing it should take is taken.
+    // The table's thread busy while they connect: whatever the door hands it waits.
     auto more = Crowd(port, 1000, 1125, 8, 42, GetParam().moreSpeak);
+    ASSERT_TRUE(AllStarted(more));
     const QDeadlineTimer busy(300);
-    const QDeadlineTimer ceiling(kStreamWait);
+    // A ceiling far past what a thousand connects take on a starved machine, well inside the
+    // copy's own.
+    const QDeadlineTimer ceiling(60000);
     std::unique_ptr<RawConnect> cue;
     bool judged = false;
     // Busy until the door has judged a connect made after all of theirs, so theirs too.
     while (!(busy.hasExpired() && judged) && !ceiling.hasExpired()) {
         if (!cue && AllMade(more)) {
             cue = std::make_unique<RawConnect>("127.0.3.1", port);
-            ASSERT_TRUE(cue->made);
+            ASSERT_TRUE(cue->made) << std::strerror(errno) << report();
         }
         judged = cue && (server->WaitingFrom(QStringLiteral("127.0.3.1")) > 0 || cue->Closed());
     }
