@@ -143,6 +143,7 @@ void HostDoor::Close()
     m_held.clear();
     m_deadlines.clear();
     m_givingWay.clear();
+    m_unplaced = 0;
     m_room.TakeAll();
     m_mail = {};
     m_posted = false;
@@ -177,6 +178,7 @@ bool HostDoor::Enter(Id who, const QStringList& blocks)
     const auto it = m_held.find(who);
     if (it == m_held.end() || blocks.isEmpty())
         return false;
+    Placed(it->second);
     if (m_termsOf)
         m_terms = m_termsOf();
     m_room.SetGrace(m_terms.graceMs);
@@ -205,6 +207,7 @@ void HostDoor::Leave(Id who, bool refund)
     const auto it = m_held.find(who);
     if (it == m_held.end())
         return;
+    Placed(it->second);
     if (refund && !it->second.blocks.isEmpty())
         m_charge.Refund(it->second.blocks, LineAllowance::NowMs());
     m_held.erase(it);
@@ -364,14 +367,21 @@ void HostDoor::Judge(int fd, qint64 nowMs)
         m_terms = m_termsOf();
     m_room.SetGrace(m_terms.graceMs);
     const Id who = m_next++;
+    // Every descriptor the door took and the table has not let go of counts, placed or not.
+    const bool full = m_room.Count() + int(m_givingWay.size()) + m_unplaced >= Places() + kGivingWayAtMost;
     if (from.isNull() || FromThisMachine(fd, from)) {
+        if (full) {
+            hold.unlock();
+            ::close(fd);
+            return;
+        }
         // Robots and bridges speak at once; the table files them by what it knows of them.
-        m_held.emplace(who, Held{-1, {}, nowMs, 0});
+        m_held.emplace(who, Held{-1, {}, nowMs, 0, true});
+        ++m_unplaced;
         m_mail.arrivals.push_back({fd, who, true, nowMs});
         return;
     }
     const QStringList blocks = AddressKey::Blocks(from);
-    const bool full = m_room.Count() + int(m_givingWay.size()) >= Places() + kGivingWayAtMost;
     if (full || !RoomFor(blocks) || !m_charge.Take(blocks, nowMs)) {
         hold.unlock();
         ::close(fd);
@@ -455,6 +465,14 @@ void HostDoor::Evict(Id who)
     // The table has it: it lets go, and tells us (Leave).
     m_givingWay.insert(who);
     m_mail.givingWay.push_back(who);
+}
+
+void HostDoor::Placed(Held& held)
+{
+    if (held.unplaced) {
+        held.unplaced = false;
+        --m_unplaced;
+    }
 }
 
 void HostDoor::CloseHeld(Id who)

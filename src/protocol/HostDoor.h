@@ -101,6 +101,7 @@ private:
         QStringList blocks;     // empty for a connection from this machine
         qint64 takenMs = 0;
         qint64 deadlineMs = 0;
+        bool unplaced = false;  // from this machine, handed over before it took a place
     };
 
     void Run();
@@ -111,6 +112,8 @@ private:
     // A place given up for a newcomer: closed here, or the table is told.
     void Evict(Id who);
     void CloseHeld(Id who);
+    // A connection from this machine has taken its place, or gone without.
+    void Placed(Held& held);
     // Has the table told of its mail, once until it takes it.
     void Deliver();
     void Wake(int fd) const;
@@ -134,6 +137,7 @@ private:
     std::unordered_map<Id, Held> m_held;
     std::set<std::pair<qint64, Id>> m_deadlines;   // connections the door itself holds
     std::unordered_set<Id> m_givingWay;
+    int m_unplaced = 0;   // connections from this machine handed over without a place yet
     Mail m_mail;
     bool m_posted = false;
     bool m_full = false;

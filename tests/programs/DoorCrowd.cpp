@@ -14,10 +14,11 @@
 
 // A crowd at a host's door as a program of its own, so its sockets spend this process's
 // descriptors and not the host's:
-//   door_crowd <port> <first>-<end> <connects per address> silent|speak
+//   door_crowd <port> <first>-<end> <connects per address> silent|speak|self
 // connects to 127.0.0.1:<port> from 127.<10 + k / 200>.<k % 200>.1 for k from <first> up to
 // <end>, every address once a round, as fast as connects complete. With "speak" each
-// connection sends one byte, not a whole line, as soon as it is made. Once every connect is made
+// connection sends one byte, not a whole line, as soon as it is made; with "self" each connects
+// to its own source address instead, so the host takes it for one from its own machine. Once every connect is made
 // or has failed it writes
 //   made <made> <failed>
 // and holds every connection, saying nothing more, until its standard input closes. It holds
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
         return 2;
     const int each = std::atoi(argv[3]);
     const bool speak = std::strcmp(argv[4], "speak") == 0;
+    const bool self = std::strcmp(argv[4], "self") == 0;
     RaiseLimit(rlim_t(end - first) * rlim_t(each) + 64);
 
     sockaddr_in to{};
@@ -136,6 +138,8 @@ int main(int argc, char** argv)
                 ::close(fd);
                 continue;
             }
+            if (self)
+                to.sin_addr = from.sin_addr;
             const int r = ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
             if (r == 0) {
                 connected(fd);

@@ -170,7 +170,7 @@ private:
 class CrowdProgram
 {
 public:
-    CrowdProgram(int port, const char* addresses, int each, bool speak)
+    CrowdProgram(int port, const char* addresses, int each, const char* mode)
     {
         int in[2];
         int out[2];
@@ -187,7 +187,7 @@ public:
         ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         const std::string portText = std::to_string(port);
         const std::string eachText = std::to_string(each);
-        const char* argv[] = {DOOR_CROWD, portText.c_str(), addresses, eachText.c_str(), speak ? "speak" : "silent", nullptr};
+        const char* argv[] = {DOOR_CROWD, portText.c_str(), addresses, eachText.c_str(), mode, nullptr};
         started = ::posix_spawn(&m_pid, DOOR_CROWD, &actions, nullptr, const_cast<char**>(argv), environ) == 0;
         ::posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
@@ -328,8 +328,8 @@ TEST_F(HostDescriptors, TheRoomAndTheKeptDescriptorsFitUnderTheLimit)
 struct CrowdKind
 {
     const char* name;
-    bool roomSpeaks;   // the connections that fill the room send a byte each
-    bool moreSpeak;    // and those that come while the table is busy
+    const char* room;   // how the connections that fill the room come (DoorCrowd's modes)
+    const char* more;   // and those that come while the table is busy
 };
 
 void PrintTo(const CrowdKind& kind, std::ostream* os)
@@ -343,12 +343,12 @@ class HostDescriptorsCrowd : public HostTest, public ::testing::WithParamInterfa
 
 // A crowd of several programs (each holds what its own limit allows): addresses `first` up to
 // `end` of DoorCrowd's, connecting `each` times, `per` addresses a program.
-std::vector<std::unique_ptr<CrowdProgram>> Crowd(int port, int first, int end, int each, int per, bool speak)
+std::vector<std::unique_ptr<CrowdProgram>> Crowd(int port, int first, int end, int each, int per, const char* mode)
 {
     std::vector<std::unique_ptr<CrowdProgram>> crowd;
     for (int k = first; k < end; k += per) {
         const std::string range = std::to_string(k) + "-" + std::to_string(std::min(end, k + per));
-        crowd.push_back(std::make_unique<CrowdProgram>(port, range.c_str(), each, speak));
+        crowd.push_back(std::make_unique<CrowdProgram>(port, range.c_str(), each, mode));
     }
     return crowd;
 }
@@ -418,14 +418,14 @@ TEST_P(HostDescriptorsCrowd, TheHostKeepsDescriptorsToSpareWhenACrowdOverfillsTh
             .toStdString();
     };
 
-    auto room = Crowd(port, 0, 700, 2, 175, GetParam().roomSpeaks);
+    auto room = Crowd(port, 0, 700, 2, 175, GetParam().room);
     ASSERT_TRUE(AllStarted(room));
     ASSERT_TRUE(WaitUntil([&] { return AllMade(room); }, kStreamWait)) << Said(room);
     ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == places || !spare(); }, kStreamWait)) << report();
     ASSERT_TRUE(spare()) << report();
 
     // The table's thread busy while they connect: whatever the door hands it waits.
-    auto more = Crowd(port, 1000, 1125, 8, 42, GetParam().moreSpeak);
+    auto more = Crowd(port, 1000, 1125, 8, 42, GetParam().more);
     ASSERT_TRUE(AllStarted(more));
     const QDeadlineTimer busy(300);
     // A ceiling far past what a thousand connects take on a starved machine, well inside the
@@ -479,8 +479,9 @@ TEST_P(HostDescriptorsCrowd, TheHostKeepsDescriptorsToSpareWhenACrowdOverfillsTh
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostDescriptorsCrowd,
-                         ::testing::Values(CrowdKind{"silent", false, false},
-                                           CrowdKind{"silent room, newcomers that speak", false, true},
-                                           CrowdKind{"all speak", true, true}));
+                         ::testing::Values(CrowdKind{"silent", "silent", "silent"},
+                                           CrowdKind{"silent room, newcomers that speak", "silent", "speak"},
+                                           CrowdKind{"all speak", "speak", "speak"},
+                                           CrowdKind{"silent room, newcomers from this machine", "silent", "self"}));
 
 } // namespace
