@@ -143,6 +143,7 @@ void HostDoor::Close()
     m_held.clear();
     m_deadlines.clear();
     m_givingWay.clear();
+    m_pushedOut.clear();
     m_unplaced = 0;
     m_room.TakeAll();
     m_mail = {};
@@ -179,10 +180,12 @@ bool HostDoor::Enter(Id who, const QStringList& blocks)
     if (it == m_held.end() || blocks.isEmpty())
         return false;
     Placed(it->second);
+    it->second.blocks = blocks;
     if (m_termsOf)
         m_terms = m_termsOf();
     m_room.SetGrace(m_terms.graceMs);
-    const WaitingRoom::Entry entry = m_room.Enter(who, blocks, Places(), LineAllowance::NowMs());
+    const qint64 now = LineAllowance::NowMs();
+    const WaitingRoom::Entry entry = m_room.Enter(who, blocks, Places(), now, MayPushOut(blocks, now));
     if (!entry.in) {
         m_held.erase(it);
         return false;
@@ -208,7 +211,7 @@ void HostDoor::Leave(Id who, bool refund)
     if (it == m_held.end())
         return;
     Placed(it->second);
-    if (refund && !it->second.blocks.isEmpty())
+    if (refund && it->second.charged)
         m_charge.Refund(it->second.blocks, LineAllowance::NowMs());
     m_held.erase(it);
 }
@@ -397,7 +400,7 @@ void HostDoor::Judge(int fd, qint64 nowMs)
         ::close(fd);
         return;
     }
-    const WaitingRoom::Entry entry = m_room.Enter(who, blocks, Places(), nowMs);
+    const WaitingRoom::Entry entry = m_room.Enter(who, blocks, Places(), nowMs, MayPushOut(blocks, nowMs));
     if (!entry.in) {
         hold.unlock();
         ::close(fd);
@@ -406,7 +409,7 @@ void HostDoor::Judge(int fd, qint64 nowMs)
     if (entry.leaving)
         Evict(entry.leaving);
     const qint64 deadline = nowMs + std::max(1, m_terms.deadlineMs);
-    m_held.emplace(who, Held{fd, blocks, nowMs, deadline});
+    m_held.emplace(who, Held{fd, blocks, nowMs, deadline, false, true});
     m_deadlines.emplace(deadline, who);
     epoll_event ready{};
     ready.events = EPOLLIN | EPOLLRDHUP;
@@ -451,11 +454,23 @@ void HostDoor::Expire(qint64 nowMs)
     }
 }
 
+bool HostDoor::MayPushOut(const QStringList& blocks, qint64 nowMs)
+{
+    if (m_pushedOut.size() > 4096) {
+        for (auto it = m_pushedOut.begin(); it != m_pushedOut.end();)
+            it = nowMs - it.value() >= m_terms.graceMs ? m_pushedOut.erase(it) : std::next(it);
+    }
+    const auto it = m_pushedOut.constFind(blocks.last());
+    return it == m_pushedOut.cend() || nowMs - it.value() >= m_terms.graceMs;
+}
+
 void HostDoor::Evict(Id who)
 {
     const auto it = m_held.find(who);
     if (it == m_held.end())
         return;
+    if (!it->second.blocks.isEmpty())
+        m_pushedOut.insert(it->second.blocks.last(), LineAllowance::NowMs());
     if (it->second.fd >= 0) {
         ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, it->second.fd, nullptr);
         m_deadlines.erase({it->second.deadlineMs, who});

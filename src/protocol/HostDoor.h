@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -102,6 +103,7 @@ private:
         qint64 takenMs = 0;
         qint64 deadlineMs = 0;
         bool unplaced = false;  // from this machine, handed over before it took a place
+        bool charged = false;   // its connect was charged to its blocks
     };
 
     void Run();
@@ -114,6 +116,10 @@ private:
     void CloseHeld(Id who);
     // A connection from this machine has taken its place, or gone without.
     void Placed(Held& held);
+    // A holder that has just lost a place to a newcomer may take a free place only, for the
+    // grace: its connections pushed out and coming back at once would otherwise push out the
+    // next oldest in turn, round the whole room, and leave every place in its grace.
+    bool MayPushOut(const QStringList& blocks, qint64 nowMs);
     // Has the table told of its mail, once until it takes it.
     void Deliver();
     void Wake(int fd) const;
@@ -137,6 +143,7 @@ private:
     std::unordered_map<Id, Held> m_held;
     std::set<std::pair<qint64, Id>> m_deadlines;   // connections the door itself holds
     std::unordered_set<Id> m_givingWay;
+    QHash<QString, qint64> m_pushedOut;   // holder: when it last lost a place to a newcomer
     int m_unplaced = 0;   // connections from this machine handed over without a place yet
     Mail m_mail;
     bool m_posted = false;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
-WaitingRoom::Entry WaitingRoom::Enter(Id who, const QStringList& blocks, int places, qint64 nowMs)
+WaitingRoom::Entry WaitingRoom::Enter(Id who, const QStringList& blocks, int places, qint64 nowMs, bool mayPushOut)
 {
     if (who == 0 || blocks.isEmpty() || Contains(who))
         return {};
     Entry entry{true, 0};
     if (Count() >= places && !m_places.empty()) {
+        if (!mayPushOut)
+            return {};
         const QString& holder = blocks.last();
         const auto mine = m_holders.constFind(holder);
         const int own = (mine == m_holders.cend() ? 0 : int(mine->size())) + 1;

@@ -42,7 +42,8 @@ public:
     // refused. A crowd of one place per address then pushes out a player only once as many
     // others came after it as there are places, and never within its first moments; a holder of
     // several places loses its own to a newcomer however young they are.
-    Entry Enter(Id who, const QStringList& blocks, int places, qint64 nowMs);
+    // Without `mayPushOut` the newcomer takes a free place or none.
+    Entry Enter(Id who, const QStringList& blocks, int places, qint64 nowMs, bool mayPushOut = true);
     // Whether a newcomer of a holder with no place would be let in at `nowMs`.
     bool Admits(int places, qint64 nowMs) const;
     // `who` has sent its first line.

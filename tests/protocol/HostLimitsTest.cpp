@@ -574,6 +574,31 @@ TEST_F(HostLimits, OneSitesAddressesHoldNoMoreThanTheSitesPlaces)
     EXPECT_EQ(server->WaitingIn(AddressKey::Blocks(sources[1])[1]), cServer::MaxWaitingPerBlock[1]);
 }
 
+// A crowd that churns one connection per address, overfilling a small room: whoever is let in
+// pushes out the oldest of it, and the address pushed out, back at once, does not push out the
+// next in turn (which would renew every place, one after the other, and shut the door for the
+// grace), so player after player is let in.
+TEST_F(HostLimits, PlayersJoiningOneAfterTheOtherBesideAChurningCrowdAreAllLetIn)
+{
+    const int places = 16;
+    server->WaitingPlaces = places;
+    auto crowd = std::make_unique<ConnectCrowd>(ConnectCrowd::Addresses(places + 4, 60), port, ConnectCrowd::Mode::Churn);
+    ASSERT_TRUE(WaitUntil([&] { return crowd->Settled(server->WaitingCount(), places, cServer::ConnectTerms[0].burst)
+                                       && server->AdmitsNewcomers(); },
+                          kStreamWait))
+        << crowd->made << " made";
+    // Each 250 ms away, so each holds its place for two round trips while the crowd comes back.
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        // Old places are left: the crowd did not renew them all.
+        EXPECT_TRUE(server->AdmitsNewcomers());
+        const QString name = QStringLiteral("Player%1").arg(k);
+        const auto player = FarJoin(server, QStringLiteral("127.0.2.%1").arg(50 + k), port, name, 250);
+        ASSERT_TRUE(player);
+        ASSERT_TRUE(server->Get(name)) << qPrintable(name) << " closed unseated";
+    }
+}
+
 // ---- Honest players at the door
 
 // Three players behind one address whose link drops for all of them at once, each joining again

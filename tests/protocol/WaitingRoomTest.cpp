@@ -131,6 +131,9 @@ TEST(WaitingRoom, APlaceYoungerThanTheGraceNeverGivesWay)
     EXPECT_EQ(bigger.leaving, 3u);
     // A newcomer of the holder that would hold the most takes that holder's own oldest.
     EXPECT_EQ(room.Enter(7, {QStringLiteral("192.0.2.3")}, 3, 1800).leaving, 5u);
+    // One that may not push anybody out takes a free place or none.
+    EXPECT_FALSE(room.Enter(8, {QStringLiteral("192.0.2.8")}, 3, 9000, false).in);
+    EXPECT_TRUE(room.Enter(8, {QStringLiteral("192.0.2.8")}, 4, 9000, false).in);
 }
 
 TEST(WaitingRoom, APlaceIsFreedByLeavingAndTakeAllEmptiesTheRoomOldestFirst)
