@@ -276,6 +276,8 @@ TEST_F(HostServer, AnErrLineOrAnUndecodableLineFromAPlayerDropsIt)
 
 TEST_F(HostServer, WaitingConnectionsAreBounded)
 {
+    // Only the room closes anything here: opening them all takes seconds on a busy machine.
+    server->JoinDeadline = 60000;
     std::vector<std::unique_ptr<Peer>> peers;
     for (int k = 0; k < cServer::MaxWaiting; ++k) {
         peers.push_back(std::make_unique<Peer>());
