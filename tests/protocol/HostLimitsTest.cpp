@@ -504,6 +504,27 @@ TEST_F(HostLimits, APlayerFarAwayJoinsWhileACrowdThatSpeaksChurnsConnections)
     EXPECT_FALSE(ann->closed);
 }
 
+// More addresses than the whole room has places, each churning a connection that says a hello
+// the moment it is made: players 100 and 250 ms away, silent that long, are still seated.
+TEST_F(HostLimits, APlayerFarAwayJoinsWhileMoreAddressesThanPlacesSpeakAtTheDoor)
+{
+    auto ann = Joined(QStringLiteral("Ann"));
+    ASSERT_TRUE(ann);
+    const int places = server->Places();
+    LineCodec codec;
+    const QByteArray hello = codec.Roll(GameLine::Usr2(QStringLiteral("Crowd"))) + '\r';
+    auto crowd = std::make_unique<ConnectCrowd>(ConnectCrowd::Addresses(places + 52, 70), port, ConnectCrowd::Mode::Churn, hello);
+    ASSERT_TRUE(WaitUntil([&] { return crowd->Settled(server->WaitingCount(), places, cServer::ConnectTerms[0].burst)
+                                       && server->AdmitsNewcomers(); },
+                          kStreamWait))
+        << crowd->made << " made, " << server->WaitingCount() << " waiting";
+    int source = 30;
+    FarPlayersJoin(server, port, *ann, *crowd, source);
+    crowd.reset();
+    ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 0; }, kStreamWait));
+    EXPECT_FALSE(ann->closed);
+}
+
 // A player that has said its hello keeps its place while connections that say nothing overfill
 // the room: they give way first.
 TEST_F(HostLimits, APlayerThatHasSpokenOutlastsASilentCrowdOverfillingTheRoom)
