@@ -508,6 +508,9 @@ TEST_F(HostLimits, APlayerFarAwayJoinsWhileACrowdThatSpeaksChurnsConnections)
 // the moment it is made: players 100 and 250 ms away, silent that long, are still seated.
 TEST_F(HostLimits, APlayerFarAwayJoinsWhileMoreAddressesThanPlacesSpeakAtTheDoor)
 {
+    // Only the room closes anything here: a crowd this big may take longer than the deadline to
+    // fill it when the machine is busy.
+    server->JoinDeadline = 60000;
     auto ann = Joined(QStringLiteral("Ann"));
     ASSERT_TRUE(ann);
     const int places = server->Places();
