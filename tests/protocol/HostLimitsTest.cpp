@@ -517,9 +517,8 @@ TEST_F(HostLimits, APlayerFarAwayJoinsWhileMoreAddressesThanPlacesSpeakAtTheDoor
     LineCodec codec;
     const QByteArray hello = codec.Roll(GameLine::Usr2(QStringLiteral("Crowd"))) + '\r';
     auto crowd = std::make_unique<ConnectCrowd>(ConnectCrowd::Addresses(places + 52, 70), port, ConnectCrowd::Mode::Churn, hello);
-    ASSERT_TRUE(WaitUntil([&] { return crowd->Settled(server->WaitingCount(), places, cServer::ConnectTerms[0].burst)
-                                       && server->AdmitsNewcomers(); },
-                          kStreamWait))
+    // Every place taken, none of them in its grace: a player must push one out.
+    ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == places && server->AdmitsNewcomers(); }, kStreamWait))
         << crowd->made << " made, " << server->WaitingCount() << " waiting";
     int source = 30;
     FarPlayersJoin(server, port, *ann, *crowd, source);
