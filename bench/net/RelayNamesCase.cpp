@@ -262,8 +262,8 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
         tries.emplace_back(true, quietFrom + k * 8 * s, true);
         tries.emplace_back(false, quietFrom + k * 8 * s + 4 * s, true);
     }
-    // Rex's cycles fall between the honest tries, 1.5 and 2.75 s after each, the free seat
-    // being the one they share.
+    // Rex's cycles fall between the honest tries, 1.5 and 2.75 s after each: the free seat is
+    // the one they share, so a cycle is skipped while a try or the cycle before is not over.
     struct Cycle
     {
         Cycle(qint64 t, bool a) : at(t), after(a) {}
@@ -273,7 +273,9 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
         qint64 dropped = 0;
         qint64 seated = 0;
         qint64 failed = 0;
+        bool skipped = false;
         QString why;
+        bool Over() const { return skipped || seated || failed; }
     };
     std::vector<Cycle> cycles;
     for (const Try& t : tries) {
@@ -320,7 +322,15 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
         const qint64 now = Now();
         say(now, chatFrom, dotEnd);
         if (nextCycle < cycles.size() && now >= cycles[nextCycle].at) {
-            rex->Tell(QStringLiteral("cycle %1").arg(nextCycle));
+            bool free = true;
+            for (size_t k = 0; k < nextTry; ++k)
+                free = free && (tries[k].seated || tries[k].failed);
+            for (size_t k = 0; k < nextCycle; ++k)
+                free = free && cycles[k].Over();
+            if (free)
+                rex->Tell(QStringLiteral("cycle %1").arg(nextCycle));
+            else
+                cycles[nextCycle].skipped = true;
             ++nextCycle;
         }
         for (const QString& line : rex ? rex->Printed() : QStringList()) {
@@ -382,7 +392,7 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
         for (const Try& t : tries)
             done = done && (t.seated || t.failed);
         for (const Cycle& c : cycles)
-            done = done && (c.seated || c.failed);
+            done = done && c.Over();
         if (done)
             break;
     }
@@ -522,11 +532,16 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
         for (const bool after : {false, true}) {
             int count = 0;
             int seated = 0;
+            int skipped = 0;
             Stats took;
             std::map<QString, int> why;
             for (const Cycle& c : cycles) {
                 if (c.after != after)
                     continue;
+                if (c.skipped) {
+                    ++skipped;
+                    continue;
+                }
                 ++count;
                 if (c.seated && c.dropped) {
                     ++seated;
@@ -539,9 +554,9 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
             QStringList lost;
             for (const auto& [w, n] : why)
                 lost << QStringLiteral("%1 x %2").arg(n).arg(w);
-            std::printf("  Rex's drop and instant rejoin, %s: seated again %d of %d (%s)%s\n",
+            std::printf("  Rex's drop and instant rejoin, %s: seated again %d of %d (%s)%s; %d cycles skipped, the seat not free\n",
                         after ? "after they stopped" : "while they ask", seated, count, qPrintable(took.Ms()),
-                        lost.isEmpty() ? "" : qPrintable(QStringLiteral("; NOT: ") + lost.join(QStringLiteral(", "))));
+                        lost.isEmpty() ? "" : qPrintable(QStringLiteral("; NOT: ") + lost.join(QStringLiteral(", "))), skipped);
         }
     }
     std::printf("  the crowd: at %.0f s %s; at the end %s\n", seconds, qPrintable(asked(askedAtStop)), qPrintable(asked(askedAtEnd)));
@@ -554,7 +569,8 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
                 rssStart / 1024.0, rssStop / 1024.0, rssPeak / 1024.0, (rssPeak - rssStart) / 1024.0);
     if (stoppedAt > start) {
         const double wall = double(stoppedAt - start) / 1e6;
-        std::printf("  Hal's CPU while the crowd was at its door: %.2f of a core (the crowd's process: %.2f)\n",
+        std::printf(crowds.size() > 1 ? "  Hal's CPU while the crowd was at its door: %.2f of a core (the crowd's processes: %.2f)\n"
+                                      : "  Hal's CPU while the crowd was at its door: %.2f of a core (the crowd's process: %.2f)\n",
                     double(halCpuStop - halCpuStart) / wall, double(crowdCpuStop - crowdCpuStart) / wall);
     }
     if (door && countersStop.size() == size_t(counters.size())) {
