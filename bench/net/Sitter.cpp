@@ -45,6 +45,8 @@ int Sitter(int hostPort, const QString& name, const QString& from, bool rejoin)
         seated = false;
         refused.clear();
         QObject::connect(sock, &PlixSocket::ZNKConnected, sock, [sock, name] { sock->Send(GameLine::Usr2(name)); });
+        // A refusal comes in the clear, before the host closes.
+        QObject::connect(sock, &PlixSocket::ErrReceived, sock, [&](const QString& text) { refused = QStringLiteral("Err:") + text; });
         QObject::connect(sock, &PlixSocket::CmdReceived, sock, [&, sock](const QString& c, const QString& d) {
             if ((c + d).startsWith(QLatin1String("Err:"))) {
                 refused = c + d;
