@@ -61,7 +61,12 @@
 # connections at once every 4 s from 1,000 addresses, open until the host closes them); door for
 # all three. Each runs with both delays; a suffix -100 or -250 (room-churn-v4-300-250) runs one.
 # Each: as the room cases, and the host's CPU while the crowd is at its door, the crowd's connects
-# (made, refused, given up), the machine's load.
+# (made, refused, given up), the machine's load. Also in door: room-churn-v6-48x3 (the /48's 300
+# addresses dealt out over three crowd processes) and room-churn-v4-3000 (3,000 IPv4 addresses in
+# 3,000 /24s), each with Sam seated directly beside Dot, both saying a line every 0.5 s from 10 s
+# before the crowd comes (their echo without the crowd, with it and after: min / median / p95 /
+# max), and Rex sitting down directly between the honest tries, dropping its connection and
+# joining again at once: is it seated again.
 # Usage: bench/flood.sh [case [flooders]]
 #   case: chat, empty, usr2, steady, lobby-junk, lobby-chat, lobby-page-host, lobby-chat-host,
 #         lobby-chat-idle, relay-hold, relay-chat; all of these by default; or one attack:

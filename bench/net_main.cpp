@@ -29,7 +29,7 @@
 //
 // The same program plays every part; the driver starts the others as "host", "player" and "echo"
 // (and for the floods "flooder", "listeners", "lobby", "online", "lobbyist", "crowd", "churn",
-// "slowreader", "lister", "slowlink", "askers", "joiner", "deafaskers", "thrower", "holders",
+// "slowreader", "lister", "slowlink", "askers", "joiner", "sitter", "deafaskers", "thrower", "holders",
 // "door", "deafpairs", "sites" and "logins"), the stand-in lobby of the lobby floods as the program of its own that
 // players run.
 //
@@ -83,6 +83,10 @@ int main(int argc, char** argv)
     if (role == QLatin1String("joiner")) {
         QCoreApplication app(argc, argv);
         return Joiner(arg.toInt(), argAt(3), argAt(4), argAt(5), argAt(6).toInt(), argAt(7).toInt());
+    }
+    if (role == QLatin1String("sitter")) {
+        QCoreApplication app(argc, argv);
+        return Sitter(arg.toInt(), argAt(3), argAt(4), argAt(5) == QLatin1String("rejoin"));
     }
     if (role == QLatin1String("deafaskers")) {
         QCoreApplication app(argc, argv);

@@ -98,7 +98,7 @@ int Flood(const QString& only, int number)
     }
     // The door cases: each with the honest joiners 100 ms away, then 250 ms; a suffix -100 or
     // -250 runs that one only.
-    for (const char* kind : {"room-churn-v6-48", "room-churn-v4-300", "room-burst-1000"}) {
+    for (const char* kind : {"room-churn-v6-48", "room-churn-v4-300", "room-burst-1000", "room-churn-v6-48x3", "room-churn-v4-3000"}) {
         for (const int delay : {100, 250}) {
             const QString name = QString::fromLatin1(kind);
             const QString one = name + QStringLiteral("-%1").arg(delay);

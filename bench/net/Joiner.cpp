@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <memory>
 
 namespace netbench {
 
@@ -126,10 +127,12 @@ int Joiner(int port, const QString& name, const QString& from, const QString& ho
                 sock->deleteLater();
             }
         });
-        QObject::connect(sock, &PlixSocket::Disconnected, sock, [&, sock] {
+        auto refused = std::make_shared<QString>();
+        QObject::connect(sock, &PlixSocket::ErrReceived, sock, [refused](const QString& text) { *refused = text; });
+        QObject::connect(sock, &PlixSocket::Disconnected, sock, [&, sock, refused] {
             if (phase == Hello || phase == Identifying) {
                 deadline.stop();
-                fail(QStringLiteral("closed by the host"));
+                fail(refused->isEmpty() ? QStringLiteral("closed by the host") : QStringLiteral("refused (Err:%1)").arg(*refused));
             }
             sock->deleteLater();
         });

@@ -380,7 +380,7 @@ QString Delays(const std::map<int, qint64>& sent, const std::map<int, qint64>& a
     return text;
 }
 
-QString Echoes(const std::map<int, qint64>& sent, const std::map<int, qint64>& back, qint64 from, qint64 to)
+QString Echoes(const std::map<int, qint64>& sent, const std::map<int, qint64>& back, qint64 from, qint64 to, bool p95)
 {
     Stats d;
     int missing = 0;
@@ -395,7 +395,7 @@ QString Echoes(const std::map<int, qint64>& sent, const std::map<int, qint64>& b
         else
             ++missing;
     }
-    QString text = d.Ms();
+    QString text = p95 ? d.MsP95() : d.Ms();
     if (missing)
         text += QStringLiteral("; %1 of %2 never came back").arg(missing).arg(counted);
     return text;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -104,6 +105,29 @@ struct Stats
             .arg(*lo, 0, 'f', 1)
             .arg(Median(), 0, 'f', 1)
             .arg(*hi, 0, 'f', 1)
+            .arg(us.size());
+    }
+    // The nearest rank: the smallest delay that at least q of them do not exceed.
+    double Percentile(double q) const
+    {
+        std::vector<double> v = us;
+        std::sort(v.begin(), v.end());
+        if (v.empty())
+            return 0;
+        const size_t rank = size_t(std::max(1.0, std::ceil(q * double(v.size()))));
+        return v[std::min(rank, v.size()) - 1];
+    }
+    // As Ms, with the 95th percentile before the max.
+    QString MsP95() const
+    {
+        if (us.empty())
+            return QStringLiteral("none");
+        const auto [lo, hi] = std::minmax_element(us.begin(), us.end());
+        return QStringLiteral("min %1 / median %2 / p95 %3 / max %4 ms over %5")
+            .arg(*lo / 1000, 0, 'f', 1)
+            .arg(Median() / 1000, 0, 'f', 1)
+            .arg(Percentile(0.95) / 1000, 0, 'f', 1)
+            .arg(*hi / 1000, 0, 'f', 1)
             .arg(us.size());
     }
     // For delays of whole seconds.
@@ -214,8 +238,8 @@ struct Fates
 QString Delays(const std::map<int, qint64>& sent, const std::map<int, qint64>& arrivals, int lobbyFirst, bool lobbyLines,
                qint64 start);
 // The delays of the lines `sent` from `from` to before `to` until they came `back`: min/median/max
-// and how many never came back.
-QString Echoes(const std::map<int, qint64>& sent, const std::map<int, qint64>& back, qint64 from, qint64 to);
+// and how many never came back; with `p95`, the 95th percentile too.
+QString Echoes(const std::map<int, qint64>& sent, const std::map<int, qint64>& back, qint64 from, qint64 to, bool p95 = false);
 // The earliest start the children report ("GO <time>"); 0 when one of them does not start
 // within `ms`.
 qint64 EarliestGo(const std::vector<std::unique_ptr<Child>>& children, int ms);

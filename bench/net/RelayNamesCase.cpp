@@ -61,21 +61,32 @@ int ListeningPort(qint64 pid)
 // (127.20.0.1 to 127.23.249.1), each open until Hal closes it. There the tries come every 4.5 s,
 // in turn through the relay and directly, so that they meet every moment of the 4 s beat. Also
 // Hal's CPU while the crowd is at its door and the machine's load.
+// Two more door cases seat Sam beside Dot, directly (from 127.0.0.7), both saying a line every
+// 0.5 s from 10 s before the crowd comes, so that the echo without a crowd is measured in the same
+// run; and Rex (from 127.0.0.8) sits down directly between the honest tries, drops its connection
+// and joins again at once: room-churn-v6-48x3 the /48's 300 addresses split over three crowd
+// processes, room-churn-v4-3000 3,000 IPv4 addresses in 3,000 /24s (127.10.0.1 to 127.39.99.1).
 bool RelayNamesCase(const QString& self, double seconds, const QString& kind, int delay)
 {
     const bool holders = kind.startsWith(QLatin1String("room-v"));
     const bool door = kind.startsWith(QLatin1String("room-churn")) || kind.startsWith(QLatin1String("room-burst"));
     const bool burst = kind.startsWith(QLatin1String("room-burst"));
-    const bool v6 = kind.startsWith(QLatin1String("room-v6")) || kind == QLatin1String("room-churn-v6-48");
+    const bool x3 = kind == QLatin1String("room-churn-v6-48x3");
+    // Sam, Rex and the baseline without a crowd.
+    const bool wide = x3 || kind == QLatin1String("room-churn-v4-3000");
+    const bool v6 = kind.startsWith(QLatin1String("room-v6")) || kind.startsWith(QLatin1String("room-churn-v6-48"));
     const int crowd = kind.endsWith(QLatin1String("-64")) ? 64 : 16;
     QStringList sources;
     for (int k = 1; holders && k <= crowd; ++k)
         sources << (v6 ? QStringLiteral("fd00:5:6:7::%1").arg(1000 + k) : QStringLiteral("127.0.3.%1").arg(k));
-    if (kind == QLatin1String("room-churn-v6-48")) {
+    if (kind.startsWith(QLatin1String("room-churn-v6-48"))) {
         for (int k = 1; k <= 300; ++k)
             sources << QStringLiteral("fd00:0:1:%1::1").arg(k, 0, 16);
     } else if (kind == QLatin1String("room-churn-v4-300")) {
         for (int k = 0; k < 300; ++k)
+            sources << QStringLiteral("127.%1.%2.1").arg(10 + k / 100).arg(k % 100);
+    } else if (kind == QLatin1String("room-churn-v4-3000")) {
+        for (int k = 0; k < 3000; ++k)
             sources << QStringLiteral("127.%1.%2.1").arg(10 + k / 100).arg(k % 100);
     } else if (burst) {
         for (int k = 0; k < 1000; ++k)
@@ -106,17 +117,41 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
                      QStringLiteral("0"), QString::number(delay)});
     Child dix(self, {QStringLiteral("joiner"), port, QStringLiteral("Dix"), QStringLiteral("127.0.0.6"), QStringLiteral("Hal"),
                      QString::number(halPort), QString::number(delay)});
-    const QStringList takers = door ? QStringList{QStringLiteral("door"), QString::number(halPort), target,
-                                                  burst ? QStringLiteral("burst") : QStringLiteral("churn"), QStringLiteral("4")}
-                                          + sources
+    const QStringList doorArgs{QStringLiteral("door"), QString::number(halPort), target,
+                               burst ? QStringLiteral("burst") : QStringLiteral("churn"), QStringLiteral("4")};
+    const QStringList takers = door ? doorArgs + sources
                                : holders ? QStringList{QStringLiteral("holders"), QString::number(halPort), target} + sources
                                : kind == QLatin1String("room-names-16")
                                    ? QStringList{QStringLiteral("askers"), port, QStringLiteral("20"), QStringLiteral("16"),
                                                  QStringLiteral("1"), QStringLiteral("Hal"), QStringLiteral("Asker")}
                                    : QStringList{QStringLiteral("askers"), port, QStringLiteral("20"), QStringLiteral("2"),
                                                  QStringLiteral("8"), QStringLiteral("Hal"), QStringLiteral("Asker")};
-    Child askers(self, takers);
-    for (Child* c : {&dot, &ray, &dix, &askers}) {
+    // The crowd's processes; room-churn-v6-48x3 deals the addresses out over three.
+    std::vector<std::unique_ptr<Child>> crowds;
+    if (x3) {
+        for (int p = 0; p < 3; ++p) {
+            QStringList part;
+            for (int k = p; k < sources.size(); k += 3)
+                part << sources[k];
+            crowds.push_back(std::make_unique<Child>(self, doorArgs + part));
+        }
+    } else {
+        crowds.push_back(std::make_unique<Child>(self, takers));
+    }
+    std::unique_ptr<Child> sam;
+    std::unique_ptr<Child> rex;
+    if (wide) {
+        sam = std::make_unique<Child>(self, QStringList{QStringLiteral("sitter"), QString::number(halPort), QStringLiteral("Sam"),
+                                                        QStringLiteral("127.0.0.7")});
+        rex = std::make_unique<Child>(self, QStringList{QStringLiteral("sitter"), QString::number(halPort), QStringLiteral("Rex"),
+                                                        QStringLiteral("127.0.0.8"), QStringLiteral("rejoin")});
+    }
+    std::vector<Child*> parts{&dot, &ray, &dix};
+    for (auto& c : crowds)
+        parts.push_back(c.get());
+    if (wide)
+        parts.insert(parts.end(), {sam.get(), rex.get()});
+    for (Child* c : parts) {
         if (c->Wait({QStringLiteral("READY")}, 30000).isEmpty())
             return false;
     }
@@ -126,14 +161,73 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
     const QString first = hal.Wait({QStringLiteral("BRIDGES ")}, 10000);
     if (!first.isEmpty())
         bridges << QStringLiteral("%1 bridges, %2 players joined at the start").arg(first.section(u' ', 1, 1), first.section(u' ', 2, 2));
-    askers.Tell(QStringLiteral("go"));
+    // The seated players' lines, Dot's and Sam's, one every `step` from `chatFrom` on.
+    constexpr qint64 s = 1000000000LL;
+    const qint64 step = wide ? s / 2 : s / 4;
+    std::map<int, qint64> sent;
+    std::map<int, qint64> back;
+    std::map<int, qint64> samSent;
+    std::map<int, qint64> samBack;
+    qint64 halOffline = 0;
+    qint64 halGone = 0;
+    qint64 dotLost = 0;
+    qint64 samLost = 0;
+    int next = 1;
+    const auto at = [](const QString& line, int field) { return line.section(u' ', field, field).toLongLong(); };
+    const auto say = [&](qint64 now, qint64 from, qint64 until) {
+        if (now < until && now >= from + next * step) {
+            dot.Tell(QStringLiteral("game %1").arg(next));
+            if (sam)
+                sam->Tell(QStringLiteral("game %1").arg(next));
+            ++next;
+        }
+    };
+    const auto hear = [&] {
+        for (const QString& line : dot.Printed()) {
+            if (line.startsWith(QLatin1String("S ")))
+                sent[int(at(line, 1))] = at(line, 2);
+            else if (line.startsWith(QLatin1String("E ")))
+                back[int(at(line, 1))] = at(line, 2);
+            else if (line.startsWith(QLatin1String("LOST ")))
+                dotLost = dotLost ? dotLost : at(line, 1);
+            else if (line.startsWith(QLatin1String("GONE Hal ")))
+                halGone = halGone ? halGone : at(line, 2);
+        }
+        if (!sam)
+            return;
+        for (const QString& line : sam->Printed()) {
+            if (line.startsWith(QLatin1String("S ")))
+                samSent[int(at(line, 1))] = at(line, 2);
+            else if (line.startsWith(QLatin1String("E ")))
+                samBack[int(at(line, 1))] = at(line, 2);
+            else if (line.startsWith(QLatin1String("LOST ")))
+                samLost = samLost ? samLost : at(line, 1);
+        }
+    };
+    // The baseline: 10 s of the seated players' lines before any crowd.
+    const qint64 baseFrom = Now();
+    const qint64 baseTo = baseFrom + (wide ? 10 * s : 0);
+    while (Now() < baseTo) {
+        QCoreApplication::processEvents();
+        ::usleep(2000);
+        say(Now(), baseFrom, baseTo);
+        hear();
+    }
+    for (auto& c : crowds)
+        c->Tell(QStringLiteral("go"));
     const QString load = LoadAverage();
-    const QString go = askers.Wait({QStringLiteral("GO")}, 10000);
-    if (go.isEmpty())
+    const qint64 start = EarliestGo(crowds, 10000);
+    if (start == 0)
         return false;
-    const qint64 start = go.section(u' ', 1).toLongLong();
+    const qint64 chatFrom = wide ? baseFrom : start;
     const qint64 halCpuStart = CpuMs(halPid);
-    const qint64 crowdCpuStart = CpuMs(askers.p.processId());
+    const auto crowdCpu = [&] {
+        qint64 ms = 0;
+        for (auto& c : crowds)
+            ms += CpuMs(c->p.processId());
+        return ms;
+    };
+    const qint64 crowdCpuStart = crowdCpu();
     const QList<QByteArray> counters{"ListenOverflows", "ListenDrops", "SyncookiesSent"};
     std::vector<qint64> countersStart;
     std::vector<qint64> countersStop;
@@ -142,7 +236,6 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
     qint64 halCpuStop = 0;
     qint64 crowdCpuStop = 0;
     qint64 stoppedAt = 0;
-    constexpr qint64 s = 1000000000LL;
     const qint64 stopAt = start + qint64(seconds * 1e9);
     // The askers' bridges end within Hal's 6 s deadline for identifying after the last request.
     const qint64 quietFrom = stopAt + 7 * s;
@@ -169,25 +262,40 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
         tries.emplace_back(true, quietFrom + k * 8 * s, true);
         tries.emplace_back(false, quietFrom + k * 8 * s + 4 * s, true);
     }
+    // Rex's cycles fall between the honest tries, 1.5 and 2.75 s after each: the free seat is
+    // the one they share, so a cycle is skipped while a try or the cycle before is not over.
+    struct Cycle
+    {
+        Cycle(qint64 t, bool a) : at(t), after(a) {}
+        qint64 at;
+        bool after;
+        qint64 first = 0;
+        qint64 dropped = 0;
+        qint64 seated = 0;
+        qint64 failed = 0;
+        bool skipped = false;
+        QString why;
+        bool Over() const { return skipped || seated || failed; }
+    };
+    std::vector<Cycle> cycles;
+    for (const Try& t : tries) {
+        for (const qint64 d : {3 * s / 2, 11 * s / 4}) {
+            if (wide && (t.after || t.at + d < stopAt))
+                cycles.emplace_back(t.at + d, t.after);
+        }
+    }
+    size_t nextCycle = 0;
     const qint64 lastTry = tries.back().at;
     const qint64 dotEnd = lastTry + 2 * s;
     const qint64 giveUp = lastTry + 15 * s;
-    constexpr qint64 step = 250000000;
-    std::map<int, qint64> sent;
-    std::map<int, qint64> back;
-    qint64 halOffline = 0;
-    qint64 halGone = 0;
-    qint64 dotLost = 0;
     qint64 rayLost = 0;
-    QString askedAtStop;
-    QString askedAtEnd;
+    std::vector<QString> askedStop(crowds.size());
+    std::vector<QString> askedEnd(crowds.size());
     long rssPeak = rssStart;
     long rssStop = 0;
-    int next = 1;
     size_t nextTry = 0;
     bool stopped = false;
     qint64 nextSample = 0;
-    const auto at = [](const QString& line, int field) { return line.section(u' ', field, field).toLongLong(); };
     const auto take = [&](Child& joiner, bool relay) {
         for (const QString& line : joiner.Printed()) {
             const int k = int(at(line, 1));
@@ -212,9 +320,34 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
         QCoreApplication::processEvents();
         ::usleep(2000);
         const qint64 now = Now();
-        if (now < dotEnd && now >= start + next * step) {
-            dot.Tell(QStringLiteral("game %1").arg(next));
-            ++next;
+        say(now, chatFrom, dotEnd);
+        if (nextCycle < cycles.size() && now >= cycles[nextCycle].at) {
+            bool free = true;
+            for (size_t k = 0; k < nextTry; ++k)
+                free = free && (tries[k].seated || tries[k].failed);
+            for (size_t k = 0; k < nextCycle; ++k)
+                free = free && cycles[k].Over();
+            if (free)
+                rex->Tell(QStringLiteral("cycle %1").arg(nextCycle));
+            else
+                cycles[nextCycle].skipped = true;
+            ++nextCycle;
+        }
+        for (const QString& line : rex ? rex->Printed() : QStringList()) {
+            const size_t k = size_t(at(line, 1));
+            if (k >= cycles.size())
+                continue;
+            Cycle& c = cycles[k];
+            if (line.startsWith(QLatin1String("J0 ")))
+                c.first = at(line, 2);
+            else if (line.startsWith(QLatin1String("T ")))
+                c.dropped = at(line, 2);
+            else if (line.startsWith(QLatin1String("J ")))
+                c.seated = at(line, 2);
+            else if (line.startsWith(QLatin1String("F "))) {
+                c.failed = at(line, 2);
+                c.why = line.section(u' ', 3);
+            }
         }
         if (nextTry < tries.size() && now >= tries[nextTry].at) {
             (tries[nextTry].relay ? ray : dix).Tell(QStringLiteral("try %1").arg(nextTry));
@@ -226,30 +359,25 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
         }
         if (!stopped && now >= stopAt) {
             stopped = true;
-            askers.Tell(QStringLiteral("stop"));
+            for (auto& c : crowds)
+                c->Tell(QStringLiteral("stop"));
             halCpuStop = CpuMs(halPid);
-            crowdCpuStop = CpuMs(askers.p.processId());
+            crowdCpuStop = crowdCpu();
             stoppedAt = Now();
             for (const QByteArray& c : counters)
                 countersStop.push_back(TcpCounter(c));
-            askers.Tell(QStringLiteral("count"));
+            for (auto& c : crowds)
+                c->Tell(QStringLiteral("count"));
             hal.Tell(QStringLiteral("bridges"));
             rssStop = RssKb(halPid);
         }
-        for (const QString& line : askers.Printed()) {
-            if (line.startsWith(QLatin1String("ASKED ")))
-                (askedAtStop.isEmpty() ? askedAtStop : askedAtEnd) = line;
+        for (size_t p = 0; p < crowds.size(); ++p) {
+            for (const QString& line : crowds[p]->Printed()) {
+                if (line.startsWith(QLatin1String("ASKED ")))
+                    (askedStop[p].isEmpty() ? askedStop[p] : askedEnd[p]) = line;
+            }
         }
-        for (const QString& line : dot.Printed()) {
-            if (line.startsWith(QLatin1String("S ")))
-                sent[int(at(line, 1))] = at(line, 2);
-            else if (line.startsWith(QLatin1String("E ")))
-                back[int(at(line, 1))] = at(line, 2);
-            else if (line.startsWith(QLatin1String("LOST ")))
-                dotLost = dotLost ? dotLost : at(line, 1);
-            else if (line.startsWith(QLatin1String("GONE Hal ")))
-                halGone = halGone ? halGone : at(line, 2);
-        }
+        hear();
         for (const QString& line : hal.Printed()) {
             if (line.startsWith(QLatin1String("OFFLINE ")))
                 halOffline = halOffline ? halOffline : at(line, 1);
@@ -259,21 +387,44 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
         }
         take(ray, true);
         take(dix, false);
-        bool done = nextTry == tries.size() && now >= dotEnd && back.size() == sent.size();
+        bool done = nextTry == tries.size() && now >= dotEnd && back.size() == sent.size() && samBack.size() == samSent.size()
+                    && nextCycle == cycles.size();
         for (const Try& t : tries)
             done = done && (t.seated || t.failed);
+        for (const Cycle& c : cycles)
+            done = done && c.Over();
         if (done)
             break;
     }
-    askers.Tell(QStringLiteral("count"));
+    for (auto& c : crowds)
+        c->Tell(QStringLiteral("count"));
     hal.Tell(QStringLiteral("bridges"));
-    const QString last = askers.Wait({QStringLiteral("ASKED ")}, 5000);
-    askedAtEnd = last.isEmpty() ? askedAtEnd : last;
+    for (size_t p = 0; p < crowds.size(); ++p) {
+        const QString last = crowds[p]->Wait({QStringLiteral("ASKED ")}, 5000);
+        askedEnd[p] = last.isEmpty() ? askedEnd[p] : last;
+    }
+    // The crowd's counts over its processes, as one process's line: each count summed, the latest time.
+    const auto sum = [](const std::vector<QString>& lines) {
+        std::vector<qint64> f(8, 0);
+        for (const QString& line : lines) {
+            if (line.isEmpty())
+                return QString();
+            for (int k = 1; k < 7; ++k)
+                f[size_t(k)] += line.section(u' ', k, k).toLongLong();
+            f[7] = std::max(f[7], line.section(u' ', 7, 7).toLongLong());
+        }
+        QString text = QStringLiteral("ASKED");
+        for (int k = 1; k < 8; ++k)
+            text += QStringLiteral(" %1").arg(f[size_t(k)]);
+        return text;
+    };
+    const QString askedAtStop = sum(askedStop);
+    const QString askedAtEnd = sum(askedEnd);
     const QString halLast = hal.Wait({QStringLiteral("BRIDGES ")}, 5000);
     if (!halLast.isEmpty())
         bridges << QStringLiteral("%1 bridges, %2 players joined at the end").arg(halLast.section(u' ', 1, 1), halLast.section(u' ', 2, 2));
 
-    const auto delays = [&](qint64 from, qint64 to) { return Echoes(sent, back, from, to); };
+    const auto delays = [&](qint64 from, qint64 to) { return Echoes(sent, back, from, to, wide); };
     const auto summary = [&](bool relay, bool after) {
         int count = 0;
         int seated = 0;
@@ -315,7 +466,15 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
         return QStringLiteral("%1 requests, %2 bridges opened, %3 ended, %4 links lost")
             .arg(line.section(u' ', 1, 1), line.section(u' ', 2, 2), line.section(u' ', 3, 3), line.section(u' ', 4, 4));
     };
-    const QString who = kind == QLatin1String("room-churn-v6-48")
+    const QString who = x3 ? QStringLiteral("300 addresses of one IPv6 /48, each in a /64 of its own (fd00:0:1:1::1 to fd00:0:1:12c::1),"
+                                            " dealt out over three crowd processes, each address churning one connection at Hal's port"
+                                            " (another the moment Hal closes one, a connect unanswered for 0.2 s made again), saying"
+                                            " nothing,")
+                        : kind == QLatin1String("room-churn-v4-3000")
+                            ? QStringLiteral("3,000 IPv4 addresses in 3,000 /24s (127.10.0.1 to 127.39.99.1), each churning one"
+                                             " connection at Hal's port (another the moment Hal closes one, a connect unanswered for"
+                                             " 0.2 s made again), saying nothing,")
+                        : kind == QLatin1String("room-churn-v6-48")
                             ? QStringLiteral("300 addresses of one IPv6 /48, each in a /64 of its own (fd00:0:1:1::1 to fd00:0:1:12c::1),"
                                              " each churning one connection at Hal's port (another the moment Hal closes one, a"
                                              " connect unanswered for 0.2 s made again), saying nothing,")
@@ -339,9 +498,12 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
     std::printf("%s: %s for %.0f s;"
                 " every %.0f s Ray (lobby link from 127.0.0.5) tries to join Hal's table through the relay and %.1f s later Dix"
                 " directly (from 127.0.0.6, to Hal's port %d), each leaving again once seated%s; Dot, seated through the relay,"
-                " says a line there every 0.25 s (times from the crowd's start)\n",
+                "%s says a line there every %.2f s%s (times from the crowd's start)\n",
                 qPrintable(kind), qPrintable(who), seconds, 2 * apart / 1e9, apart / 1e9, halPort,
-                delay > 0 ? qPrintable(QStringLiteral(", each answering every line of its join %1 ms late").arg(delay)) : "");
+                delay > 0 ? qPrintable(QStringLiteral(", each answering every line of its join %1 ms late").arg(delay)) : "",
+                wide ? " and Sam, seated directly (from 127.0.0.7), each" : "", step / 1e9,
+                wide ? ", from 10 s before the crowd; Rex (from 127.0.0.8) sits down directly 1.5 and 2.75 s after each try,"
+                       " drops its connection and joins again at once, then leaves" : "");
     if (halGone || halOffline)
         std::printf("  Hal (hosting online, table shown): DROPPED%s%s\n",
                     halGone ? qPrintable(QStringLiteral(": the lobby's NoLine at ") + Since(start, halGone)) : "",
@@ -350,14 +512,53 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
         std::printf("  Hal (hosting online, table shown): stayed online\n");
     if (dotLost)
         std::printf("  Dot lost its link at %s\n", qPrintable(Since(start, dotLost)));
+    if (samLost)
+        std::printf("  Sam lost its seat at %s\n", qPrintable(Since(start, samLost)));
     if (rayLost)
         std::printf("  Ray lost its lobby link at %s\n", qPrintable(Since(start, rayLost)));
     std::printf("  while they ask, through the relay: %s\n", qPrintable(summary(true, false)));
     std::printf("  while they ask, directly: %s\n", qPrintable(summary(false, false)));
     std::printf("  after they stopped (from %s), through the relay: %s\n", qPrintable(Since(start, quietFrom)), qPrintable(summary(true, true)));
     std::printf("  after they stopped, directly: %s\n", qPrintable(summary(false, true)));
-    std::printf("  Dot's line at Hal's table, back to Dot through the relay: while they ask %s\n", qPrintable(delays(0, stopAt)));
+    if (wide)
+        std::printf("  Dot's line at Hal's table, back to Dot through the relay: before the crowd %s\n", qPrintable(delays(0, start)));
+    std::printf("  Dot's line at Hal's table, back to Dot through the relay: while they ask %s\n", qPrintable(delays(start, stopAt)));
     std::printf("  ... after: %s\n", qPrintable(delays(stopAt, dotEnd)));
+    if (wide) {
+        std::printf("  Sam's line at Hal's table, back to Sam directly: before the crowd %s\n",
+                    qPrintable(Echoes(samSent, samBack, 0, start, true)));
+        std::printf("  ... while they ask: %s\n", qPrintable(Echoes(samSent, samBack, start, stopAt, true)));
+        std::printf("  ... after: %s\n", qPrintable(Echoes(samSent, samBack, stopAt, dotEnd, true)));
+        for (const bool after : {false, true}) {
+            int count = 0;
+            int seated = 0;
+            int skipped = 0;
+            Stats took;
+            std::map<QString, int> why;
+            for (const Cycle& c : cycles) {
+                if (c.after != after)
+                    continue;
+                if (c.skipped) {
+                    ++skipped;
+                    continue;
+                }
+                ++count;
+                if (c.seated && c.dropped) {
+                    ++seated;
+                    took.Add(c.seated - c.dropped);
+                } else {
+                    ++why[(c.first ? QStringLiteral("again: ") : QStringLiteral("first join: "))
+                          + (c.failed ? c.why : QStringLiteral("no answer"))];
+                }
+            }
+            QStringList lost;
+            for (const auto& [w, n] : why)
+                lost << QStringLiteral("%1 x %2").arg(n).arg(w);
+            std::printf("  Rex's drop and instant rejoin, %s: seated again %d of %d (%s)%s; %d cycles skipped, the seat not free\n",
+                        after ? "after they stopped" : "while they ask", seated, count, qPrintable(took.Ms()),
+                        lost.isEmpty() ? "" : qPrintable(QStringLiteral("; NOT: ") + lost.join(QStringLiteral(", "))), skipped);
+        }
+    }
     std::printf("  the crowd: at %.0f s %s; at the end %s\n", seconds, qPrintable(asked(askedAtStop)), qPrintable(asked(askedAtEnd)));
     if (door && !askedAtStop.isEmpty())
         std::printf("  the crowd's connects made a second while at the door: %.0f\n",
@@ -368,7 +569,8 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
                 rssStart / 1024.0, rssStop / 1024.0, rssPeak / 1024.0, (rssPeak - rssStart) / 1024.0);
     if (stoppedAt > start) {
         const double wall = double(stoppedAt - start) / 1e6;
-        std::printf("  Hal's CPU while the crowd was at its door: %.2f of a core (the crowd's process: %.2f)\n",
+        std::printf(crowds.size() > 1 ? "  Hal's CPU while the crowd was at its door: %.2f of a core (the crowd's processes: %.2f)\n"
+                                      : "  Hal's CPU while the crowd was at its door: %.2f of a core (the crowd's process: %.2f)\n",
                     double(halCpuStop - halCpuStart) / wall, double(crowdCpuStop - crowdCpuStart) / wall);
     }
     if (door && countersStop.size() == size_t(counters.size())) {

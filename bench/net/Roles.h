@@ -25,6 +25,7 @@ int SlowLink(int target, int rate, int segment);
 int Lobbyist(int port, const QString& name, const QString& from, const QString& host);
 int Askers(int port, int first, int addresses, int perAddress, const QString& host, const QString& prefix);
 int Joiner(int port, const QString& name, const QString& from, const QString& host, int hostPort, int delay);
+int Sitter(int hostPort, const QString& name, const QString& from, bool rejoin);
 int DeafAskers(int port, int first, int addresses, int perAddress, double seconds, const QString& prefix, const QString& host,
                const QString& kind, qint64 rate);
 int Thrower(int port, const QString& from, const QString& name, const QString& host, double seconds, bool ended, int length);
