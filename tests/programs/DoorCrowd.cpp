@@ -59,12 +59,12 @@ int main(int argc, char** argv)
     if (argc < 5)
         return 2;
     const int port = std::atoi(argv[1]);
-    const std::string spec = argv[2];
-    const size_t dash = spec.find('-');
+    const std::string range = argv[2];
+    const size_t dash = range.find('-');
     if (dash == std::string::npos)
         return 2;
-    const int first = std::atoi(spec.substr(0, dash).c_str());
-    const int end = std::atoi(spec.substr(dash + 1).c_str());
+    const int first = std::atoi(range.substr(0, dash).c_str());
+    const int end = std::atoi(range.substr(dash + 1).c_str());
     if (first < 0 || end <= first)
         return 2;
     const int each = std::atoi(argv[3]);
