@@ -87,8 +87,14 @@ int BoundPort(int fd)
 HostDoor::HostDoor(std::function<void()> post, std::function<Terms()> terms)
     : m_post(std::move(post)), m_termsOf(std::move(terms)), m_charge(ConnectCharge::Levels{})
 {
+    RefreshTerms();
+}
+
+void HostDoor::RefreshTerms()
+{
     if (m_termsOf)
         m_terms = m_termsOf();
+    m_room.SetGrace(m_terms.graceMs);
 }
 
 HostDoor::~HostDoor()
@@ -125,7 +131,8 @@ void HostDoor::Close()
 {
     if (m_thread.joinable()) {
         m_stop = true;
-        Wake(m_wake);
+        const quint64 one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
         m_thread.join();
     }
     for (int* fd : {&m_listen, &m_epoll, &m_wake}) {
@@ -181,9 +188,7 @@ bool HostDoor::Enter(Id who, const QStringList& blocks)
         return false;
     Placed(it->second);
     it->second.blocks = blocks;
-    if (m_termsOf)
-        m_terms = m_termsOf();
-    m_room.SetGrace(m_terms.graceMs);
+    RefreshTerms();
     const qint64 now = LineAllowance::NowMs();
     const WaitingRoom::Entry entry = m_room.Enter(who, blocks, Places(), now, MayPushOut(blocks, now));
     if (!entry.in) {
@@ -266,14 +271,6 @@ bool HostDoor::RoomFor(const QStringList& blocks) const
             return false;
     }
     return true;
-}
-
-void HostDoor::Wake(int fd) const
-{
-    if (fd < 0)
-        return;
-    const quint64 one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
 }
 
 void HostDoor::Deliver()
@@ -366,9 +363,7 @@ void HostDoor::Judge(int fd, qint64 nowMs)
     socklen_t size = sizeof peer;
     const QHostAddress from = ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 ? Address(peer) : QHostAddress();
     std::unique_lock hold(m_lock);
-    if (m_termsOf)
-        m_terms = m_termsOf();
-    m_room.SetGrace(m_terms.graceMs);
+    RefreshTerms();
     const Id who = m_next++;
     // Every descriptor the door took and the table has not let go of counts, placed or not.
     const bool full = m_room.Count() + int(m_givingWay.size()) + m_unplaced >= Places() + kGivingWayAtMost;
@@ -428,10 +423,10 @@ void HostDoor::Readable(Id who)
     const ssize_t n = ::recv(held.fd, &first, 1, MSG_PEEK | MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
         return;
-    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, held.fd, nullptr);
-    m_deadlines.erase({held.deadlineMs, who});
     if (n > 0) {
         // It spoke: the table reads it from here.
+        ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, held.fd, nullptr);
+        m_deadlines.erase({held.deadlineMs, who});
         m_room.Spoke(who);
         m_mail.arrivals.push_back({held.fd, who, false, held.takenMs});
         held.fd = -1;
@@ -445,20 +440,17 @@ void HostDoor::Expire(qint64 nowMs)
 {
     std::lock_guard hold(m_lock);
     while (!m_deadlines.empty() && m_deadlines.begin()->first <= nowMs) {
-        const Id who = m_deadlines.begin()->second;
-        m_deadlines.erase(m_deadlines.begin());
-        const auto it = m_held.find(who);
-        if (it != m_held.end() && it->second.fd >= 0)
-            ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, it->second.fd, nullptr);
-        CloseHeld(who);
+        CloseHeld(m_deadlines.begin()->second);
     }
 }
 
 bool HostDoor::MayPushOut(const QStringList& blocks, qint64 nowMs)
 {
-    if (m_pushedOut.size() > 4096) {
+    if (m_pushedOut.size() > m_sweepPushedOutAbove) {
         for (auto it = m_pushedOut.begin(); it != m_pushedOut.end();)
             it = nowMs - it.value() >= m_terms.graceMs ? m_pushedOut.erase(it) : std::next(it);
+        // Not again before it has doubled: a crowd pushed out within one grace stays kept.
+        m_sweepPushedOutAbove = std::max<qsizetype>(4096, 2 * m_pushedOut.size());
     }
     const auto it = m_pushedOut.constFind(blocks.last());
     return it == m_pushedOut.cend() || nowMs - it.value() >= m_terms.graceMs;
@@ -472,8 +464,6 @@ void HostDoor::Evict(Id who)
     if (!it->second.blocks.isEmpty())
         m_pushedOut.insert(it->second.blocks.last(), LineAllowance::NowMs());
     if (it->second.fd >= 0) {
-        ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, it->second.fd, nullptr);
-        m_deadlines.erase({it->second.deadlineMs, who});
         CloseHeld(who);
         return;
     }
@@ -495,8 +485,11 @@ void HostDoor::CloseHeld(Id who)
     const auto it = m_held.find(who);
     if (it == m_held.end())
         return;
-    if (it->second.fd >= 0)
+    // Closing the only descriptor also takes it out of the epoll set.
+    if (it->second.fd >= 0) {
+        m_deadlines.erase({it->second.deadlineMs, who});
         ::close(it->second.fd);
+    }
     m_room.Leave(who);
     m_held.erase(it);
 }

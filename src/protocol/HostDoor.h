@@ -120,9 +120,10 @@ private:
     // grace: its connections pushed out and coming back at once would otherwise push out the
     // next oldest in turn, round the whole room, and leave every place in its grace.
     bool MayPushOut(const QStringList& blocks, qint64 nowMs);
+    // The table's terms as they stand now (under the lock).
+    void RefreshTerms();
     // Has the table told of its mail, once until it takes it.
     void Deliver();
-    void Wake(int fd) const;
     bool RoomFor(const QStringList& blocks) const;
     int Places() const;
     int NextTimeout(qint64 nowMs) const;
@@ -144,6 +145,7 @@ private:
     std::set<std::pair<qint64, Id>> m_deadlines;   // connections the door itself holds
     std::unordered_set<Id> m_givingWay;
     QHash<QString, qint64> m_pushedOut;   // holder: when it last lost a place to a newcomer
+    qsizetype m_sweepPushedOutAbove = 4096;
     int m_unplaced = 0;   // connections from this machine handed over without a place yet
     Mail m_mail;
     bool m_posted = false;

@@ -101,7 +101,7 @@ void cSocket::Event_ZNKConnected()
         // elsewhere holds its place since the door took it; robots and lobby bridges come from
         // this machine and identify at once (bridges are bounded per relayed name when they are
         // made), and take theirs now.
-        if (m_local && !m_server->Waiting(this, m_server->Blocks(this))) {
+        if (FromThisMachine() && !m_server->Waiting(this, m_server->Blocks(this))) {
             m_server->Forget(this);
             Close();
             deleteLater();
@@ -164,12 +164,6 @@ void cSocket::GiveWay()
     deleteLater();
 }
 
-bool cSocket::FromThisMachine() const
-{
-    const QHostAddress peer = Socket()->peerAddress();
-    return !peer.isNull() && peer == Socket()->localAddress();
-}
-
 bool cSocket::OlderPeer() const
 {
     return PlayerHash.isEmpty() ? !Current(HashType()) : !Current(PlayerHash);
@@ -198,7 +192,7 @@ void cSocket::Event_CmdReceived(const QString& cmd, const QString& data)
     switch (kind) {
     case K::Prxy:
         // Only the host's own bridges announce a relayed player.
-        if (m_local)
+        if (FromThisMachine())
             Announce(data);
         else
             Refuse(refusal);

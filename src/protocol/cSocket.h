@@ -32,8 +32,9 @@ public:
     QString PlayerIP;
     // The peer's address as it connected.
     QString Remote() const { return m_remote; }
-    // The peer is this machine: a robot, a lobby bridge or a second copy here.
-    bool FromThisMachine() const;
+    // The peer is this machine, as the door judged it (the same address at both ends): a robot,
+    // a lobby bridge or a second copy here.
+    bool FromThisMachine() const { return m_local; }
     // Closed unanswered to make room for a newcomer (WaitingRoom::Enter).
     void GiveWay();
     // What the door knew of the connection when it handed it over: its number, when it was

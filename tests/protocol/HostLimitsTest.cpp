@@ -482,6 +482,15 @@ TEST_F(HostLimits, APlayerWhoseLinkKeepsDroppingIsNeverRefused)
     }
 }
 
+// A crowd churning one connection from each of `addresses` (ConnectCrowd::Addresses from
+// `firstOctet`), each saying a hello the moment it is made, as a copy of the program would.
+std::unique_ptr<ConnectCrowd> SpeakingCrowd(int addresses, int firstOctet, int port)
+{
+    LineCodec codec;
+    const QByteArray hello = codec.Roll(GameLine::Usr2(QStringLiteral("Crowd"))) + '\r';
+    return std::make_unique<ConnectCrowd>(ConnectCrowd::Addresses(addresses, firstOctet), port, ConnectCrowd::Mode::Churn, hello);
+}
+
 // The churning crowd above with every connection saying a hello the moment it is made: a player
 // 100 or 250 ms away, silent that long after its connect, is still seated every time.
 TEST_F(HostLimits, APlayerFarAwayJoinsWhileACrowdThatSpeaksChurnsConnections)
@@ -490,9 +499,7 @@ TEST_F(HostLimits, APlayerFarAwayJoinsWhileACrowdThatSpeaksChurnsConnections)
     ASSERT_TRUE(ann);
     const int places = 256;
     server->WaitingPlaces = places;
-    LineCodec codec;
-    const QByteArray hello = codec.Roll(GameLine::Usr2(QStringLiteral("Crowd"))) + '\r';
-    auto crowd = std::make_unique<ConnectCrowd>(ConnectCrowd::Addresses(300, 40), port, ConnectCrowd::Mode::Churn, hello);
+    auto crowd = SpeakingCrowd(300, 40, port);
     ASSERT_TRUE(WaitUntil([&] { return crowd->Settled(server->WaitingCount(), places, cServer::ConnectTerms[0].burst)
                                        && server->AdmitsNewcomers(); },
                           kStreamWait))
@@ -514,9 +521,7 @@ TEST_F(HostLimits, APlayerFarAwayJoinsWhileMoreAddressesThanPlacesSpeakAtTheDoor
     auto ann = Joined(QStringLiteral("Ann"));
     ASSERT_TRUE(ann);
     const int places = server->Places();
-    LineCodec codec;
-    const QByteArray hello = codec.Roll(GameLine::Usr2(QStringLiteral("Crowd"))) + '\r';
-    auto crowd = std::make_unique<ConnectCrowd>(ConnectCrowd::Addresses(places + 52, 70), port, ConnectCrowd::Mode::Churn, hello);
+    auto crowd = SpeakingCrowd(places + 52, 70, port);
     // Every place taken, none of them in its grace: a player must push one out.
     ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == places && server->AdmitsNewcomers(); }, kStreamWait))
         << crowd->made << " made, " << server->WaitingCount() << " waiting";
