@@ -5,6 +5,7 @@
 
 #include "gamewindow/LoginHooks.h"
 #include "protocol/PlixSocket.h"
+#include "protocol/cServer.h"
 #include "robot/AutoSocket.h"
 #include "shell/AppMenus.h"
 #include "shell/MenuItem.h"
@@ -63,7 +64,7 @@ bool Game::AddAuto_Action()
     for (PlixSocket* robot : m_autoPlayer) {
         // A robot still connecting is as busy as one seated: asking it again would abort it.
         if (robot->Socket()->state() == QAbstractSocket::UnconnectedState) {
-            robot->Connect();
+            znkGlobals::HostSocket->ConnectOwn(robot);
             break;
         }
     }

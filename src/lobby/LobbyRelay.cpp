@@ -93,7 +93,7 @@ void LobbyClient::RelayConnect(const QString& player, const QString& address, co
     bridge->SetAddress(QStringLiteral("127.0.0.1"));
     bridge->SetPort(HostSocket->Port());
     HostSocket->pSocks.append(bridge);
-    bridge->Connect();
+    HostSocket->ConnectOwn(bridge);
 }
 
 void LobbyClient::LobbyHostGone(const QString& listedName)

@@ -4,8 +4,12 @@
 
 void ConnectCharge::SetLevels(Levels levels)
 {
+    const auto same = [](const Terms& a, const Terms& b) { return a.burst == b.burst && a.refillMs == b.refillMs; };
+    if (std::equal(levels.cbegin(), levels.cend(), m_levels.cbegin(), same))
+        return;
     m_levels = levels;
     m_allowances.clear();
+    m_refunds.clear();
 }
 
 const ConnectCharge::Terms& ConnectCharge::TermsOf(qsizetype level) const
@@ -43,29 +47,41 @@ bool ConnectCharge::Take(const QStringList& blocks, qint64 nowMs)
             it = m_allowances.insert(blocks[level], LineAllowance(AllowanceTerms(t)));
         it->Charge(t.refillMs, nowMs);
     }
-    if (m_allowances.size() > m_sweepAbove)
+    if (m_allowances.size() + m_refunds.size() > m_sweepAbove)
         Sweep(nowMs);
     return true;
 }
 
-void ConnectCharge::Refund(const QStringList& blocks, qint64 nowMs)
+void ConnectCharge::Refund(const QStringList& blocks, qint64 nowMs, Outcome outcome)
 {
+    if (outcome == Outcome::Unanswered)
+        return;
     for (qsizetype level = 0; level < blocks.size(); ++level) {
         const Terms& t = TermsOf(level);
         const auto it = m_allowances.find(blocks[level]);
-        if (t.burst > 0 && it != m_allowances.end())
-            it->Give(t.refillMs, nowMs);
+        if (t.burst <= 0 || it == m_allowances.end())
+            continue;
+        const qint64 cost = outcome == Outcome::Seated ? t.refillMs : 2 * qint64(t.refillMs);
+        auto refunds = m_refunds.find(blocks[level]);
+        if (refunds == m_refunds.end())
+            refunds = m_refunds.insert(blocks[level], LineAllowance(AllowanceTerms(t)));
+        if (refunds->Left(nowMs) < double(cost))
+            continue;
+        refunds->Charge(cost, nowMs);
+        it->Give(t.refillMs, nowMs);
     }
 }
 
 void ConnectCharge::Sweep(qint64 nowMs)
 {
     // A whole allowance is as good as none: forgetting it changes nothing.
-    for (auto it = m_allowances.begin(); it != m_allowances.end();) {
-        if (it->Full(nowMs))
-            it = m_allowances.erase(it);
-        else
-            ++it;
+    for (QHash<QString, LineAllowance>* kept : {&m_allowances, &m_refunds}) {
+        for (auto it = kept->begin(); it != kept->end();) {
+            if (it->Full(nowMs))
+                it = kept->erase(it);
+            else
+                ++it;
+        }
     }
-    m_sweepAbove = std::max<qsizetype>(4096, 2 * m_allowances.size());
+    m_sweepAbove = std::max<qsizetype>(4096, 2 * (m_allowances.size() + m_refunds.size()));
 }

@@ -29,15 +29,23 @@ public:
     // anyway (the narrower ones untouched, so a refused crowd of fresh addresses is not filed).
     bool Take(const QStringList& blocks, qint64 nowMs);
 
-    // A connect that turned out to be a player's (it identified, or the host answered it
-    // itself, as a full table does): given back to every block it was charged to, so an honest
-    // retry costs nothing.
-    void Refund(const QStringList& blocks, qint64 nowMs);
+    // What a connect ended in that may earn it back.
+    enum class Outcome {
+        Unanswered, // it went, or was closed, without a seat or an answer: nothing is given back
+        Seated,     // it identified and sat down
+        Answered    // the host told it why it cannot join now (a full table, a name taken)
+    };
+    // A connect that turned out to be a player's: given back to every block it was charged to,
+    // so an honest retry costs nothing. What is given back is itself an allowance: a block gets
+    // back a whole allowance of seats at once, then one a refill; half as many answers, at half
+    // the rate, since an answer costs the host as much as any connect. A crowd retrying a taken
+    // name is then answered little more often than its connects alone would allow.
+    void Refund(const QStringList& blocks, qint64 nowMs, Outcome outcome);
 
-    // Blocks whose allowance is not whole, and so are kept.
-    int Kept() const { return int(m_allowances.size()); }
+    // Blocks whose allowance (of connects or of refunds) is not whole, and so are kept.
+    int Kept() const { return int(m_allowances.size() + m_refunds.size()); }
 
-    // New terms, every allowance whole again.
+    // New terms, every allowance whole again; the same terms again change nothing.
     void SetLevels(Levels levels);
 
 private:
@@ -47,5 +55,6 @@ private:
 
     Levels m_levels;
     QHash<QString, LineAllowance> m_allowances;
+    QHash<QString, LineAllowance> m_refunds;
     qsizetype m_sweepAbove = 4096;
 };

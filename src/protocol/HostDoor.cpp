@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "protocol/AddressKey.h"
+#include "protocol/FirstLine.h"
 #include "protocol/LineAllowance.h"
 
 namespace {
@@ -28,7 +29,7 @@ QHostAddress Address(const sockaddr_storage& a)
     return QHostAddress(reinterpret_cast<const sockaddr*>(&a));
 }
 
-// The same address at both ends: a robot, a lobby bridge or a second copy on this machine.
+// The same address at both ends: a robot, a lobby bridge or another program on this machine.
 bool FromThisMachine(int fd, const QHostAddress& peer)
 {
     sockaddr_storage local{};
@@ -72,6 +73,35 @@ int Listener(int port, int backlog)
     return -1;
 }
 
+quint16 PortOf(const sockaddr_storage& a)
+{
+    return a.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6*>(&a)->sin6_port)
+                                   : ntohs(reinterpret_cast<const sockaddr_in*>(&a)->sin_port);
+}
+
+// Errors of accept that end only the connect they were about (the peer gone, the network in
+// trouble): the next connect in the queue is taken as usual.
+bool OnlyThisConnect(int error)
+{
+    switch (error) {
+    case EINTR:
+    case ECONNABORTED:
+    case EPROTO:
+    case EPERM:
+    case ENETDOWN:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case ENONET:
+    case EHOSTUNREACH:
+    case EOPNOTSUPP:
+    case ENETUNREACH:
+    case ETIMEDOUT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int BoundPort(int fd)
 {
     sockaddr_storage a{};
@@ -95,6 +125,7 @@ void HostDoor::RefreshTerms()
     if (m_termsOf)
         m_terms = m_termsOf();
     m_room.SetGrace(m_terms.graceMs);
+    m_room.SetCaps(m_terms.perBlock);
 }
 
 HostDoor::~HostDoor()
@@ -145,13 +176,17 @@ void HostDoor::Close()
         if (held.fd >= 0)
             ::close(held.fd);
     }
-    for (const Arrival& a : m_mail.arrivals)
-        ::close(a.fd);
+    for (const Arrival& a : m_mail.arrivals) {
+        const auto it = m_held.find(a.id);
+        if (it != m_held.end() && it->second.inMail)
+            ::close(a.fd);
+    }
     m_held.clear();
     m_deadlines.clear();
     m_givingWay.clear();
     m_pushedOut.clear();
     m_unplaced = 0;
+    m_ownPorts.clear();
     m_room.TakeAll();
     m_mail = {};
     m_posted = false;
@@ -171,12 +206,45 @@ void HostDoor::SetFull(bool full, const QString& refusal)
     m_fullLine = refusal.toLatin1() + '\r';
 }
 
-HostDoor::Mail HostDoor::Take()
+void HostDoor::SetBanned(const QSet<QString>& keys, const QString& refusal)
+{
+    std::lock_guard hold(m_lock);
+    m_banned = keys;
+    m_bannedLine = refusal.toLatin1() + '\r';
+}
+
+void HostDoor::SetVersionRefusal(const QString& refusal)
+{
+    std::lock_guard hold(m_lock);
+    m_versionLine = refusal.toLatin1() + '\r';
+}
+
+void HostDoor::Own(quint16 port)
+{
+    std::lock_guard hold(m_lock);
+    m_ownPorts.insert(port);
+}
+
+HostDoor::Mail HostDoor::Take(int most, bool& more)
 {
     std::lock_guard hold(m_lock);
     Mail mail;
-    std::swap(mail, m_mail);
-    m_posted = false;
+    std::swap(mail.givingWay, m_mail.givingWay);
+    std::swap(mail.errors, m_mail.errors);
+    std::swap(mail.floods, m_mail.floods);
+    size_t k = 0;
+    for (; k < m_mail.arrivals.size() && int(mail.arrivals.size()) < most; ++k) {
+        Arrival& a = m_mail.arrivals[k];
+        const auto it = m_held.find(a.id);
+        // One that gave way on its way here was closed by the door already.
+        if (it == m_held.end() || !it->second.inMail)
+            continue;
+        it->second.inMail = false;
+        mail.arrivals.push_back(std::move(a));
+    }
+    m_mail.arrivals.erase(m_mail.arrivals.begin(), m_mail.arrivals.begin() + qsizetype(k));
+    more = !m_mail.arrivals.empty();
+    m_posted = more;
     return mail;
 }
 
@@ -204,10 +272,16 @@ bool HostDoor::Enter(Id who, const QStringList& blocks)
 void HostDoor::Spoke(Id who)
 {
     std::lock_guard hold(m_lock);
-    m_room.Spoke(who);
+    m_room.Progress(who, WaitingRoom::Step::Spoke, LineAllowance::NowMs());
 }
 
-void HostDoor::Leave(Id who, bool refund)
+void HostDoor::Answered(Id who)
+{
+    std::lock_guard hold(m_lock);
+    m_room.Progress(who, WaitingRoom::Step::Answered, LineAllowance::NowMs());
+}
+
+void HostDoor::Leave(Id who, ConnectCharge::Outcome outcome)
 {
     std::lock_guard hold(m_lock);
     m_givingWay.erase(who);
@@ -216,8 +290,8 @@ void HostDoor::Leave(Id who, bool refund)
     if (it == m_held.end())
         return;
     Placed(it->second);
-    if (refund && it->second.charged)
-        m_charge.Refund(it->second.blocks, LineAllowance::NowMs());
+    if (it->second.charged)
+        m_charge.Refund(it->second.blocks, LineAllowance::NowMs(), outcome);
     m_held.erase(it);
 }
 
@@ -275,7 +349,7 @@ bool HostDoor::RoomFor(const QStringList& blocks) const
 
 void HostDoor::Deliver()
 {
-    if (m_posted || (m_mail.arrivals.empty() && m_mail.givingWay.empty() && m_mail.errors.empty()))
+    if (m_posted || (m_mail.arrivals.empty() && m_mail.givingWay.empty() && m_mail.errors.empty() && m_mail.floods.empty()))
         return;
     m_posted = true;
     if (m_post)
@@ -303,7 +377,7 @@ void HostDoor::Run()
             } else if (what == kListener) {
                 AcceptSome(LineAllowance::NowMs());
             } else {
-                Readable(what);
+                Readable(what, LineAllowance::NowMs());
             }
         }
         const qint64 now = LineAllowance::NowMs();
@@ -338,61 +412,69 @@ int HostDoor::NextTimeout(qint64 nowMs) const
 void HostDoor::AcceptSome(qint64 nowMs)
 {
     for (int k = 0; k < kAcceptsPerPass; ++k) {
-        const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_storage peer{};
+        socklen_t size = sizeof peer;
+        const int fd = ::accept4(m_listen, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int error = errno;
         if (fd >= 0) {
-            Judge(fd, nowMs);
+            // The address the connect came from, as the system kept it: a peer that reset its
+            // connect before we took it still has one, and is judged by it.
+            const bool known = size > 0 && (peer.ss_family == AF_INET || peer.ss_family == AF_INET6);
+            const QHostAddress from = known ? Address(peer) : QHostAddress();
+            if (from.isNull()) {
+                ::close(fd);
+                continue;
+            }
+            Judge(fd, from, nowMs);
             continue;
         }
-        if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO)
+        if (OnlyThisConnect(error))
             continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
+        if (error == EAGAIN || error == EWOULDBLOCK)
             return;
         // No descriptor or memory left: the cause rarely clears at once, so the listener rests
         // and the connects wait in its queue.
         std::lock_guard hold(m_lock);
-        m_mail.errors.push_back(errno);
+        m_mail.errors.push_back(error);
         ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, m_listen, nullptr);
         m_acceptAgainMs = nowMs + std::max(1, m_terms.acceptPauseMs);
         return;
     }
 }
 
-void HostDoor::Judge(int fd, qint64 nowMs)
+void HostDoor::Judge(int fd, const QHostAddress& from, qint64 nowMs)
 {
     sockaddr_storage peer{};
     socklen_t size = sizeof peer;
-    const QHostAddress from = ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 ? Address(peer) : QHostAddress();
+    const quint16 peerPort = ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 ? PortOf(peer) : 0;
+    const bool local = FromThisMachine(fd, from);
     std::unique_lock hold(m_lock);
     RefreshTerms();
     const Id who = m_next++;
-    // Every descriptor the door took and the table has not let go of counts, placed or not.
-    const bool full = m_room.Count() + int(m_givingWay.size()) + m_unplaced >= Places() + kGivingWayAtMost;
-    if (from.isNull() || FromThisMachine(fd, from)) {
-        if (full) {
-            hold.unlock();
-            ::close(fd);
-            return;
-        }
-        // Robots and bridges speak at once; the table files them by what it knows of them.
-        m_held.emplace(who, Held{-1, {}, nowMs, 0, true});
+    if (local && peerPort != 0 && m_ownPorts.remove(peerPort)) {
+        // A robot or bridge of the host's: it speaks at once, and the table files it by what it
+        // knows of it.
+        m_held.emplace(who, Held{-1, {}, nowMs, 0, true, false, true, fd, from, {}});
         ++m_unplaced;
-        m_mail.arrivals.push_back({fd, who, true, nowMs});
+        m_mail.arrivals.push_back({fd, who, true, nowMs, from, {}});
         return;
     }
+    // Every descriptor the door took and the table has not let go of counts, placed or not.
+    const bool full = m_room.Count() + int(m_givingWay.size()) + m_unplaced >= Places() + kGivingWayAtMost;
     const QStringList blocks = AddressKey::Blocks(from);
     if (full || !RoomFor(blocks) || !m_charge.Take(blocks, nowMs)) {
         hold.unlock();
         ::close(fd);
         return;
     }
-    if (m_full) {
-        // The table answers this itself: a player trying again costs nothing.
-        m_charge.Refund(blocks, nowMs);
-        const QByteArray line = m_fullLine;
+    if (m_banned.contains(blocks.first()) || m_full) {
+        const QByteArray line = m_banned.contains(blocks.first()) ? m_bannedLine : m_fullLine;
+        // A full table answered here costs the table nothing: a player trying again is given
+        // its connect back, within what its blocks may get back.
+        if (!m_banned.contains(blocks.first()))
+            m_charge.Refund(blocks, nowMs, ConnectCharge::Outcome::Answered);
         hold.unlock();
-        [[maybe_unused]] const ssize_t n = ::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-        ::shutdown(fd, SHUT_WR);
-        ::close(fd);
+        AnswerAndClose(fd, line);
         return;
     }
     const WaitingRoom::Entry entry = m_room.Enter(who, blocks, Places(), nowMs, MayPushOut(blocks, nowMs));
@@ -404,7 +486,7 @@ void HostDoor::Judge(int fd, qint64 nowMs)
     if (entry.leaving)
         Evict(entry.leaving);
     const qint64 deadline = nowMs + std::max(1, m_terms.deadlineMs);
-    m_held.emplace(who, Held{fd, blocks, nowMs, deadline, false, true});
+    m_held.emplace(who, Held{fd, blocks, nowMs, deadline, false, true, false, -1, from, {}});
     m_deadlines.emplace(deadline, who);
     epoll_event ready{};
     ready.events = EPOLLIN | EPOLLRDHUP;
@@ -412,35 +494,77 @@ void HostDoor::Judge(int fd, qint64 nowMs)
     ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &ready);
 }
 
-void HostDoor::Readable(Id who)
+void HostDoor::AnswerAndClose(int fd, const QByteArray& line)
+{
+    // What the peer sent is read first: closing with it unread would reset the connection, and
+    // the reset can overtake the answer.
+    char sink[4096];
+    for (int k = 0; k < 16 && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0; ++k) {
+    }
+    [[maybe_unused]] const ssize_t n = ::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::shutdown(fd, SHUT_WR);
+    ::close(fd);
+}
+
+void HostDoor::Readable(Id who, qint64 nowMs)
 {
     std::unique_lock hold(m_lock);
     const auto it = m_held.find(who);
     if (it == m_held.end() || it->second.fd < 0)
         return;
     Held& held = it->second;
-    char first = 0;
-    const ssize_t n = ::recv(held.fd, &first, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-        return;
-    if (n > 0) {
-        // It spoke: the table reads it from here.
+    // Never more than one past the bound: past it, the verdict is in whatever follows.
+    bool gone = false;
+    char buffer[FirstLine::MaxBytes + 1];
+    while (held.early.size() <= FirstLine::MaxBytes) {
+        const ssize_t n = ::recv(held.fd, buffer, size_t(FirstLine::MaxBytes + 1 - held.early.size()), MSG_DONTWAIT);
+        if (n > 0) {
+            held.early.append(buffer, n);
+            continue;
+        }
+        gone = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+        break;
+    }
+    const FirstLine::Verdict verdict = FirstLine::Judge(held.early);
+    if (verdict == FirstLine::Verdict::Hand) {
+        // An identification: the table reads it from here, the door's bytes first.
         ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, held.fd, nullptr);
         m_deadlines.erase({held.deadlineMs, who});
-        m_room.Spoke(who);
-        m_mail.arrivals.push_back({held.fd, who, false, held.takenMs});
+        m_room.Progress(who, WaitingRoom::Step::Spoke, nowMs);
+        m_mail.arrivals.push_back({held.fd, who, false, held.takenMs, held.from, std::move(held.early)});
+        held.early = {};
+        held.transitFd = held.fd;
         held.fd = -1;
+        held.inMail = true;
         return;
     }
-    // Gone without a word: its connect stays charged.
-    CloseHeld(who);
+    if (verdict == FirstLine::Verdict::Refuse) {
+        const int fd = held.fd;
+        held.fd = -1;
+        m_deadlines.erase({held.deadlineMs, who});
+        m_room.Leave(who);
+        m_held.erase(it);
+        const QByteArray line = m_versionLine;
+        hold.unlock();
+        AnswerAndClose(fd, line);
+        return;
+    }
+    // A flood: the table bans the address, as it does any flood from a connection that has not
+    // joined.
+    if (verdict == FirstLine::Verdict::Flood)
+        m_mail.floods.push_back(held.from);
+    // Closed without a word, or gone without a whole line: its connect stays charged.
+    if (verdict != FirstLine::Verdict::Wait || gone)
+        CloseHeld(who);
 }
 
 void HostDoor::Expire(qint64 nowMs)
 {
     std::lock_guard hold(m_lock);
     while (!m_deadlines.empty() && m_deadlines.begin()->first <= nowMs) {
-        CloseHeld(m_deadlines.begin()->second);
+        const Id who = m_deadlines.begin()->second;
+        m_deadlines.erase(m_deadlines.begin());
+        CloseHeld(who);
     }
 }
 
@@ -465,6 +589,14 @@ void HostDoor::Evict(Id who)
         m_pushedOut.insert(it->second.blocks.last(), LineAllowance::NowMs());
     if (it->second.fd >= 0) {
         CloseHeld(who);
+        return;
+    }
+    if (it->second.inMail) {
+        // Still on its way: the table never sees it (Take passes over it).
+        ::close(it->second.transitFd);
+        m_room.Leave(who);
+        Placed(it->second);
+        m_held.erase(it);
         return;
     }
     // The table has it: it lets go, and tells us (Leave).

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -16,11 +19,16 @@
 #include "protocol/ConnectCharge.h"
 #include "protocol/WaitingRoom.h"
 
-// The host's door, on a thread of its own. It listens, judges every connect from elsewhere by
-// the blocks its address counts toward (places per block, connects charged, a full table
-// answered) and holds each connection it lets in until the first bytes arrive. Only then does the
-// table's thread see it: a crowd that connects and says nothing, or that the door refuses, costs
-// the table no descriptor, no socket object and no pass of its event loop.
+// The host's door, on a thread of its own. It listens, judges every connect by the address the
+// system gave with it (a connect whose address cannot be known is closed) and by the blocks that
+// address counts toward (places per block, connects charged, a banned address or a full table
+// answered), and holds each connection it lets in until its first whole line, which it reads
+// itself (FirstLine). Only an identification reaches the table's thread: a crowd that connects
+// and says nothing, says something no table takes, or that the door refuses, costs the table no
+// descriptor, no socket object and no pass of its event loop. The host's own links (robots and
+// lobby bridges, whose ports it named before connecting) are the one exception: handed over at
+// once, never charged or refused. Any other connection from this machine is judged like one
+// from elsewhere, as a holder of its own.
 //
 // Every connection the door took and the table has not let go of holds a place, so the door
 // never takes more descriptors than its places allow.
@@ -38,21 +46,24 @@ public:
         int acceptPauseMs = 1000;                 // after a failed accept
     };
 
-    // A connection for the table: it has sent its first bytes, or it comes from this machine.
+    // A connection for the table: it has sent a whole identification, or it is the host's own.
     struct Arrival
     {
         int fd = -1;
         Id id = 0;
-        bool local = false;     // from this machine: it has no place yet (Enter)
+        bool own = false;       // a robot or bridge of the host's: it has no place yet (Enter)
         qint64 takenMs = 0;     // when the door accepted it (LineAllowance::NowMs)
+        QHostAddress from;      // the address the door judged it by
+        QByteArray early;       // what the door read of it: the table reads these first
     };
 
-    // What the door has for the table; Take empties it.
+    // What the door has for the table; Take empties it but for the arrivals past its bound.
     struct Mail
     {
         std::vector<Arrival> arrivals;
         std::vector<Id> givingWay;   // connections the table holds that must go, unanswered
         std::vector<int> errors;     // failed accepts, as errno values
+        std::vector<QHostAddress> floods;   // connections closed for a first line past its bound
     };
 
     // `post` is called, on either thread, when mail is waiting and the table has not been told:
@@ -71,21 +82,33 @@ public:
     bool IsOpen() const { return m_thread.joinable(); }
     int Port() const { return m_port; }
 
-    // New terms for the connects charged, every allowance whole again.
+    // New terms for the connects charged, every allowance whole again; the same terms again
+    // keep every allowance as it stands, so hosting again gives no block a fresh one.
     void SetCharge(ConnectCharge::Levels levels);
     // A table that takes nobody more: newcomers from elsewhere are answered `refusal` at the door.
     void SetFull(bool full, const QString& refusal);
+    // Banned addresses (AddressKey::Of) are answered `refusal` at the door.
+    void SetBanned(const QSet<QString>& keys, const QString& refusal);
+    // What a first line no table takes before the join is answered.
+    void SetVersionRefusal(const QString& refusal);
+    // A connect from this machine's port `port` is the host's own link, named before it connects.
+    void Own(quint16 port);
 
-    Mail Take();
+    // At most `most` arrivals; `more` tells whether others wait for the next Take.
+    Mail Take(int most, bool& more);
 
     // From the table's thread. A connection from this machine takes a place for `blocks` (it is
     // not charged or capped); false when it must go instead (the room is full of young places).
     bool Enter(Id who, const QStringList& blocks);
-    // A connection the table holds has sent its first line.
+    // A connection the table holds has sent its first line, or the table has just taken it:
+    // either starts its grace afresh.
     void Spoke(Id who);
-    // A connection the table holds no longer waits: it joined or went. With `refund`, its connect
-    // is given back to its blocks (it identified, or the table answered it itself).
-    void Leave(Id who, bool refund);
+    // The table has answered a connection's hello: its place is worth more, and its grace
+    // starts afresh.
+    void Answered(Id who);
+    // A connection the table holds no longer waits: it joined or went. A seat or the table's own
+    // answer gives its connect back to its blocks, within what they may get back (ConnectCharge).
+    void Leave(Id who, ConnectCharge::Outcome outcome);
 
     int Count() const;
     // A newcomer from a holder with no place would be let in now (no place is in its grace).
@@ -98,18 +121,24 @@ public:
 private:
     struct Held
     {
-        int fd = -1;            // -1 once the table has it
-        QStringList blocks;     // empty for a connection from this machine
+        int fd = -1;            // -1 once handed to the table
+        QStringList blocks;     // empty for the host's own link
         qint64 takenMs = 0;
         qint64 deadlineMs = 0;
-        bool unplaced = false;  // from this machine, handed over before it took a place
+        bool unplaced = false;  // the host's own, handed over before it took a place
         bool charged = false;   // its connect was charged to its blocks
+        bool inMail = false;    // handed over, the table has not taken it yet
+        int transitFd = -1;     // its descriptor meanwhile
+        QHostAddress from;
+        QByteArray early;       // read while the door holds it
     };
 
     void Run();
     void AcceptSome(qint64 nowMs);
-    void Judge(int fd, qint64 nowMs);
-    void Readable(Id who);
+    void Judge(int fd, const QHostAddress& from, qint64 nowMs);
+    void Readable(Id who, qint64 nowMs);
+    // Sends `line` and closes, having read what the peer sent so the close does not reset it.
+    static void AnswerAndClose(int fd, const QByteArray& line);
     void Expire(qint64 nowMs);
     // A place given up for a newcomer: closed here, or the table is told.
     void Evict(Id who);
@@ -151,6 +180,10 @@ private:
     bool m_posted = false;
     bool m_full = false;
     QByteArray m_fullLine;
+    QSet<QString> m_banned;
+    QByteArray m_bannedLine;
+    QByteArray m_versionLine;
+    QSet<quint16> m_ownPorts;
     Id m_next = 16;
     qint64 m_acceptAgainMs = -1;   // accepting paused until then
 };

@@ -10,9 +10,9 @@ KillTimer::KillTimer(PlixSocket* connection, int period) : SockRef(connection)
     start();
 }
 
-void KillTimer::Reset()
+void KillTimer::Reset(int period)
 {
-    start();
+    start(period);
 }
 
 void KillTimer::Event_Action()

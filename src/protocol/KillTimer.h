@@ -15,8 +15,8 @@ public:
 
     KillTimer(PlixSocket* connection, int period = DefaultPeriod);
 
-    // A new full period from now.
-    void Reset();
+    // A new period of `period` ms from now.
+    void Reset(int period);
     void Event_Action();
 
     QPointer<PlixSocket> SockRef;

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <chrono>
 #include <random>
+#include <utility>
 
 #include "protocol/SeedStamp.h"
 #include "protocol/UnsentBound.h"
@@ -113,10 +114,24 @@ void PlixSocket::Adopted()
             }
             QPointer<PlixSocket> alive(this);
             Event_Connected();
-            if (alive && m_socket->bytesAvailable() > 0)
+            if (!alive)
+                return;
+            // What the listener read of it before handing it over comes before the socket's.
+            m_splitter.Append(std::exchange(m_early, QByteArray()));
+            if (m_socket->bytesAvailable() > 0 || m_splitter.Waiting() > 0)
                 Event_DataAvailable();
         },
         Qt::QueuedConnection);
+}
+
+void PlixSocket::Prefill(const QByteArray& bytes)
+{
+    m_early = bytes;
+}
+
+QString PlixSocket::DottedAddress(const QHostAddress& address)
+{
+    return Dotted(address);
 }
 
 void PlixSocket::ConnectedNow()
@@ -150,6 +165,11 @@ void PlixSocket::StateChanged(QAbstractSocket::SocketState state)
 
 void PlixSocket::Connect()
 {
+    Connect({});
+}
+
+void PlixSocket::Connect(const std::function<void(quint16)>& named)
+{
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         Close();
     m_connectPending = false;
@@ -160,6 +180,9 @@ void PlixSocket::Connect()
         QMetaObject::invokeMethod(this, [this] { Event_Error(); }, Qt::QueuedConnection);
         return;
     }
+    // The port is the system's choice, made before the connect so the far end can know it first.
+    if (named && m_socket->bind(QHostAddress(m_address), 0))
+        named(m_socket->localPort());
     m_socket->connectToHost(m_address, quint16(m_port));
 }
 

@@ -2,9 +2,11 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "protocol/LineCodec.h"
 #include "protocol/LineSplitter.h"
@@ -30,12 +32,20 @@ public:
     PlixSocket(QTcpSocket* accepted, QObject* parent);
     ~PlixSocket() override;
 
+    // Bytes of an accepted connection that were read before it was handed over: its first lines,
+    // taken before anything the socket holds. Set before the connection is reported.
+    void Prefill(const QByteArray& bytes);
+    // An address as the program compares them: an IPv4 one mapped into IPv6 as dotted IPv4.
+    static QString DottedAddress(const QHostAddress& address);
+
     QString Address() const { return m_address; }
     void SetAddress(const QString& address) { m_address = address; }
     int Port() const { return m_port; }
     void SetPort(int port) { m_port = port; }
 
     void Connect();
+    // The same, with `named` told the local port first: a link of the host's into its own door.
+    void Connect(const std::function<void(quint16)>& named);
     // Closes without a Disconnected event; the owner has let go of the connection.
     void Close();
     // Closes; Disconnected follows from the event loop.
@@ -121,6 +131,7 @@ private:
     LineCodec m_codec;
     LineSplitter m_splitter;
     QString m_address;
+    QByteArray m_early;
     int m_port = 0;
     bool m_kill = false;
     bool m_busy = false;

@@ -2,6 +2,63 @@
 
 #include <algorithm>
 
+bool WaitingRoom::Front::operator<(const Front& o) const
+{
+    if (withinCap != o.withinCap)
+        return !withinCap;
+    if (rank.step != o.rank.step)
+        return rank.step < o.rank.step;
+    if (size != o.size)
+        return size > o.size;
+    if (rank.order != o.rank.order)
+        return rank.order < o.rank.order;
+    return holder < o.holder;
+}
+
+int WaitingRoom::HeldByHolder(const QString& holder) const
+{
+    const auto h = m_holders.constFind(holder);
+    return h == m_holders.cend() ? 0 : int(h->size());
+}
+
+int WaitingRoom::CapOf(const QStringList& blocks) const
+{
+    return m_caps[size_t(std::clamp<qsizetype>(blocks.size() - 1, 0, qsizetype(m_caps.size()) - 1))];
+}
+
+WaitingRoom::Front WaitingRoom::FrontOf(const QString& holder, const Holder& places, int extra) const
+{
+    const Rank& first = *places.begin();
+    const int size = int(places.size()) + extra;
+    return Front{size <= CapOf(m_places.at(first.who).blocks), first, size, holder};
+}
+
+const WaitingRoom::Front* WaitingRoom::Victim(const QString& holder, Front& own) const
+{
+    // The newcomer's holder is weighed as it would stand with the newcomer counted.
+    const Front* other = nullptr;
+    for (const Front& f : m_fronts) {
+        if (f.holder != holder) {
+            other = &f;
+            break;
+        }
+    }
+    const auto mine = m_holders.constFind(holder);
+    if (mine == m_holders.cend())
+        return other;
+    own = FrontOf(holder, *mine, 1);
+    return !other || own < *other ? &own : other;
+}
+
+bool WaitingRoom::Keeps(const Front& victim, bool own, int ownSize, qint64 nowMs) const
+{
+    if (!victim.withinCap || nowMs - m_places.at(victim.rank.who).sinceMs >= m_grace)
+        return false;
+    // A young place that got on with identifying is kept; a silent one only from a newcomer
+    // whose holder would hold as many, so a holder of several silent places loses its own first.
+    return victim.rank.step > int(Step::Silent) || (!own && victim.size <= ownSize);
+}
+
 WaitingRoom::Entry WaitingRoom::Enter(Id who, const QStringList& blocks, int places, qint64 nowMs, bool mayPushOut)
 {
     if (who == 0 || blocks.isEmpty() || Contains(who))
@@ -10,28 +67,15 @@ WaitingRoom::Entry WaitingRoom::Enter(Id who, const QStringList& blocks, int pla
     if (Count() >= places && !m_places.empty()) {
         if (!mayPushOut)
             return {};
-        const QString& holder = blocks.last();
-        const auto mine = m_holders.constFind(holder);
-        const int own = (mine == m_holders.cend() ? 0 : int(mine->size())) + 1;
-        const int most = m_bySize.rbegin()->first;
-        // The first to give way of the holders that would hold the most.
-        const Rank* first = nullptr;
-        if (own >= most && mine != m_holders.cend())
-            first = &*mine->begin();
-        if (own <= most) {
-            const Rank& other = m_bySize.rbegin()->second.begin()->rank;
-            if (!first || other < *first)
-                first = &other;
-        }
-        // The grace keeps a young place from a newcomer whose holder would hold as many: a holder
-        // with more places than that loses its own, however young.
-        const Place& victim = m_places.at(first->who);
-        if (own == most && nowMs - victim.enteredMs < m_grace)
+        Front own;
+        const Front* victim = Victim(blocks.last(), own);
+        const int ownSize = HeldByHolder(blocks.last()) + 1;
+        if (Keeps(*victim, victim == &own, ownSize, nowMs))
             return {};
-        entry.leaving = first->who;
+        entry.leaving = victim->rank.who;
         Drop(entry.leaving);
     }
-    Add(who, blocks, false, ++m_arrivals, nowMs);
+    Add(who, blocks, int(Step::Silent), ++m_steps, nowMs, ++m_arrivals);
     return entry;
 }
 
@@ -39,25 +83,23 @@ bool WaitingRoom::Admits(int places, qint64 nowMs) const
 {
     if (Count() < places || m_places.empty())
         return true;
-    const auto& biggest = *m_bySize.rbegin();
-    const Id first = biggest.second.begin()->rank.who;
-    return biggest.first > 1 || nowMs - m_places.at(first).enteredMs >= m_grace;
+    return !Keeps(*m_fronts.begin(), false, 1, nowMs);
 }
 
-void WaitingRoom::Spoke(Id who)
+void WaitingRoom::Progress(Id who, Step step, qint64 nowMs)
 {
     const auto it = m_places.find(who);
-    if (it == m_places.end() || it->second.rank.spoke)
+    if (it == m_places.end())
         return;
     const Place place = it->second;
     Drop(who);
-    Add(who, place.blocks, true, place.rank.order, place.enteredMs);
+    Add(who, place.blocks, std::max(place.rank.step, int(step)), ++m_steps, nowMs, place.arrival);
 }
 
-bool WaitingRoom::HasSpoken(Id who) const
+WaitingRoom::Step WaitingRoom::StepOf(Id who) const
 {
     const auto it = m_places.find(who);
-    return it != m_places.end() && it->second.rank.spoke;
+    return it == m_places.end() ? Step::Silent : Step(it->second.rank.step);
 }
 
 void WaitingRoom::Leave(Id who)
@@ -70,7 +112,7 @@ std::vector<WaitingRoom::Id> WaitingRoom::TakeAll()
 {
     std::vector<std::pair<quint64, Id>> byAge;
     for (const auto& [who, place] : m_places)
-        byAge.emplace_back(place.rank.order, who);
+        byAge.emplace_back(place.arrival, who);
     std::sort(byAge.begin(), byAge.end());
     std::vector<Id> all;
     for (const auto& p : byAge)
@@ -78,7 +120,7 @@ std::vector<WaitingRoom::Id> WaitingRoom::TakeAll()
     m_places.clear();
     m_held.clear();
     m_holders.clear();
-    m_bySize.clear();
+    m_fronts.clear();
     return all;
 }
 
@@ -98,25 +140,19 @@ bool WaitingRoom::Consistent(int places) const
     }
     if (counted != m_held || perHolder.size() != m_holders.size())
         return false;
-    qsizetype indexed = 0;
-    for (const auto& [size, fronts] : m_bySize) {
-        if (fronts.empty())
+    for (const Front& f : m_fronts) {
+        const auto h = m_holders.find(f.holder);
+        if (h == m_holders.end() || int(h->size()) != f.size || perHolder.value(f.holder) != f.size
+            || h->begin()->who != f.rank.who || f.withinCap != FrontOf(f.holder, *h, 0).withinCap)
             return false;
-        for (const Front& f : fronts) {
-            const auto h = m_holders.find(f.holder);
-            if (h == m_holders.end() || int(h->size()) != size || perHolder.value(f.holder) != size
-                || h->begin()->who != f.rank.who)
-                return false;
-        }
-        indexed += qsizetype(fronts.size());
     }
-    return indexed == m_holders.size();
+    return qsizetype(m_fronts.size()) == m_holders.size();
 }
 
-void WaitingRoom::Add(Id who, const QStringList& blocks, bool spoke, quint64 order, qint64 enteredMs)
+void WaitingRoom::Add(Id who, const QStringList& blocks, int step, quint64 order, qint64 sinceMs, quint64 arrival)
 {
-    const Rank rank{spoke, order, who};
-    m_places.emplace(who, Place{blocks, rank, enteredMs});
+    const Rank rank{step, order, who};
+    m_places.emplace(who, Place{blocks, rank, sinceMs, arrival});
     for (const QString& b : blocks)
         ++m_held[b];
     const QString& holder = blocks.last();
@@ -129,13 +165,13 @@ void WaitingRoom::Drop(Id who)
 {
     const auto it = m_places.find(who);
     const Place place = it->second;
+    const QString holder = place.blocks.last();
+    Unindex(holder);
     m_places.erase(it);
     for (const QString& b : place.blocks) {
         if (--m_held[b] <= 0)
             m_held.remove(b);
     }
-    const QString& holder = place.blocks.last();
-    Unindex(holder);
     auto h = m_holders.find(holder);
     h->erase(place.rank);
     if (h->empty())
@@ -149,11 +185,7 @@ void WaitingRoom::Unindex(const QString& holder)
     const auto h = m_holders.constFind(holder);
     if (h == m_holders.cend() || h->empty())
         return;
-    const int size = int(h->size());
-    auto bucket = m_bySize.find(size);
-    bucket->second.erase(Front{*h->begin(), holder});
-    if (bucket->second.empty())
-        m_bySize.erase(bucket);
+    m_fronts.erase(FrontOf(holder, *h, 0));
 }
 
 void WaitingRoom::Index(const QString& holder)
@@ -161,5 +193,5 @@ void WaitingRoom::Index(const QString& holder)
     const auto h = m_holders.constFind(holder);
     if (h == m_holders.cend() || h->empty())
         return;
-    m_bySize[int(h->size())].insert(Front{*h->begin(), holder});
+    m_fronts.insert(FrontOf(holder, *h, 0));
 }

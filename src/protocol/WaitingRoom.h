@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <climits>
 #include <map>
 #include <set>
 #include <vector>
@@ -11,12 +13,19 @@
 // blocks that stand behind the connection (narrowest first, kept as keys); the widest is its
 // holder, by which places are shared. Connections are known by a number of the caller's.
 //
-// Entering, speaking and leaving cost the same however many places are taken: the room is
-// indexed by connection, by holder and by how many places each holder has.
+// A place rises as its connection gets on with identifying: silent at the door, then its first
+// line handed to the table, then answered by the table. The further it got, the later it gives
+// way; and the grace that keeps a young place counts from its last step, so a player's place is
+// safe for a round trip after each of the host's answers, however late the host gives them.
+//
+// Entering, stepping and leaving cost the same however many places are taken: the room is
+// indexed by connection, by holder and by the first place of each holder to give way.
 class WaitingRoom
 {
 public:
     using Id = quint64;
+
+    enum class Step { Silent = 0, Spoke = 1, Answered = 2 };
 
     struct Entry
     {
@@ -24,10 +33,15 @@ public:
         Id leaving = 0;      // the connection that gave way for it; 0: none
     };
 
-    // A place younger than `graceMs` never gives way to a newcomer whose holder would hold as
-    // many places as its own: that newcomer is refused instead.
+    // A place whose last step is younger than `graceMs` never gives way while its holder holds
+    // no more places than its cap, once it has spoken, or while it is silent to a newcomer whose
+    // holder would hold as many: the newcomer is refused instead.
     explicit WaitingRoom(qint64 graceMs = 0) : m_grace(graceMs) {}
     void SetGrace(qint64 ms) { m_grace = ms; }
+    // Places a holder may hold by how many blocks stand behind it (one: an IPv4 address or a
+    // name; three: an IPv6 /48), the last for every longer list. A holder above its cap gives
+    // way first, young or not; it can be there only through places the door did not count.
+    void SetCaps(std::array<int, 3> caps) { m_caps = caps; }
 
     int Count() const { return int(m_places.size()); }
     // Places taken for a block, whichever of its places' blocks it was.
@@ -35,20 +49,19 @@ public:
     bool Contains(Id who) const { return m_places.count(who) != 0; }
 
     // Lets `who` (not 0) in for `blocks` at `nowMs` (a monotonic clock in ms). With every one of
-    // `places` taken, one connection gives way: of the holders that would then hold the most
-    // (the newcomer counted with its own holder), a place that has said nothing before one that
-    // has (Spoke), and of those the longest waiting. If that place is younger than the grace and
-    // its holder would hold no more than the newcomer's, nobody gives way and the newcomer is
-    // refused. A crowd of one place per address then pushes out a player only once as many
-    // others came after it as there are places, and never within its first moments; a holder of
-    // several places loses its own to a newcomer however young they are.
-    // Without `mayPushOut` the newcomer takes a free place or none.
+    // `places` taken, one connection gives way: a place of a holder above its cap first; then
+    // the place that got least far; of those, one of the holder that would then hold the most
+    // (the newcomer counted with its own holder); of those, the one whose last step is oldest.
+    // If that place is within its grace (see the constructor), nobody gives way and the newcomer
+    // is refused. A crowd of silent places then loses its own to a player, and a player who has
+    // spoken keeps its place for a round trip whoever comes. Without `mayPushOut` the newcomer
+    // takes a free place or none.
     Entry Enter(Id who, const QStringList& blocks, int places, qint64 nowMs, bool mayPushOut = true);
     // Whether a newcomer of a holder with no place would be let in at `nowMs`.
     bool Admits(int places, qint64 nowMs) const;
-    // `who` has sent its first line.
-    void Spoke(Id who);
-    bool HasSpoken(Id who) const;
+    // `who` got as far as `step` at `nowMs`; a step it already took renews its grace.
+    void Progress(Id who, Step step, qint64 nowMs);
+    Step StepOf(Id who) const;
     void Leave(Id who);
     // Everyone waiting, oldest first; the room is empty after.
     std::vector<Id> TakeAll();
@@ -57,45 +70,58 @@ public:
     bool Consistent(int places) const;
 
 private:
-    // Where a place stands among those of its holder: silent before spoken, then oldest.
+    // Where a place stands among those of its holder: least far first, then oldest step.
     struct Rank
     {
-        bool spoke = false;
-        quint64 order = 0;   // arrival number
+        int step = 0;
+        quint64 order = 0;   // the number of its last step
         Id who = 0;
         bool operator<(const Rank& o) const
         {
-            return spoke != o.spoke ? !spoke : order < o.order;
+            return step != o.step ? step < o.step : order < o.order;
         }
     };
     struct Place
     {
         QStringList blocks;
         Rank rank;
-        qint64 enteredMs = 0;
+        qint64 sinceMs = 0;   // its last step
+        quint64 arrival = 0;
     };
     // A holder's places, first to give way first.
     using Holder = std::set<Rank>;
 
-    // The first place of a holder with `size` places to give way, for the index by size.
+    // The first place of a holder to give way, in the index of all holders.
     struct Front
     {
+        bool withinCap = true;
         Rank rank;
+        int size = 0;
         QString holder;
-        bool operator<(const Front& o) const { return rank < o.rank || (!(o.rank < rank) && holder < o.holder); }
+        bool operator<(const Front& o) const;
     };
 
-    void Add(Id who, const QStringList& blocks, bool spoke, quint64 order, qint64 enteredMs);
+    Front FrontOf(const QString& holder, const Holder& places, int extra) const;
+    // The place to give way for a newcomer of `holder`; null when the room is empty.
+    const Front* Victim(const QString& holder, Front& own) const;
+    // The victim stays and the newcomer is refused; `own`: the victim is of the newcomer's holder,
+    // which would hold `ownSize` places with it.
+    bool Keeps(const Front& victim, bool own, int ownSize, qint64 nowMs) const;
+    int HeldByHolder(const QString& holder) const;
+    int CapOf(const QStringList& blocks) const;
+    void Add(Id who, const QStringList& blocks, int step, quint64 order, qint64 sinceMs, quint64 arrival);
     void Drop(Id who);
-    // Takes the holder out of, and puts it back into, the index by size around a change.
+    // Takes the holder out of, and puts it back into, the index around a change.
     void Unindex(const QString& holder);
     void Index(const QString& holder);
 
     qint64 m_grace;
+    std::array<int, 3> m_caps{INT_MAX, INT_MAX, INT_MAX};
+    quint64 m_steps = 0;
     quint64 m_arrivals = 0;
     std::map<Id, Place> m_places;
     QHash<QString, int> m_held;
     QHash<QString, Holder> m_holders;
-    // Holders by how many places they hold, each by its first place to give way.
-    std::map<int, std::set<Front>> m_bySize;
+    // Every holder by its first place to give way.
+    std::set<Front> m_fronts;
 };

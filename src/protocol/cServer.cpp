@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QSet>
 #include <QTcpSocket>
 #include <algorithm>
 #include <sys/resource.h>
@@ -16,6 +17,7 @@
 #include "protocol/ServerTable.h"
 #include "protocol/cSocket.h"
 #include "protocol/pSocket.h"
+#include "shell/AppVersion.h"
 #include "shell/Platform.h"
 #include "shell/PlayerName.h"
 #include "shell/StaticText.h"
@@ -29,24 +31,21 @@ using namespace znkGlobals;
 namespace {
 ServerTable* g_window = nullptr;
 
-// The descriptors this process may open, the soft limit raised as far as the hard one allows (a
-// crowd at the door needs one each): the places that leaves for the waiting room, with
-// KeptDescriptors kept for everything else.
+// The descriptors this process may open, the soft limit raised to what the waiting room and
+// KeptDescriptors need with some to spare (a crowd at the door needs one each), as far as the
+// hard limit allows: the places that leaves for the waiting room. No further: every program we
+// start inherits the soft limit.
 int DescriptorPlaces()
 {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return cServer::MaxWaiting;
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < limit.rlim_max) {
+    const rlim_t wanted = 2 * (cServer::MaxWaiting + cServer::KeptDescriptors);
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
         rlimit raised = limit;
-        raised.rlim_cur = limit.rlim_max;
-        // An unbounded hard limit is still bounded by the system's own.
-        for (rlim_t cap = 1 << 20; raised.rlim_cur == RLIM_INFINITY || ::setrlimit(RLIMIT_NOFILE, &raised) != 0; cap /= 2) {
-            if (cap <= limit.rlim_cur)
-                break;
-            raised.rlim_cur = cap;
-        }
-        ::getrlimit(RLIMIT_NOFILE, &limit);
+        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(limit.rlim_max, wanted);
+        if (raised.rlim_cur > limit.rlim_cur && ::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
     }
     if (limit.rlim_cur == RLIM_INFINITY)
         return cServer::MaxWaiting;
@@ -86,6 +85,7 @@ cServer::cServer(QObject* parent)
       m_door([this] { QMetaObject::invokeMethod(this, &cServer::TakeMail, Qt::QueuedConnection); },
              [this] { return DoorTerms(); })
 {
+    m_door.SetVersionRefusal(GameLine::ErrVersion(AppVersion::Major(), AppVersion::Minor()));
 }
 
 cServer::~cServer()
@@ -120,8 +120,10 @@ void cServer::Start(int port)
     if (port < 0 || port > 65535)
         return;
     m_descriptorPlaces = DescriptorPlaces();
+    // The same terms keep every block's allowance: hosting again is no fresh start for a crowd.
     m_door.SetCharge(m_connectTerms);
     PublishFull();
+    PublishBans();
     // Every interface, IPv4 and IPv6: players join from anywhere.
     if (m_door.Open(port, ListenBacklog))
         m_port = m_door.Port();
@@ -221,8 +223,10 @@ void cServer::Kill(const QString& name, bool ban)
             const QString lobby = link ? link->RemoteAddress() : QString();
             address = (!reported.isEmpty() && reported != lobby) ? reported : QString();
         }
-        if (!address.isEmpty())
+        if (!address.isEmpty()) {
             BanList.insert(AddressKey::Of(address), name);
+            PublishBans();
+        }
     }
     // The seat is freed when the loss is reported.
     sock->Disconnect();
@@ -309,22 +313,54 @@ void cServer::Event_Error(int code)
         Table->ChatAdd(QStringLiteral("*Host Error: ") + QString::number(code));
 }
 
+void cServer::ConnectOwn(PlixSocket* link)
+{
+    link->Connect([this](quint16 port) { m_door.Own(port); });
+}
+
+void cServer::PublishBans()
+{
+    const QList<QString> keys = BanList.keys();
+    m_door.SetBanned(QSet<QString>(keys.cbegin(), keys.cend()), GameLine::ErrBanned());
+}
+
+void cServer::BanFlooder(const QString& address)
+{
+    if (!address.isEmpty()) {
+        BanList.insert(AddressKey::Of(address), address);
+        PublishBans();
+    }
+    if (Table)
+        Table->ChatAdd(QStringLiteral("*Error: Data Flood from IP: ") + (address.isEmpty() ? QStringLiteral("Unknown") : address));
+}
+
 void cServer::TakeMail()
 {
+    m_mailDue = false;
     // The table's size may have changed since the door last heard of it.
     PublishFull();
-    HostDoor::Mail mail = m_door.Take();
+    bool more = false;
+    HostDoor::Mail mail = m_door.Take(ArrivalsPerPass, more);
     for (const HostDoor::Arrival& a : mail.arrivals) {
         cSocket* sock = Event_AddSocket(a.fd);
-        sock->Arrived(a.id, a.takenMs, a.local);
+        sock->Arrived(a.id, a.takenMs, a.own, a.from, a.early);
         m_waiting.insert(a.id, sock);
+        // Its grace counts from now: a table slow to take it costs the player nothing.
+        if (!a.own)
+            m_door.Spoke(a.id);
     }
     for (const HostDoor::Id who : mail.givingWay) {
         if (cSocket* sock = m_waiting.value(who))
             sock->GiveWay();
         else
-            m_door.Leave(who, false);
+            m_door.Leave(who, ConnectCharge::Outcome::Unanswered);
     }
+    if (more && !m_mailDue) {
+        m_mailDue = true;
+        QMetaObject::invokeMethod(this, &cServer::TakeMail, Qt::QueuedConnection);
+    }
+    for (const QHostAddress& from : mail.floods)
+        BanFlooder(PlixSocket::DottedAddress(from));
     for (const int error : mail.errors) {
         const int code = AcceptErrorCode(error);
         Event_Error(code);
@@ -342,6 +378,11 @@ void cServer::Spoke(cSocket* sock)
     m_door.Spoke(sock->DoorId());
 }
 
+void cServer::Answered(cSocket* sock)
+{
+    m_door.Answered(sock->DoorId());
+}
+
 int cServer::Places() const
 {
     return std::min(int(WaitingPlaces), int(m_descriptorPlaces));
@@ -350,7 +391,7 @@ int cServer::Places() const
 void cServer::Joined(cSocket* sock)
 {
     if (m_waiting.remove(sock->DoorId()))
-        m_door.Leave(sock->DoorId(), true);
+        m_door.Leave(sock->DoorId(), ConnectCharge::Outcome::Seated);
     if (!cSocks.contains(sock))
         cSocks.append(sock);
     PublishFull();
@@ -359,7 +400,7 @@ void cServer::Joined(cSocket* sock)
 void cServer::Forget(cSocket* sock, bool answered)
 {
     if (m_waiting.remove(sock->DoorId()))
-        m_door.Leave(sock->DoorId(), answered);
+        m_door.Leave(sock->DoorId(), answered ? ConnectCharge::Outcome::Answered : ConnectCharge::Outcome::Unanswered);
     // A joined connection has left the list through Remove by now; never keep a dead one.
     if (cSocks.removeAll(sock))
         PublishFull();

@@ -12,6 +12,7 @@
 #include "protocol/LineAllowance.h"
 #include "protocol/UnsentBound.h"
 
+class PlixSocket;
 class ServerTable;
 class cSocket;
 class pSocket;
@@ -49,6 +50,9 @@ public:
     // Connections the system queues for us to accept: a burst of a thousand at once fits, so
     // no honest connect waits for the system to try it again.
     static constexpr int ListenBacklog = 2048;
+    // Connections that identified the table takes in one pass of its event loop; the rest wait
+    // for the next, after whatever else is due, so a wave of them never holds the players up.
+    static constexpr int ArrivalsPerPass = 32;
     // Unsent bytes one connection may hold, after the kernel took what it could, before it is
     // dropped as a flood.
     static constexpr qint64 MaxUnsent = UnsentBound::MaxUnsent;
@@ -89,6 +93,13 @@ public:
 
     void Start(int port);
     void Stop();
+    // Connects a robot or a lobby bridge of ours into our own door, which takes it as ours: it
+    // is never charged or refused there.
+    void ConnectOwn(PlixSocket* link);
+    // Tells the door who is banned (BanList), so it answers them at the connect.
+    void PublishBans();
+    // A connection that has not joined flooded us: its address is banned for the rest of the run.
+    void BanFlooder(const QString& address);
     // One or more lines (joined by carriage returns) to every joined player.
     virtual void Send(const QString& message);
     // To every joined player but name, each copy followed by the status line of the seat on turn.
@@ -118,13 +129,16 @@ public:
     bool Waiting(cSocket* sock, const QStringList& blocks);
     // A waiting connection's first line: it now gives way only after the silent ones.
     void Spoke(cSocket* sock);
+    // A waiting connection's hello has been answered: it gives way after those not answered.
+    void Answered(cSocket* sock);
     // The places the room has now: WaitingPlaces, or fewer when descriptors are short.
     int Places() const;
     // The door's books agree with themselves: what a fuzzer checks after every step.
     bool RoomConsistent() const { return m_door.Consistent(); }
     void Joined(cSocket* sock);
     // A connection that has not joined goes; with `answered` the host told it why itself (a
-    // full table, a name taken), and a player trying again is not charged for it.
+    // full table, a name taken), and a player trying again is given the connect back, within
+    // what its address may get back (ConnectCharge::Refund).
     void Forget(cSocket* sock, bool answered = false);
     // Tells the door whether the table takes anybody more (cSocks against MaxUsers).
     void PublishFull();
@@ -156,11 +170,13 @@ private:
     void TakeMail();
     HostDoor::Terms DoorTerms() const;
 
-    HostDoor m_door;
     ConnectCharge::Levels m_connectTerms = ConnectTerms;
     // Connections the door handed over that have not joined, by the door's number.
     QHash<HostDoor::Id, cSocket*> m_waiting;
     int m_port = 0;
     // Places the descriptors allow (Start).
     std::atomic<int> m_descriptorPlaces{MaxWaiting};
+    bool m_mailDue = false;   // a pass for arrivals left past ArrivalsPerPass is queued
+    // Last: it asks for the terms above as it is made.
+    HostDoor m_door;
 };

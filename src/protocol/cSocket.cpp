@@ -71,12 +71,18 @@ cSocket::cSocket(qintptr descriptor, cServer* server)
 
 cSocket::~cSocket() = default;
 
-void cSocket::Arrived(quint64 doorId, qint64 takenMs, bool local)
+void cSocket::Arrived(quint64 doorId, qint64 takenMs, bool own, const QHostAddress& from, const QByteArray& early)
 {
     m_doorId = doorId;
     m_takenMs = takenMs;
-    m_local = local;
-    m_spoke = !local;
+    m_local = own;
+    m_spoke = !own;
+    // The address the door judged, which a connection reset meanwhile no longer reports.
+    if (!from.isNull()) {
+        m_remote = DottedAddress(from);
+        PlayerIP = m_remote;
+    }
+    Prefill(early);
 }
 
 void cSocket::Event_ZNKConnected()
@@ -92,7 +98,8 @@ void cSocket::Event_ZNKConnected()
         Disconnect();
         return;
     }
-    if (!remote.isEmpty() && BanList.contains(AddressKey::Of(remote))) {
+    // Our own links are never banned: a flood from this machine's address is somebody else's.
+    if (!FromThisMachine() && !remote.isEmpty() && BanList.contains(AddressKey::Of(remote))) {
         SendKill(GameLine::ErrBanned());
         return;
     }
@@ -137,10 +144,7 @@ void cSocket::Event_ErrFlood()
         ChatLine(QStringLiteral("*Error: Data Flood from Player: ") + UserName);
         return;
     }
-    const QString remote = RemoteAddress().isEmpty() ? m_remote : RemoteAddress();
-    if (!remote.isEmpty())
-        BanList.insert(AddressKey::Of(remote), remote);
-    ChatLine(QStringLiteral("*Error: Data Flood from IP: ") + (remote.isEmpty() ? QStringLiteral("Unknown") : remote));
+    m_server->BanFlooder(RemoteAddress().isEmpty() ? m_remote : RemoteAddress());
 }
 
 void cSocket::WriteBytes(const QByteArray& bytes)
@@ -401,9 +405,10 @@ void cSocket::FirstIdentification(const QString& data, const QString& versionRef
         // hold the connection open for ever.
         if (m_timeOut && !m_deadlineRestarted) {
             m_deadlineRestarted = true;
-            m_timeOut->Reset();
+            m_timeOut->Reset(m_server->JoinDeadline);
         }
         Send(GameLine::Chat(GameLine::Connected()));
+        m_server->Answered(this);
         return;
     }
     Join(name, true);

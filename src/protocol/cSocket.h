@@ -32,14 +32,15 @@ public:
     QString PlayerIP;
     // The peer's address as it connected.
     QString Remote() const { return m_remote; }
-    // The peer is this machine, as the door judged it (the same address at both ends): a robot,
-    // a lobby bridge or a second copy here.
+    // The peer is one of the host's own links into its door, a robot or a lobby bridge, as the
+    // door knew it by the port named before it connected (cServer::ConnectOwn).
     bool FromThisMachine() const { return m_local; }
     // Closed unanswered to make room for a newcomer (WaitingRoom::Enter).
     void GiveWay();
     // What the door knew of the connection when it handed it over: its number, when it was
-    // accepted, and whether it comes from this machine (it then has no place yet).
-    void Arrived(quint64 doorId, qint64 takenMs, bool local);
+    // accepted, whether it is the host's own (it then has no place yet), the address it was
+    // judged by, and what the door read of it.
+    void Arrived(quint64 doorId, qint64 takenMs, bool own, const QHostAddress& from, const QByteArray& early);
     quint64 DoorId() const { return m_doorId; }
 
     // Replays seats from..to (both included) of the host's table to this player.

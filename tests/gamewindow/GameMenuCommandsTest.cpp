@@ -125,8 +125,8 @@ TEST_F(GameMenuCommandsTest, AddAutoPlayerConnectsTheFirstFreeRobot)
     PlixSocket* robot[3] = {game->AutoPlayer(0), game->AutoPlayer(1), game->AutoPlayer(2)};
     for (int r = 0; r < 3; ++r)
         EXPECT_EQ(robot[r]->Port(), port) << r;
-    robot[0]->Connect();
-    robot[2]->Connect();
+    znkGlobals::HostSocket->ConnectOwn(robot[0]);
+    znkGlobals::HostSocket->ConnectOwn(robot[2]);
     ASSERT_TRUE(hostharness::WaitUntil([&] { return robot[0]->IsConnected() && robot[2]->IsConnected(); }));
 
     EXPECT_TRUE(Choose(game->AddAuto()));

@@ -74,7 +74,7 @@ protected:
     {
         PlixSocket* robot = game->AutoPlayer(r);
         const QString name = QStringLiteral("AutoPlayer") + QString::number(r + 1);
-        robot->Connect();
+        znkGlobals::HostSocket->ConnectOwn(robot);
         if (!hostharness::WaitUntil([&] { return robot->IsConnected(); }))
             return false;
         QCoreApplication::processEvents();

@@ -367,6 +367,7 @@ TEST_F(RelayTest, RelayedNamesFromOneSlash64AreOneHolderOfTheHostsPlaces)
     ASSERT_TRUE(OnlineTo(script));
     Host();
     HostSocket->JoinDeadline = 60000;   // only the room closes anything here
+    HostSocket->PlaceGrace = 0;         // ... by who holds the most, however young
     HostSocket->WaitingPlaces = 4;
     const struct
     {

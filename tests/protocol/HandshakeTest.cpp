@@ -92,7 +92,7 @@ TEST_F(Handshake, ARobotIdentifiesFullyInItsFirstLine)
 TEST_F(Handshake, ABridgeAnnouncesThenPassesOnTheRelayedPlayersLines)
 {
     Peer bridge;
-    ASSERT_TRUE(bridge.Open(port));
+    ASSERT_TRUE(bridge.OpenOwn(port, *server));
     bridge.sock.SetHashType(QStringLiteral("B"));
     const QString stamp = QStringLiteral("0704213005");
     bridge.Send(GameLine::Prxy(stamp, QStringLiteral("B")));
@@ -112,7 +112,7 @@ TEST_F(Handshake, ABridgeAnnouncesThenPassesOnTheRelayedPlayersLines)
 TEST_F(Handshake, ARelayedOlderPlayerJoinsInOneStepThroughItsBridge)
 {
     Peer bridge;
-    ASSERT_TRUE(bridge.Open(port));
+    ASSERT_TRUE(bridge.OpenOwn(port, *server));
     bridge.sock.SetHashType(QStringLiteral("B"));
     bridge.Send(GameLine::Prxy(QStringLiteral("0704213005"), QStringLiteral("A")));
     bridge.sock.SeedLink(QStringLiteral("0704213005"));

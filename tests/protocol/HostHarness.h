@@ -62,6 +62,14 @@ public:
         sock.Connect();
         return WaitUntil([this] { return connected || closed; }) && connected;
     }
+    // As one of the host's own links (a robot or a lobby bridge), which its door takes as such.
+    bool OpenOwn(int port, cServer& server)
+    {
+        sock.SetAddress(QStringLiteral("127.0.0.1"));
+        sock.SetPort(port);
+        server.ConnectOwn(&sock);
+        return WaitUntil([this] { return connected || closed; }) && connected;
+    }
     void Send(const QString& text) { sock.Send(text); }
     // Bytes as they stand, outside the line format.
     void SendRaw(const QByteArray& bytes)

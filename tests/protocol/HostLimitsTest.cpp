@@ -654,8 +654,8 @@ TEST_F(HostLimits, AHouseholdWhoseLinkKeepsDroppingIsBackEveryTime)
     }
 }
 
-// A player clicking Join at a full table, again as soon as it is told so: told "Game Full" every
-// time, however often, and seated at its next click once a seat frees.
+// A player clicking Join at a full table, again as soon as it is told so: told "Game Full" each
+// time, and seated at its next click once a seat frees.
 TEST_F(HostLimits, APlayerClickingJoinAtAFullTableIsSeatedOnceASeatFrees)
 {
     auto ann = Joined(QStringLiteral("Ann"));
@@ -663,7 +663,7 @@ TEST_F(HostLimits, APlayerClickingJoinAtAFullTableIsSeatedOnceASeatFrees)
     auto cy = Joined(QStringLiteral("Cy"));
     ASSERT_TRUE(ann && bob && cy);
     const QString from = QStringLiteral("127.0.2.30");
-    for (int k = 0; k < 3 * cServer::ConnectTerms[0].burst; ++k) {
+    for (int k = 0; k < cServer::ConnectTerms[0].burst; ++k) {
         SCOPED_TRACE(k);
         auto dee = PeerFrom(from, port);
         ASSERT_TRUE(dee);
@@ -677,6 +677,33 @@ TEST_F(HostLimits, APlayerClickingJoinAtAFullTableIsSeatedOnceASeatFrees)
     ASSERT_TRUE(dee);
     ASSERT_TRUE(dee->JoinCurrent(QStringLiteral("Dee")));
     EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Dee")) != nullptr; }));
+}
+
+// The host's own answers give a connect back only so often: an address repeating a taken name
+// is answered for its allowance and half as much again, then closed unanswered until it refills
+// (here not within the test).
+TEST_F(HostLimits, AnAddressRepeatingATakenNameIsAnsweredOnlySoOften)
+{
+    const int burst = cServer::ConnectTerms[0].burst;
+    server->SetConnectTerms({{{burst, 600000}, {16, 600000}, {32, 600000}}});
+    auto ann = Joined(QStringLiteral("Ann"));
+    ASSERT_TRUE(ann);
+    int answered = 0;
+    bool refused = false;
+    for (int k = 0; k < 4 * burst && !refused; ++k) {
+        auto again = PeerFrom(QStringLiteral("127.0.2.31"), port);
+        ASSERT_TRUE(again);
+        again->Hello(QStringLiteral("Ann"));
+        ASSERT_TRUE(again->WaitClosed());
+        refused = again->errs.isEmpty();
+        if (!refused) {
+            EXPECT_EQ(again->errs, QStringList{"*Player already exists on this Host"});
+            ++answered;
+        }
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_GE(answered, burst);
+    EXPECT_LE(answered, burst + burst / 2);
 }
 
 // ---- A failed accept
@@ -978,7 +1005,7 @@ TEST_F(HostLimits, ACurrentPeerMayTakeANameAnOlderOneCouldNotReceive)
 TEST_F(HostLimits, ARelayedOlderPeerIsRefusedANameItCouldNotReceive)
 {
     Peer bridge;
-    ASSERT_TRUE(bridge.Open(port));
+    ASSERT_TRUE(bridge.OpenOwn(port, *server));
     bridge.sock.SetHashType(QStringLiteral("B"));
     bridge.Send(GameLine::Prxy(QStringLiteral("0704213005"), QStringLiteral("A")));
     bridge.sock.SeedLink(QStringLiteral("0704213005"));
@@ -1157,7 +1184,7 @@ TEST_F(KeptSeats, ARelayedPlayersSeatIsHeldForTheAddressItsBridgeReported)
     QObject::connect(bridge, &PlixSocket::ZNKConnected, bridge, [&] { up = true; });
     bridge->SetAddress(QStringLiteral("127.0.0.1"));
     bridge->SetPort(port);
-    bridge->Connect();
+    server->ConnectOwn(bridge);
     ASSERT_TRUE(WaitUntil([&] { return up; }));
     bridge->Send(GameLine::Usr3(QStringLiteral("Remo"), QStringLiteral("0"), QStringLiteral("27")));
     ASSERT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Remo")) != nullptr; }));

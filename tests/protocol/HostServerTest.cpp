@@ -2,6 +2,7 @@
 #include <QTimer>
 
 #include "HostHarness.h"
+#include "protocol/FirstLine.h"
 
 using namespace hostharness;
 using namespace znkGlobals;
@@ -28,6 +29,13 @@ struct Refusal
 
 class HostRefusals : public HostTest
 {
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        // Many refusals in a row to this machine: what they are, not how many a connect charge allows.
+        server->SetConnectTerms({});
+    }
 };
 
 TEST_F(HostRefusals, EachRefusalClosesWithItsLineAndSeatsNobody)
@@ -110,6 +118,9 @@ TEST_F(HostRefusals, OnConnectBannedAddressesAndAFullTableAreRefused)
         SCOPED_TRACE(c.name);
         ResetTable();
         c.setUp();
+        // As a ban or a change of the table's size does: the door is told.
+        server->PublishBans();
+        server->PublishFull();
         Peer peer;
         ASSERT_TRUE(peer.Open(port));
         // It says nothing: the host speaks first only to refuse.
@@ -238,7 +249,7 @@ TEST_F(HostServer, AnUnjoinedFlooderIsBannedAndRefusedOnItsNextConnect)
 {
     Peer flooder;
     ASSERT_TRUE(flooder.Open(port));
-    flooder.SendRaw(QByteArray(LineSplitter::FloodLimit + 1, 'x'));
+    flooder.SendRaw(QByteArray(FirstLine::MaxBytes + 1, 'x'));
     EXPECT_TRUE(flooder.WaitClosed());
     EXPECT_EQ(BanList.value(QStringLiteral("127.0.0.1")), QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(Chat().contains(QStringLiteral("*Error: Data Flood from IP: 127.0.0.1")));
@@ -276,24 +287,28 @@ TEST_F(HostServer, AnErrLineOrAnUndecodableLineFromAPlayerDropsIt)
 
 TEST_F(HostServer, WaitingConnectionsAreBounded)
 {
-    // Only the room closes anything here: opening them all takes seconds on a busy machine.
+    // A small room, filled from as many addresses: only the room closes anything here, and with
+    // no grace its oldest place gives way at once.
+    const int places = 8;
+    server->WaitingPlaces = places;
+    server->PlaceGrace = 0;
     server->JoinDeadline = 60000;
     std::vector<std::unique_ptr<Peer>> peers;
-    for (int k = 0; k < cServer::MaxWaiting; ++k) {
-        peers.push_back(std::make_unique<Peer>());
-        ASSERT_TRUE(peers.back()->Open(port));
+    for (int k = 0; k < places; ++k) {
+        peers.push_back(PeerFrom(QStringLiteral("127.0.3.%1").arg(k + 1), port));
+        ASSERT_TRUE(peers.back());
     }
-    ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == cServer::MaxWaiting; }));
+    ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == places; }));
     // One more: the longest waiting connection is closed unanswered to make room for it.
-    Peer extra;
-    ASSERT_TRUE(extra.Open(port));
+    auto extra = PeerFrom(QStringLiteral("127.0.3.100"), port);
+    ASSERT_TRUE(extra);
     EXPECT_TRUE(peers.front()->WaitClosed());
     EXPECT_TRUE(peers.front()->errs.isEmpty());
-    EXPECT_EQ(server->WaitingCount(), cServer::MaxWaiting);
+    EXPECT_EQ(server->WaitingCount(), places);
     for (size_t k = 1; k < peers.size(); ++k)
         EXPECT_FALSE(peers[k]->closed);
-    EXPECT_FALSE(extra.closed);
-    EXPECT_TRUE(extra.JoinCurrent(QStringLiteral("Ann")));
+    EXPECT_FALSE(extra->closed);
+    EXPECT_TRUE(extra->JoinCurrent(QStringLiteral("Ann")));
     EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Ann")) != nullptr; }));
 }
 

@@ -44,7 +44,7 @@ TEST_P(WaitingRoomArrival, TheNewcomerIsLetInAndTheRightOneGivesWay)
         ASSERT_EQ(e.leaving, 0u);
     }
     for (const int k : c.spoke)
-        room.Spoke(WaitingRoom::Id(k) + 1);
+        room.Progress(WaitingRoom::Id(k) + 1, WaitingRoom::Step::Spoke, now);
     const WaitingRoom::Id newcomer = 1000;
     const QString key = AddressKey::Of(QString::fromLatin1(c.newcomer));
     const int before = room.HeldBy(key);
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         Arrival{"/64s of one /48 are one holder", 4,
                 {"2001:db8:2:3::1", "2001:db8:1:2::1", "2001:db8:1:7100::1", "2001:db8:1:ffff::1"}, "2001:db8:3:4::1", 1},
         Arrival{"a silent one gives way before an older one that has spoken", 3, {"a", "b", "c"}, "d", 1, {0}},
-        Arrival{"the biggest holder first, even if it has spoken", 4, {"a", "b", "b", "c"}, "d", 1, {1, 2}},
+        Arrival{"a silent place of anyone before a bigger holder's that have spoken", 4, {"a", "b", "b", "c"}, "d", 0, {1, 2}},
         Arrival{"of the biggest holder, a silent place first", 4, {"a", "b", "b", "c"}, "d", 2, {1}},
         Arrival{"all have spoken: the oldest of the biggest holder as before", 4, {"a", "b", "b", "c"}, "d", 1,
                 {0, 1, 2, 3}},
@@ -95,11 +95,15 @@ TEST(WaitingRoom, EveryBlockOfAPlaceIsCountedUntilItGoes)
     EXPECT_EQ(room.HeldBy(QStringLiteral("2001:db8:1::/56")), 2);
     EXPECT_EQ(room.HeldBy(QStringLiteral("2001:db8:1:300::/56")), 1);
     EXPECT_EQ(room.HeldBy(QStringLiteral("2001:db8:1::/48")), 3);
-    room.Spoke(b);
-    EXPECT_TRUE(room.HasSpoken(b));
-    EXPECT_FALSE(room.HasSpoken(a));
+    room.Progress(b, WaitingRoom::Step::Spoke, 0);
+    EXPECT_EQ(room.StepOf(b), WaitingRoom::Step::Spoke);
+    EXPECT_EQ(room.StepOf(a), WaitingRoom::Step::Silent);
+    // A step is never taken back.
+    room.Progress(b, WaitingRoom::Step::Answered, 0);
+    room.Progress(b, WaitingRoom::Step::Spoke, 0);
+    EXPECT_EQ(room.StepOf(b), WaitingRoom::Step::Answered);
     room.Leave(b);
-    EXPECT_FALSE(room.HasSpoken(b));
+    EXPECT_EQ(room.StepOf(b), WaitingRoom::Step::Silent);
     EXPECT_EQ(room.HeldBy(QStringLiteral("2001:db8:1::/48")), 2);
     EXPECT_EQ(room.HeldBy(QStringLiteral("2001:db8:1:2::/64")), 1);
     EXPECT_TRUE(room.Consistent(8));
@@ -118,13 +122,15 @@ TEST(WaitingRoom, APlaceYoungerThanTheGraceNeverGivesWay)
     EXPECT_EQ(early.leaving, 0u);
     EXPECT_FALSE(room.Contains(3));
     EXPECT_EQ(room.Count(), 2);
+    EXPECT_FALSE(room.Admits(2, 900));
     // At 1000 ms its grace is over and it gives way; the second is still in its own.
+    EXPECT_TRUE(room.Admits(2, 1000));
     const WaitingRoom::Entry later = room.Enter(3, {QStringLiteral("192.0.2.3")}, 2, 1000);
     EXPECT_TRUE(later.in);
     EXPECT_EQ(later.leaving, 1u);
     EXPECT_FALSE(room.Enter(4, {QStringLiteral("192.0.2.4")}, 2, 1500).in);
     EXPECT_TRUE(room.Consistent(2));
-    // A holder of two places loses the older of them, young as it is.
+    // A holder of two silent places loses the older of them, young as it is.
     ASSERT_TRUE(room.Enter(5, {QStringLiteral("192.0.2.3")}, 3, 1600).in);
     const WaitingRoom::Entry bigger = room.Enter(6, {QStringLiteral("192.0.2.6")}, 3, 1700);
     EXPECT_TRUE(bigger.in);
@@ -134,6 +140,54 @@ TEST(WaitingRoom, APlaceYoungerThanTheGraceNeverGivesWay)
     // One that may not push anybody out takes a free place or none.
     EXPECT_FALSE(room.Enter(8, {QStringLiteral("192.0.2.8")}, 3, 9000, false).in);
     EXPECT_TRUE(room.Enter(8, {QStringLiteral("192.0.2.8")}, 4, 9000, false).in);
+}
+
+// Each step a place takes starts its grace afresh: a player answered late by a busy host still
+// has a round trip to answer back, however long it waited before.
+TEST(WaitingRoom, EveryStepStartsTheGraceAfresh)
+{
+    WaitingRoom room(1000);
+    ASSERT_TRUE(room.Enter(1, {QStringLiteral("192.0.2.1")}, 2, 0).in);
+    ASSERT_TRUE(room.Enter(2, {QStringLiteral("192.0.2.2")}, 2, 0).in);
+    room.Progress(1, WaitingRoom::Step::Spoke, 5000);
+    room.Progress(2, WaitingRoom::Step::Spoke, 5000);
+    room.Progress(1, WaitingRoom::Step::Answered, 5800);
+    // At 6500 ms the one only spoken is out of its grace, the answered one is not.
+    EXPECT_EQ(room.Enter(3, {QStringLiteral("192.0.2.3")}, 2, 6500).leaving, 2u);
+    EXPECT_FALSE(room.Enter(4, {QStringLiteral("192.0.2.4")}, 2, 6700).in);
+    // Once the answered place is old, a silent one still goes before it.
+    EXPECT_EQ(room.Enter(4, {QStringLiteral("192.0.2.4")}, 2, 7600).leaving, 3u);
+    EXPECT_TRUE(room.Contains(1));
+    EXPECT_TRUE(room.Consistent(2));
+}
+
+// Three players behind one address, within its cap, keep their young places however many of a
+// crowd come; a holder above its cap (the door counts only what it lets in: a relayed address
+// can bring more names) loses its places first, young or not.
+TEST(WaitingRoom, AHolderWithinItsCapKeepsItsYoungPlacesAndOneAboveItGivesWayFirst)
+{
+    WaitingRoom room(1000);
+    room.SetCaps({3, 6, 12});
+    const QStringList home{QStringLiteral("192.0.2.20")};
+    for (WaitingRoom::Id k = 1; k <= 3; ++k) {
+        ASSERT_TRUE(room.Enter(k, home, 4, 100).in);
+        room.Progress(k, WaitingRoom::Step::Spoke, 200);
+    }
+    ASSERT_TRUE(room.Enter(4, {QStringLiteral("192.0.2.4")}, 4, 300).in);
+    room.Progress(4, WaitingRoom::Step::Spoke, 300);
+    // Everyone has spoken and is young: the crowd's newcomer is refused, the household stays.
+    for (WaitingRoom::Id k = 10; k < 20; ++k)
+        EXPECT_FALSE(room.Enter(k, {QStringLiteral("198.51.100.%1").arg(k)}, 4, 900).in);
+    EXPECT_EQ(room.HeldBy(home.first()), 3);
+    // A fourth name from that address takes the holder above its cap: its own oldest goes, young
+    // as it is, and then the holder gives way before anyone else.
+    const WaitingRoom::Entry fourth = room.Enter(5, home, 4, 950);
+    EXPECT_TRUE(fourth.in);
+    EXPECT_EQ(fourth.leaving, 1u);
+    ASSERT_TRUE(room.Enter(6, home, 5, 960).in);
+    EXPECT_EQ(room.HeldBy(home.first()), 4);
+    EXPECT_EQ(room.Enter(7, {QStringLiteral("198.51.100.7")}, 5, 970).leaving, 5u);
+    EXPECT_TRUE(room.Consistent(5));
 }
 
 TEST(WaitingRoom, APlaceIsFreedByLeavingAndTakeAllEmptiesTheRoomOldestFirst)
@@ -165,11 +219,13 @@ TEST(WaitingRoom, TheIndexedRoomChoosesAsAPlainListWould)
     {
         WaitingRoom::Id who;
         QString holder;
-        bool spoke;
+        int step;
         quint64 order;
     };
     std::vector<Plain> plain;
     WaitingRoom room;
+    const int cap = 3;
+    room.SetCaps({cap, cap, cap});
     quint64 order = 0;
     quint32 seed = 12345;
     const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
@@ -185,24 +241,33 @@ TEST(WaitingRoom, TheIndexedRoomChoosesAsAPlainListWould)
         }
         if (step < 4 && !plain.empty()) {
             const size_t k = next() % plain.size();
-            room.Spoke(plain[k].who);
-            plain[k].spoke = true;
+            const int to = 1 + int(next() % 2);
+            room.Progress(plain[k].who, WaitingRoom::Step(to), 0);
+            plain[k].step = std::max(plain[k].step, to);
+            plain[k].order = ++order;
             continue;
         }
-        // The plain choice: the holders that would hold the most, silent first, then oldest.
+        // The plain choice: above its cap first, then least far, then the holder that would hold
+        // the most, then the oldest step.
         WaitingRoom::Id expected = 0;
         if (int(plain.size()) >= places) {
             QHash<QString, int> held;
             for (const Plain& p : plain)
                 ++held[p.holder];
             ++held[holder];
-            int most = 0;
-            for (const Plain& p : plain)
-                most = std::max(most, held[p.holder]);
-            const Plain* first = nullptr;
+            const auto before = [&](const Plain& p, const Plain& q) {
+                const bool pOver = held[p.holder] > cap, qOver = held[q.holder] > cap;
+                if (pOver != qOver)
+                    return pOver;
+                if (p.step != q.step)
+                    return p.step < q.step;
+                if (held[p.holder] != held[q.holder])
+                    return held[p.holder] > held[q.holder];
+                return p.order < q.order;
+            };
+            const Plain* first = &plain.front();
             for (const Plain& p : plain) {
-                if (held[p.holder] == most
-                    && (!first || (p.spoke != first->spoke ? !p.spoke : p.order < first->order)))
+                if (before(p, *first))
                     first = &p;
             }
             expected = first->who;
@@ -211,7 +276,7 @@ TEST(WaitingRoom, TheIndexedRoomChoosesAsAPlainListWould)
         const WaitingRoom::Entry e = room.Enter(who, {holder}, places, 0);
         ASSERT_TRUE(e.in);
         ASSERT_EQ(e.leaving, expected) << who;
-        plain.push_back({who, holder, false, ++order});
+        plain.push_back({who, holder, 0, ++order});
     }
     EXPECT_EQ(room.Count(), int(plain.size()));
     EXPECT_TRUE(room.Consistent(places));
