@@ -40,7 +40,7 @@ int DescriptorPlaces()
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return cServer::MaxWaiting;
-    const rlim_t wanted = 2 * (cServer::MaxWaiting + cServer::KeptDescriptors);
+    const rlim_t wanted = cServer::DescriptorsWanted;
     if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
         rlimit raised = limit;
         raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(limit.rlim_max, wanted);

@@ -43,6 +43,9 @@ public:
     // players, bridges, the lobby link, sound, threads, the display, the database; 128 for
     // connections on their way in or out of a place (HostDoor), so the host never runs out.
     static constexpr int KeptDescriptors = 384;
+    // The soft descriptor limit Start raises a lower one to, where the hard limit allows: the
+    // room and the kept descriptors twice over.
+    static constexpr int DescriptorsWanted = 2 * (MaxWaiting + KeptDescriptors);
     // Connects a block may make (ConnectCharge), narrowest first: a player whose link drops may
     // join again at once several times in a row; a block connecting faster than any program of
     // ours would is refused at the door, without a word, until it slows down.

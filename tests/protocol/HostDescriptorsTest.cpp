@@ -283,11 +283,16 @@ using HostDescriptors = HostTest;
 
 // ---- The limit the host starts with
 
-TEST_F(HostDescriptors, StartRaisesTheSoftDescriptorLimitAsFarAsTheHardOneAllows)
+// Raised to what the room needs and no further: every program the host starts inherits it.
+TEST_F(HostDescriptors, StartRaisesTheSoftDescriptorLimitToWhatTheRoomNeedsAsFarAsTheHardOneAllows)
 {
     const std::optional<rlimit> under = StartedUnder();
     if (!under) {
-        for (const rlim_t hard : {rlim_t(2048), rlim_t(4096)})
+        std::vector<rlim_t> hards{2048, 4096};
+        // A container's hard limit runs to a million and more: not for every child of ours.
+        if (Limit().rlim_max != RLIM_INFINITY && Limit().rlim_max > rlim_t(cServer::DescriptorsWanted))
+            hards.push_back(Limit().rlim_max);
+        for (const rlim_t hard : hards)
             EXPECT_TRUE(PassesInACopyUnder(1024, hard)) << "hard limit " << hard;
         return;
     }
@@ -296,7 +301,7 @@ TEST_F(HostDescriptors, StartRaisesTheSoftDescriptorLimitAsFarAsTheHardOneAllows
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
     server->Start(0);
     ASSERT_TRUE(server->IsListening());
-    EXPECT_EQ(Limit().rlim_cur, under->rlim_max);
+    EXPECT_EQ(Limit().rlim_cur, std::min(under->rlim_max, rlim_t(cServer::DescriptorsWanted)));
     EXPECT_EQ(Limit().rlim_max, under->rlim_max);
     // Every descriptor the limit leaves beside the kept ones, up to the most it ever wants.
     EXPECT_EQ(server->Places(), std::min(cServer::MaxWaiting, int(under->rlim_max) - cServer::KeptDescriptors));

@@ -1,0 +1,239 @@
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "HostHarness.h"
+#include "protocol/FirstLine.h"
+#include "protocol/LineCodec.h"
+#include "protocol/pSocket.h"
+
+using namespace hostharness;
+using namespace znkGlobals;
+
+namespace {
+
+// A host whose table counts every connection its door hands over.
+class CountingServer : public cServer
+{
+public:
+    cSocket* Event_AddSocket(qintptr descriptor) override
+    {
+        ++made;
+        return cServer::Event_AddSocket(descriptor);
+    }
+    int made = 0;
+};
+
+class HostDoorTest : public HostTest
+{
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        // The same host, counting.
+        server->Stop();
+        delete server;
+        counting = new CountingServer();
+        server = counting;
+        HostSocket = server;
+        server->Start(0);
+        ASSERT_TRUE(server->IsListening());
+        port = server->Port();
+    }
+
+    // A peer of another machine that says nothing until told.
+    std::unique_ptr<Peer> From(const QString& address) { return PeerFrom(address, port); }
+
+    // Waits `ms` from now by the clock: a peer that is late on purpose.
+    static void Late(int ms)
+    {
+        const QDeadlineTimer until(ms);
+        WaitUntil([&] { return until.hasExpired(); }, ms + kWait);
+    }
+
+    CountingServer* counting = nullptr;
+};
+
+// What no table takes before the join is answered at the door, and the table never sees it.
+TEST_F(HostDoorTest, AFirstLineNoTableTakesIsAnsweredAtTheDoor)
+{
+    const QString version = QStringLiteral("*This Host requires ZNK v27");
+    LineCodec codec;
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        QStringList errs;
+        bool banned;
+    } cases[] = {
+        {"a relayed player's announcement from another machine",
+         codec.Roll(GameLine::Prxy(QStringLiteral("0704213005"), QStringLiteral("B"))) + '\r', {version}, false},
+        {"chat before identifying", LineCodec().Roll(QStringLiteral("|Chat|hello")) + '\r', {version}, false},
+        {"a clear line of no known kind", "hello\r", {}, false},
+        {"an error line", "Err:*nonsense\r", {}, false},
+        {"a first line past its bound", QByteArray(FirstLine::MaxBytes + 1, 'x'), {}, true},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString address = QStringLiteral("127.0.6.%1").arg(++k);
+        auto peer = From(address);
+        ASSERT_TRUE(peer);
+        peer->SendRaw(c.bytes);
+        EXPECT_TRUE(peer->WaitClosed());
+        EXPECT_EQ(peer->errs, c.errs);
+        EXPECT_EQ(BanList.contains(address), c.banned);
+    }
+    EXPECT_TRUE(Chat().contains(QStringLiteral("*Error: Data Flood from IP: 127.0.6.5")));
+    // A banned address is answered at the connect, before it says anything.
+    auto again = From(QStringLiteral("127.0.6.5"));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->WaitClosed());
+    EXPECT_EQ(again->errs, QStringList{"*Banned by Host"});
+    EXPECT_EQ(counting->made, 0);
+    // An identification is the table's.
+    auto ann = From(QStringLiteral("127.0.6.10"));
+    ASSERT_TRUE(ann && ann->JoinCurrent(QStringLiteral("Ann")));
+    EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Ann")) != nullptr; }));
+    EXPECT_EQ(counting->made, 1);
+}
+
+// The door keeps the deadline of what it holds: silence, or half a line, from another machine.
+TEST_F(HostDoorTest, APeerOfAnotherMachineThatNeverFinishesALineIsClosedAtTheDeadline)
+{
+    server->JoinDeadline = 300;
+    auto silent = From(QStringLiteral("127.0.6.20"));
+    auto half = From(QStringLiteral("127.0.6.21"));
+    ASSERT_TRUE(silent && half);
+    const QByteArray hello = LineCodec().Roll(GameLine::Usr2(QStringLiteral("Ann")));
+    half->SendRaw(hello.left(hello.size() / 2));
+    EXPECT_TRUE(silent->WaitClosed());
+    EXPECT_TRUE(half->WaitClosed());
+    EXPECT_TRUE(silent->errs.isEmpty() && half->errs.isEmpty());
+    EXPECT_EQ(server->WaitingCount(), 0);
+    EXPECT_EQ(counting->made, 0);
+}
+
+// The first hello starts the deadline afresh, once, however late in it the hello came.
+TEST_F(HostDoorTest, TheFirstHelloStartsTheWholeDeadlineAgain)
+{
+    const int deadline = 2000;
+    server->JoinDeadline = deadline;
+    auto ann = From(QStringLiteral("127.0.6.30"));
+    ASSERT_TRUE(ann);
+    Late(deadline * 6 / 10);
+    ann->Hello(QStringLiteral("Ann"));
+    ASSERT_TRUE(ann->WaitLines(1));
+    ASSERT_EQ(ann->lines.first(), GameLine::Chat(GameLine::Connected()));
+    // Past the deadline counted from the connect, well within the one counted from the hello.
+    Late(deadline * 6 / 10);
+    ASSERT_FALSE(ann->closed);
+    ann->lines.clear();
+    ann->SendUsr3(QStringLiteral("Ann"), QStringLiteral("27"));
+    EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Ann")) != nullptr; }));
+}
+
+// A place younger than the grace is never given up for a newcomer: the newcomer is closed.
+TEST_F(HostDoorTest, ANewcomerIsClosedWhileEveryPlaceIsInItsGrace)
+{
+    server->WaitingPlaces = 2;
+    server->PlaceGrace = 60000;
+    server->JoinDeadline = 60000;
+    auto a = From(QStringLiteral("127.0.6.40"));
+    auto b = From(QStringLiteral("127.0.6.41"));
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 2; }));
+    auto c = From(QStringLiteral("127.0.6.42"));
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->WaitClosed());
+    EXPECT_FALSE(a->closed || b->closed);
+    EXPECT_EQ(server->WaitingCount(), 2);
+}
+
+// A holder just pushed out takes only a free place for the grace: coming straight back, it does
+// not push out the next oldest in turn.
+TEST_F(HostDoorTest, AHolderJustPushedOutTakesOnlyAFreePlace)
+{
+    const int grace = 1500;
+    server->WaitingPlaces = 2;
+    server->PlaceGrace = grace;
+    server->JoinDeadline = 60000;
+    auto a = From(QStringLiteral("127.0.6.50"));
+    auto b = From(QStringLiteral("127.0.6.51"));
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 2; }));
+    Late(grace);
+    // Both are out of their grace: a newcomer pushes out the oldest.
+    auto c = From(QStringLiteral("127.0.6.52"));
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(a->WaitClosed());
+    auto back = From(QStringLiteral("127.0.6.50"));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->WaitClosed());
+    EXPECT_FALSE(b->closed || c->closed);
+}
+
+// One of our own links that has spoken outlasts the silent places of others, oldest as it is.
+TEST_F(HostDoorTest, OurOwnLinkThatHasSpokenOutlastsSilentNewcomers)
+{
+    server->WaitingPlaces = 2;
+    server->PlaceGrace = 0;
+    server->JoinDeadline = 60000;
+    Peer bridge;
+    ASSERT_TRUE(bridge.OpenOwn(port, *server));
+    bridge.sock.SetHashType(QStringLiteral("B"));
+    bridge.Send(GameLine::Prxy(QStringLiteral("0704213005"), QStringLiteral("B")));
+    bridge.sock.SeedLink(QStringLiteral("0704213005"));
+    ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 1; }));
+    std::vector<std::unique_ptr<Peer>> silent;
+    for (int k = 0; k < 4; ++k) {
+        silent.push_back(From(QStringLiteral("127.0.6.%1").arg(60 + k)));
+        ASSERT_TRUE(silent.back());
+    }
+    ASSERT_TRUE(silent[2]->WaitClosed());
+    EXPECT_FALSE(bridge.closed);
+    bridge.Send(GameLine::Usr2(QStringLiteral("Remo")));
+    ASSERT_TRUE(bridge.WaitLines(1));
+    EXPECT_EQ(bridge.lines.first(), GameLine::Chat(GameLine::Connected()));
+}
+
+// Connections of this machine other than our own links are one holder among the others: a
+// handful of places and a connect allowance. Our own links are never counted against it.
+TEST_F(HostDoorTest, ThisMachineIsOneHolderAndOurOwnLinksAreNeverRefused)
+{
+    server->JoinDeadline = 60000;
+    std::vector<std::unique_ptr<QTcpSocket>> local;
+    for (int k = 0; k < 4 * cServer::ConnectTerms[0].burst; ++k) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+        ASSERT_TRUE(s->waitForConnected(kWait));
+        local.push_back(std::move(s));
+    }
+    const auto open = [&] {
+        return std::count_if(local.begin(), local.end(), [](const auto& s) {
+            s->waitForReadyRead(0);
+            return s->state() == QAbstractSocket::ConnectedState;
+        });
+    };
+    ASSERT_TRUE(WaitUntil([&] { return open() == cServer::MaxWaitingPerAddress; }));
+    EXPECT_EQ(server->WaitingFrom(QStringLiteral("127.0.0.1")), cServer::MaxWaitingPerAddress);
+    // Its allowance spent too, our own links still come in, one after the other.
+    for (int r = 1; r <= 3; ++r) {
+        SCOPED_TRACE(r);
+        Peer robot;
+        ASSERT_TRUE(robot.OpenOwn(port, *server));
+        const QString name = QStringLiteral("AutoPlayer%1").arg(r);
+        robot.JoinRobot(name);
+        EXPECT_TRUE(WaitUntil([&] { return server->Get(name) != nullptr; }));
+        robot.sock.Disconnect();
+        ASSERT_TRUE(WaitUntil([&] { return server->Get(name) == nullptr; }));
+    }
+}
+
+} // namespace
