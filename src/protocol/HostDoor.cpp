@@ -184,7 +184,7 @@ void HostDoor::Close()
     m_held.clear();
     m_deadlines.clear();
     m_givingWay.clear();
-    m_pushedOut.clear();
+    m_ends.clear();
     m_unplaced = 0;
     m_ownPorts.clear();
     m_room.TakeAll();
@@ -258,7 +258,7 @@ bool HostDoor::Enter(Id who, const QStringList& blocks)
     it->second.blocks = blocks;
     RefreshTerms();
     const qint64 now = LineAllowance::NowMs();
-    const WaitingRoom::Entry entry = m_room.Enter(who, blocks, Places(), now, MayPushOut(blocks, now));
+    const WaitingRoom::Entry entry = m_room.Enter(who, blocks, Places(), now, NewcomerOf(blocks, now));
     if (!entry.in) {
         m_held.erase(it);
         return false;
@@ -292,6 +292,8 @@ void HostDoor::Leave(Id who, ConnectCharge::Outcome outcome)
     Placed(it->second);
     if (it->second.charged)
         m_charge.Refund(it->second.blocks, LineAllowance::NowMs(), outcome);
+    if (outcome == ConnectCharge::Outcome::Unanswered && !it->second.blocks.isEmpty())
+        Ended(it->second.blocks.last(), false, LineAllowance::NowMs());
     m_held.erase(it);
 }
 
@@ -477,7 +479,7 @@ void HostDoor::Judge(int fd, const QHostAddress& from, qint64 nowMs)
         AnswerAndClose(fd, line);
         return;
     }
-    const WaitingRoom::Entry entry = m_room.Enter(who, blocks, Places(), nowMs, MayPushOut(blocks, nowMs));
+    const WaitingRoom::Entry entry = m_room.Enter(who, blocks, Places(), nowMs, NewcomerOf(blocks, nowMs));
     if (!entry.in) {
         hold.unlock();
         ::close(fd);
@@ -543,6 +545,7 @@ void HostDoor::Readable(Id who, qint64 nowMs)
         held.fd = -1;
         m_deadlines.erase({held.deadlineMs, who});
         m_room.Leave(who);
+        Ended(held.blocks.last(), false, nowMs);
         m_held.erase(it);
         const QByteArray line = m_versionLine;
         hold.unlock();
@@ -568,16 +571,32 @@ void HostDoor::Expire(qint64 nowMs)
     }
 }
 
-bool HostDoor::MayPushOut(const QStringList& blocks, qint64 nowMs)
+WaitingRoom::Newcomer HostDoor::NewcomerOf(const QStringList& blocks, qint64 nowMs)
 {
-    if (m_pushedOut.size() > m_sweepPushedOutAbove) {
-        for (auto it = m_pushedOut.begin(); it != m_pushedOut.end();)
-            it = nowMs - it.value() >= m_terms.graceMs ? m_pushedOut.erase(it) : std::next(it);
-        // Not again before it has doubled: a crowd pushed out within one grace stays kept.
-        m_sweepPushedOutAbove = std::max<qsizetype>(4096, 2 * m_pushedOut.size());
+    const qint64 remembered = std::max<qint64>(m_terms.graceMs, m_terms.deadlineMs);
+    if (m_ends.size() > m_sweepEndsAbove) {
+        for (auto it = m_ends.begin(); it != m_ends.end();)
+            it = nowMs - std::max(it->pushedOutMs, it->endedMs) >= remembered ? m_ends.erase(it) : std::next(it);
+        // Not again before it has doubled: a crowd that ended within one deadline stays kept.
+        m_sweepEndsAbove = std::max<qsizetype>(4096, 2 * m_ends.size());
     }
-    const auto it = m_pushedOut.constFind(blocks.last());
-    return it == m_pushedOut.cend() || nowMs - it.value() >= m_terms.graceMs;
+    const auto it = m_ends.constFind(blocks.last());
+    if (it == m_ends.cend())
+        return WaitingRoom::Newcomer::Fresh;
+    if (it->pushedOutMs > 0 && nowMs - it->pushedOutMs < m_terms.graceMs)
+        return WaitingRoom::Newcomer::PushedOut;
+    return it->endedMs > 0 && nowMs - it->endedMs < remembered ? WaitingRoom::Newcomer::Returning
+                                                               : WaitingRoom::Newcomer::Fresh;
+}
+
+void HostDoor::Ended(const QString& holder, bool pushedOut, qint64 nowMs)
+{
+    Ends& ends = m_ends[holder];
+    // Never 0, which stands for never.
+    const qint64 at = std::max<qint64>(1, nowMs);
+    ends.endedMs = at;
+    if (pushedOut)
+        ends.pushedOutMs = at;
 }
 
 void HostDoor::Evict(Id who)
@@ -586,7 +605,7 @@ void HostDoor::Evict(Id who)
     if (it == m_held.end())
         return;
     if (!it->second.blocks.isEmpty())
-        m_pushedOut.insert(it->second.blocks.last(), LineAllowance::NowMs());
+        Ended(it->second.blocks.last(), true, LineAllowance::NowMs());
     if (it->second.fd >= 0) {
         CloseHeld(who);
         return;
@@ -622,6 +641,8 @@ void HostDoor::CloseHeld(Id who)
         m_deadlines.erase({it->second.deadlineMs, who});
         ::close(it->second.fd);
     }
+    if (!it->second.blocks.isEmpty())
+        Ended(it->second.blocks.last(), false, LineAllowance::NowMs());
     m_room.Leave(who);
     m_held.erase(it);
 }

@@ -147,8 +147,12 @@ private:
     void Placed(Held& held);
     // A holder that has just lost a place to a newcomer may take a free place only, for the
     // grace: its connections pushed out and coming back at once would otherwise push out the
-    // next oldest in turn, round the whole room, and leave every place in its grace.
-    bool MayPushOut(const QStringList& blocks, qint64 nowMs);
+    // next oldest in turn, round the whole room, and leave every place in its grace. One whose
+    // place ended lately without identifying (pushed out, closed at the deadline or for what it
+    // said) returns, as a churning crowd does, for as long as a deadline.
+    WaitingRoom::Newcomer NewcomerOf(const QStringList& blocks, qint64 nowMs);
+    // A place of `holder` ended without identifying; `pushedOut`: for a newcomer.
+    void Ended(const QString& holder, bool pushedOut, qint64 nowMs);
     // The table's terms as they stand now (under the lock).
     void RefreshTerms();
     // Has the table told of its mail, once until it takes it.
@@ -173,8 +177,13 @@ private:
     std::unordered_map<Id, Held> m_held;
     std::set<std::pair<qint64, Id>> m_deadlines;   // connections the door itself holds
     std::unordered_set<Id> m_givingWay;
-    QHash<QString, qint64> m_pushedOut;   // holder: when it last lost a place to a newcomer
-    qsizetype m_sweepPushedOutAbove = 4096;
+    struct Ends
+    {
+        qint64 pushedOutMs = 0;   // when it last lost a place to a newcomer; 0: never
+        qint64 endedMs = 0;       // when a place of it last ended without identifying
+    };
+    QHash<QString, Ends> m_ends;   // by holder
+    qsizetype m_sweepEndsAbove = 4096;
     int m_unplaced = 0;   // connections from this machine handed over without a place yet
     Mail m_mail;
     bool m_posted = false;

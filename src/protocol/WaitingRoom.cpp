@@ -8,6 +8,8 @@ bool WaitingRoom::Front::operator<(const Front& o) const
         return !withinCap;
     if (rank.step != o.rank.step)
         return rank.step < o.rank.step;
+    if (rank.churner != o.rank.churner)
+        return rank.churner;
     if (size != o.size)
         return size > o.size;
     if (rank.order != o.rank.order)
@@ -33,7 +35,8 @@ WaitingRoom::Front WaitingRoom::FrontOf(const QString& holder, const Holder& pla
     return Front{size <= CapOf(m_places.at(first.who).blocks), first, size, holder};
 }
 
-const WaitingRoom::Front* WaitingRoom::Victim(const QString& holder, Front& own) const
+std::pair<const WaitingRoom::Front*, const WaitingRoom::Front*> WaitingRoom::Candidates(const QString& holder,
+                                                                                         Front& own) const
 {
     // The newcomer's holder is weighed as it would stand with the newcomer counted.
     const Front* other = nullptr;
@@ -45,37 +48,50 @@ const WaitingRoom::Front* WaitingRoom::Victim(const QString& holder, Front& own)
     }
     const auto mine = m_holders.constFind(holder);
     if (mine == m_holders.cend())
-        return other;
+        return {other, nullptr};
     own = FrontOf(holder, *mine, 1);
-    return !other || own < *other ? &own : other;
+    if (!other || own < *other)
+        return {&own, other};
+    return {other, &own};
 }
 
-bool WaitingRoom::Keeps(const Front& victim, bool own, int ownSize, qint64 nowMs) const
+bool WaitingRoom::Keeps(const Front& victim, bool own, int ownSize, Newcomer newcomer, qint64 nowMs) const
 {
     if (!victim.withinCap || nowMs - m_places.at(victim.rank.who).sinceMs >= m_grace)
         return false;
-    // A young place that got on with identifying is kept; a silent one only from a newcomer
-    // whose holder would hold as many, so a holder of several silent places loses its own first.
-    return victim.rank.step > int(Step::Silent) || (!own && victim.size <= ownSize);
+    if (newcomer != Newcomer::Fresh)
+        return true;
+    if (victim.rank.churner)
+        return false;
+    if (own || victim.rank.step > int(Step::Silent))
+        return true;
+    return victim.size <= ownSize;
 }
 
-WaitingRoom::Entry WaitingRoom::Enter(Id who, const QStringList& blocks, int places, qint64 nowMs, bool mayPushOut)
+WaitingRoom::Entry WaitingRoom::Enter(Id who, const QStringList& blocks, int places, qint64 nowMs, Newcomer newcomer)
 {
     if (who == 0 || blocks.isEmpty() || Contains(who))
         return {};
     Entry entry{true, 0};
     if (Count() >= places && !m_places.empty()) {
-        if (!mayPushOut)
+        if (newcomer == Newcomer::PushedOut)
             return {};
         Front own;
-        const Front* victim = Victim(blocks.last(), own);
+        const auto [first, second] = Candidates(blocks.last(), own);
         const int ownSize = HeldByHolder(blocks.last()) + 1;
-        if (Keeps(*victim, victim == &own, ownSize, nowMs))
+        const Front* victim = nullptr;
+        for (const Front* c : {first, second}) {
+            if (c && !Keeps(*c, c == &own, ownSize, newcomer, nowMs)) {
+                victim = c;
+                break;
+            }
+        }
+        if (!victim)
             return {};
         entry.leaving = victim->rank.who;
         Drop(entry.leaving);
     }
-    Add(who, blocks, int(Step::Silent), ++m_steps, nowMs, ++m_arrivals);
+    Add(who, blocks, Rank{int(Step::Silent), newcomer != Newcomer::Fresh, ++m_steps, who}, nowMs, ++m_arrivals);
     return entry;
 }
 
@@ -83,7 +99,7 @@ bool WaitingRoom::Admits(int places, qint64 nowMs) const
 {
     if (Count() < places || m_places.empty())
         return true;
-    return !Keeps(*m_fronts.begin(), false, 1, nowMs);
+    return !Keeps(*m_fronts.begin(), false, 1, Newcomer::Fresh, nowMs);
 }
 
 void WaitingRoom::Progress(Id who, Step step, qint64 nowMs)
@@ -93,7 +109,8 @@ void WaitingRoom::Progress(Id who, Step step, qint64 nowMs)
         return;
     const Place place = it->second;
     Drop(who);
-    Add(who, place.blocks, std::max(place.rank.step, int(step)), ++m_steps, nowMs, place.arrival);
+    Add(who, place.blocks, Rank{std::max(place.rank.step, int(step)), place.rank.churner, ++m_steps, who}, nowMs,
+        place.arrival);
 }
 
 WaitingRoom::Step WaitingRoom::StepOf(Id who) const
@@ -149,9 +166,8 @@ bool WaitingRoom::Consistent(int places) const
     return qsizetype(m_fronts.size()) == m_holders.size();
 }
 
-void WaitingRoom::Add(Id who, const QStringList& blocks, int step, quint64 order, qint64 sinceMs, quint64 arrival)
+void WaitingRoom::Add(Id who, const QStringList& blocks, const Rank& rank, qint64 sinceMs, quint64 arrival)
 {
-    const Rank rank{step, order, who};
     m_places.emplace(who, Place{blocks, rank, sinceMs, arrival});
     for (const QString& b : blocks)
         ++m_held[b];

@@ -7,6 +7,7 @@
 #include <climits>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 // The places for connections that have not identified themselves yet. Each is taken for the
@@ -26,6 +27,13 @@ public:
     using Id = quint64;
 
     enum class Step { Silent = 0, Spoke = 1, Answered = 2 };
+
+    // What the door knows of a newcomer's holder.
+    enum class Newcomer {
+        Fresh,       // it held no place lately
+        Returning,   // a place of it ended lately without identifying: it churns, or did
+        PushedOut    // it lost a place to a newcomer within the grace
+    };
 
     struct Entry
     {
@@ -52,11 +60,16 @@ public:
     // `places` taken, one connection gives way: a place of a holder above its cap first; then
     // the place that got least far; of those, one of the holder that would then hold the most
     // (the newcomer counted with its own holder); of those, the one whose last step is oldest.
-    // If that place is within its grace (see the constructor), nobody gives way and the newcomer
-    // is refused. A crowd of silent places then loses its own to a player, and a player who has
-    // spoken keeps its place for a round trip whoever comes. Without `mayPushOut` the newcomer
-    // takes a free place or none.
-    Entry Enter(Id who, const QStringList& blocks, int places, qint64 nowMs, bool mayPushOut = true);
+    // Of those that got as far, a churner's first (one that came when its holder was not Fresh).
+    // If that place is within its grace, the first place of the other of the two (the newcomer's
+    // own holder's, or the others') is tried; if it is in its grace too, nobody gives way and the
+    // newcomer is refused. The grace keeps a place from every newcomer that is not Fresh; from a
+    // Fresh one it keeps a place that is not a churner's and is the newcomer's holder's own, got
+    // on with identifying, or is silent and its holder would hold no more than the newcomer's. So a churning crowd never takes a young place, a player takes one
+    // from a churning crowd or from a holder of several silent ones, a household that has just
+    // connected keeps its places, and a player who has spoken keeps its place for a round trip.
+    // A newcomer PushedOut takes a free place or none.
+    Entry Enter(Id who, const QStringList& blocks, int places, qint64 nowMs, Newcomer newcomer = Newcomer::Fresh);
     // Whether a newcomer of a holder with no place would be let in at `nowMs`.
     bool Admits(int places, qint64 nowMs) const;
     // `who` got as far as `step` at `nowMs`; a step it already took renews its grace.
@@ -70,15 +83,21 @@ public:
     bool Consistent(int places) const;
 
 private:
-    // Where a place stands among those of its holder: least far first, then oldest step.
+    // Where a place stands among those of its holder: least far first, then a churner's, then
+    // oldest step.
     struct Rank
     {
         int step = 0;
-        quint64 order = 0;   // the number of its last step
+        bool churner = false;   // its holder was not Fresh when it came
+        quint64 order = 0;      // the number of its last step
         Id who = 0;
         bool operator<(const Rank& o) const
         {
-            return step != o.step ? step < o.step : order < o.order;
+            if (step != o.step)
+                return step < o.step;
+            if (churner != o.churner)
+                return churner;
+            return order < o.order;
         }
     };
     struct Place
@@ -102,14 +121,16 @@ private:
     };
 
     Front FrontOf(const QString& holder, const Holder& places, int extra) const;
-    // The place to give way for a newcomer of `holder`; null when the room is empty.
-    const Front* Victim(const QString& holder, Front& own) const;
+    // The places that may give way for a newcomer of `holder`, first to go first: the first of
+    // the other holders' and `own`, the first of its own holder's, counted with it; either may
+    // be null.
+    std::pair<const Front*, const Front*> Candidates(const QString& holder, Front& own) const;
     // The victim stays and the newcomer is refused; `own`: the victim is of the newcomer's holder,
     // which would hold `ownSize` places with it.
-    bool Keeps(const Front& victim, bool own, int ownSize, qint64 nowMs) const;
+    bool Keeps(const Front& victim, bool own, int ownSize, Newcomer newcomer, qint64 nowMs) const;
     int HeldByHolder(const QString& holder) const;
     int CapOf(const QStringList& blocks) const;
-    void Add(Id who, const QStringList& blocks, int step, quint64 order, qint64 sinceMs, quint64 arrival);
+    void Add(Id who, const QStringList& blocks, const Rank& rank, qint64 sinceMs, quint64 arrival);
     void Drop(Id who);
     // Takes the holder out of, and puts it back into, the index around a change.
     void Unindex(const QString& holder);

@@ -556,6 +556,51 @@ TEST_F(HostLimits, APlayerThatHasSpokenOutlastsASilentCrowdOverfillingTheRoom)
     EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Ann")) != nullptr; }));
 }
 
+// Three players behind one address, within its places, joining together 100 and then 250 ms
+// away as the program does while a silent crowd of other addresses churns more connections than
+// the room holds: all three are seated every time. A churning crowd never takes a young place,
+// and a place that got on with identifying outlasts the silent ones, whoever holds more.
+TEST_F(HostLimits, AHouseholdJoinsWhileASilentCrowdOverfillsTheRoom)
+{
+    const int places = 32;
+    server->WaitingPlaces = places;
+    const int addresses = 60;
+    ConnectCrowd crowd(ConnectCrowd::Addresses(addresses, 60), port, ConnectCrowd::Mode::Churn);
+    ASSERT_TRUE(WaitUntil([&] { return crowd.Settled(server->WaitingCount(), places, cServer::ConnectTerms[0].burst)
+                                       && server->AdmitsNewcomers(); },
+                          kStreamWait))
+        << crowd.made << " made";
+    const QStringList names{QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")};
+    for (const int ms : {100, 250}) {
+        SCOPED_TRACE(ms);
+        ASSERT_TRUE(WaitUntil([&] { return server->AdmitsNewcomers(); }));
+        std::vector<std::unique_ptr<Peer>> home;
+        for (int k = 0; k < 3; ++k) {
+            home.push_back(PeerFrom(QStringLiteral("127.0.2.41"), port));
+            ASSERT_TRUE(home.back()) << k;
+        }
+        Away(ms);
+        for (int k = 0; k < 3; ++k)
+            home[size_t(k)]->Hello(names[k]);
+        for (int k = 0; k < 3; ++k) {
+            Peer& p = *home[size_t(k)];
+            ASSERT_TRUE(WaitUntil([&] { return !p.lines.isEmpty() || p.closed; }, kStreamWait));
+            ASSERT_FALSE(p.closed) << qPrintable(names[k]) << " closed unanswered";
+        }
+        Away(ms);
+        for (int k = 0; k < 3; ++k)
+            home[size_t(k)]->SendUsr3(names[k], QStringLiteral("27"));
+        for (int k = 0; k < 3; ++k) {
+            const QString& name = names[k];
+            WaitUntil([&] { return server->Get(name) != nullptr || home[size_t(k)]->closed; }, kStreamWait);
+            EXPECT_TRUE(server->Get(name)) << qPrintable(name) << " closed unseated";
+        }
+        for (const auto& p : home)
+            p->sock.Disconnect();
+        ASSERT_TRUE(WaitUntil([&] { return std::none_of(names.cbegin(), names.cend(), [&](const QString& n) { return server->Get(n) != nullptr; }); }));
+    }
+}
+
 // The listener's queue holds a burst of thousands, as far as the system lets a queue be that long.
 TEST_F(HostLimits, TheListenerQueuesABurstOfThousands)
 {

@@ -135,11 +135,12 @@ TEST(WaitingRoom, APlaceYoungerThanTheGraceNeverGivesWay)
     const WaitingRoom::Entry bigger = room.Enter(6, {QStringLiteral("192.0.2.6")}, 3, 1700);
     EXPECT_TRUE(bigger.in);
     EXPECT_EQ(bigger.leaving, 3u);
-    // A newcomer of the holder that would hold the most takes that holder's own oldest.
-    EXPECT_EQ(room.Enter(7, {QStringLiteral("192.0.2.3")}, 3, 1800).leaving, 5u);
+    // A newcomer of the holder that would hold the most takes that holder's own oldest, but for
+    // one in its grace: then an old place of another's.
+    EXPECT_EQ(room.Enter(7, {QStringLiteral("192.0.2.3")}, 3, 1800).leaving, 2u);
     // One that may not push anybody out takes a free place or none.
-    EXPECT_FALSE(room.Enter(8, {QStringLiteral("192.0.2.8")}, 3, 9000, false).in);
-    EXPECT_TRUE(room.Enter(8, {QStringLiteral("192.0.2.8")}, 4, 9000, false).in);
+    EXPECT_FALSE(room.Enter(8, {QStringLiteral("192.0.2.8")}, 3, 9000, WaitingRoom::Newcomer::PushedOut).in);
+    EXPECT_TRUE(room.Enter(8, {QStringLiteral("192.0.2.8")}, 4, 9000, WaitingRoom::Newcomer::PushedOut).in);
 }
 
 // Each step a place takes starts its grace afresh: a player answered late by a busy host still
@@ -188,6 +189,26 @@ TEST(WaitingRoom, AHolderWithinItsCapKeepsItsYoungPlacesAndOneAboveItGivesWayFir
     EXPECT_EQ(room.HeldBy(home.first()), 4);
     EXPECT_EQ(room.Enter(7, {QStringLiteral("198.51.100.7")}, 5, 970).leaving, 5u);
     EXPECT_TRUE(room.Consistent(5));
+}
+
+// Young silent places of a holder of several give way to a fresh newcomer (a player beside a
+// crowd that holds its address's places), never to one whose places ended lately (a churning
+// crowd beside a household that has just connected).
+TEST(WaitingRoom, OnlyAFreshNewcomerTakesAYoungSilentPlaceOfABiggerHolder)
+{
+    for (const auto newcomer : {WaitingRoom::Newcomer::Fresh, WaitingRoom::Newcomer::Returning}) {
+        WaitingRoom room(1000);
+        room.SetCaps({3, 6, 12});
+        for (WaitingRoom::Id k = 1; k <= 3; ++k)
+            ASSERT_TRUE(room.Enter(k, {QStringLiteral("192.0.2.20")}, 4, 0).in);
+        ASSERT_TRUE(room.Enter(4, {QStringLiteral("192.0.2.4")}, 4, 0).in);
+        const WaitingRoom::Entry e = room.Enter(5, {QStringLiteral("198.51.100.5")}, 4, 500, newcomer);
+        EXPECT_EQ(e.in, newcomer == WaitingRoom::Newcomer::Fresh);
+        EXPECT_EQ(e.leaving, newcomer == WaitingRoom::Newcomer::Fresh ? 1u : 0u);
+        // Out of the grace, anyone takes it.
+        EXPECT_TRUE(room.Enter(6, {QStringLiteral("198.51.100.6")}, 4, 1500, WaitingRoom::Newcomer::Returning).in);
+        EXPECT_TRUE(room.Consistent(4));
+    }
 }
 
 TEST(WaitingRoom, APlaceIsFreedByLeavingAndTakeAllEmptiesTheRoomOldestFirst)
