@@ -464,7 +464,9 @@ void HostDoor::Judge(int fd, const QHostAddress& from, qint64 nowMs)
     // Every descriptor the door took and the table has not let go of counts, placed or not.
     const bool full = m_room.Count() + int(m_givingWay.size()) + m_unplaced >= Places() + kGivingWayAtMost;
     const QStringList blocks = AddressKey::Blocks(from);
-    if (full || !RoomFor(blocks) || !m_charge.Take(blocks, nowMs)) {
+    // Charged before its places are looked at: every connect of an address counts, also those
+    // its full share of places turns away.
+    if (full || !m_charge.Take(blocks, nowMs) || !RoomFor(blocks)) {
         hold.unlock();
         ::close(fd);
         return;

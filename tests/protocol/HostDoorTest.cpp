@@ -236,4 +236,60 @@ TEST_F(HostDoorTest, ThisMachineIsOneHolderAndOurOwnLinksAreNeverRefused)
     }
 }
 
+// Connects reset before the door takes them still come with their address, and are judged by
+// it: charged to it, never taken for this machine's, never handed to the table.
+TEST_F(HostDoorTest, AConnectResetBeforeTheDoorTakesItIsJudgedByItsAddress)
+{
+    // The door rests its listener after a failed accept: the connects below wait in its queue.
+    server->AcceptPause = 3000;
+    QCoreApplication::processEvents();
+    QSignalSpy failed(server, &cServer::AcceptError);
+    const int triggerFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(triggerFd, 0);
+    // Every descriptor number below the limit is taken: the door cannot accept the trigger.
+    const int lowestFree = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit lowered = saved;
+    lowered.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    const auto lift = QObject::connect(server, &cServer::AcceptError, server, [&] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(quint16(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(triggerFd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    const bool paused = failed.wait(kWait);
+    QObject::disconnect(lift);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(paused);
+
+    const int resets = 4 * cServer::ConnectTerms[0].burst;
+    for (int k = 0; k < resets; ++k) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(0x7F000701);   // 127.0.7.1
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        const linger reset{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(fd);
+    }
+    // Taken after them, once the listener is back.
+    auto ann = From(QStringLiteral("127.0.7.2"));
+    ASSERT_TRUE(ann && ann->JoinCurrent(QStringLiteral("Ann")));
+    EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Ann")) != nullptr; }, kStreamWait));
+    ::close(triggerFd);
+    EXPECT_EQ(counting->made, 1);
+    // Their address has spent its allowance on them.
+    auto again = From(QStringLiteral("127.0.7.1"));
+    ASSERT_TRUE(again);
+    again->Hello(QStringLiteral("Bob"));
+    EXPECT_TRUE(again->WaitClosed());
+    EXPECT_TRUE(again->errs.isEmpty() && again->lines.isEmpty());
+}
+
 } // namespace
