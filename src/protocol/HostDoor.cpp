@@ -437,6 +437,7 @@ void HostDoor::AcceptSome(qint64 nowMs)
         // No descriptor or memory left: the cause rarely clears at once, so the listener rests
         // and the connects wait in its queue.
         std::lock_guard hold(m_lock);
+        RefreshTerms();
         m_mail.errors.push_back(error);
         ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, m_listen, nullptr);
         m_acceptAgainMs = nowMs + std::max(1, m_terms.acceptPauseMs);

@@ -57,7 +57,74 @@ protected:
         WaitUntil([&] { return until.hasExpired(); }, ms + kWait);
     }
 
+    // The host's listener as a raw address.
+    sockaddr_in Loopback() const
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(quint16(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return to;
+    }
+
+    // A raw connection from `source` (host order), made in the listener's queue; -1 if not.
+    int RawFrom(quint32 source) const
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(source);
+        const sockaddr_in to = Loopback();
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0
+            || ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    // Has the door rest its listener for `ms` as after a failed accept, so what connects meanwhile
+    // waits in the listener's queue, taken all at once after.
+    bool RestTheListener(int ms)
+    {
+        server->AcceptPause = ms;
+        QCoreApplication::processEvents();
+        QSignalSpy failed(server, &cServer::AcceptError);
+        m_trigger = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_trigger < 0)
+            return false;
+        // Every descriptor number below the limit is taken: the door cannot accept the trigger.
+        const int lowestFree = ::open("/dev/null", O_RDONLY);
+        if (lowestFree < 0)
+            return false;
+        ::close(lowestFree);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_NOFILE, &saved);
+        rlimit lowered = saved;
+        lowered.rlim_cur = rlim_t(lowestFree);
+        if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0)
+            return false;
+        const auto lift = QObject::connect(server, &cServer::AcceptError, server, [&] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+        const sockaddr_in to = Loopback();
+        ::connect(m_trigger, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        const bool rested = failed.wait(kWait);
+        QObject::disconnect(lift);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        return rested;
+    }
+
+    void TearDown() override
+    {
+        if (m_trigger >= 0)
+            ::close(m_trigger);
+        HostTest::TearDown();
+    }
+
     CountingServer* counting = nullptr;
+
+private:
+    int m_trigger = -1;
 };
 
 // What no table takes before the join is answered at the door, and the table never sees it.
@@ -240,40 +307,11 @@ TEST_F(HostDoorTest, ThisMachineIsOneHolderAndOurOwnLinksAreNeverRefused)
 // it: charged to it, never taken for this machine's, never handed to the table.
 TEST_F(HostDoorTest, AConnectResetBeforeTheDoorTakesItIsJudgedByItsAddress)
 {
-    // The door rests its listener after a failed accept: the connects below wait in its queue.
-    server->AcceptPause = 3000;
-    QCoreApplication::processEvents();
-    QSignalSpy failed(server, &cServer::AcceptError);
-    const int triggerFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(triggerFd, 0);
-    // Every descriptor number below the limit is taken: the door cannot accept the trigger.
-    const int lowestFree = ::open("/dev/null", O_RDONLY);
-    ASSERT_GE(lowestFree, 0);
-    ::close(lowestFree);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_NOFILE, &saved);
-    rlimit lowered = saved;
-    lowered.rlim_cur = rlim_t(lowestFree);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    const auto lift = QObject::connect(server, &cServer::AcceptError, server, [&] { ::setrlimit(RLIMIT_NOFILE, &saved); });
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(quint16(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::connect(triggerFd, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    const bool paused = failed.wait(kWait);
-    QObject::disconnect(lift);
-    ::setrlimit(RLIMIT_NOFILE, &saved);
-    ASSERT_TRUE(paused);
-
+    ASSERT_TRUE(RestTheListener(3000));
     const int resets = 4 * cServer::ConnectTerms[0].burst;
     for (int k = 0; k < resets; ++k) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        from.sin_addr.s_addr = htonl(0x7F000701);   // 127.0.7.1
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        const int fd = RawFrom(0x7F000701);   // 127.0.7.1
+        ASSERT_GE(fd, 0);
         const linger reset{1, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         ::close(fd);
@@ -282,7 +320,6 @@ TEST_F(HostDoorTest, AConnectResetBeforeTheDoorTakesItIsJudgedByItsAddress)
     auto ann = From(QStringLiteral("127.0.7.2"));
     ASSERT_TRUE(ann && ann->JoinCurrent(QStringLiteral("Ann")));
     EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Ann")) != nullptr; }, kStreamWait));
-    ::close(triggerFd);
     EXPECT_EQ(counting->made, 1);
     // Their address has spent its allowance on them.
     auto again = From(QStringLiteral("127.0.7.1"));
@@ -290,6 +327,43 @@ TEST_F(HostDoorTest, AConnectResetBeforeTheDoorTakesItIsJudgedByItsAddress)
     again->Hello(QStringLiteral("Bob"));
     EXPECT_TRUE(again->WaitClosed());
     EXPECT_TRUE(again->errs.isEmpty() && again->lines.isEmpty());
+}
+
+// The door takes a bounded number of connects before it turns to the connections it holds: a
+// queue of hundreds at once never pushes out a player whose hello is already waiting behind them.
+TEST_F(HostDoorTest, ABurstOfConnectsLetsThePlayerAheadOfItSpeakFirst)
+{
+    server->WaitingPlaces = 128;
+    server->PlaceGrace = 0;           // whatever their age
+    server->JoinDeadline = 60000;
+    server->SetConnectTerms({});
+    ASSERT_TRUE(RestTheListener(2000));
+    const int player = RawFrom(0x7F000710);   // 127.0.7.16
+    ASSERT_GE(player, 0);
+    const QByteArray hello = LineCodec().Roll(GameLine::Usr2(QStringLiteral("Ann"))) + '\r';
+    ASSERT_EQ(::send(player, hello.constData(), size_t(hello.size()), 0), hello.size());
+    std::vector<int> crowd;
+    for (int k = 0; k < 200; ++k) {
+        crowd.push_back(RawFrom(0x7F000800 + quint32(k / 200) * 0x100 + quint32(k % 200) + 1));
+        ASSERT_GE(crowd.back(), 0) << k;
+    }
+    // The host answers the hello: its place outlasted the burst.
+    ::fcntl(player, F_SETFL, ::fcntl(player, F_GETFL) | O_NONBLOCK);
+    QByteArray heard;
+    const QDeadlineTimer deadline(kStreamWait);
+    WaitUntil([&] {
+        char buf[256];
+        ssize_t n;
+        while ((n = ::recv(player, buf, sizeof buf, 0)) > 0)
+            heard.append(buf, n);
+        return heard.contains('\r') || n == 0;
+    }, kStreamWait);
+    LineCodec codec;
+    const LineCodec::Received r = codec.Receive(QByteArrayView(heard).first(std::max<qsizetype>(0, heard.indexOf('\r'))));
+    EXPECT_EQ(r.cmd + r.data, GameLine::Chat(GameLine::Connected())) << heard.size() << " bytes heard";
+    for (const int fd : crowd)
+        ::close(fd);
+    ::close(player);
 }
 
 } // namespace
