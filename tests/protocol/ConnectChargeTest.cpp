@@ -47,6 +47,41 @@ TEST(ConnectCharge, AnAddressChurningIsRefusedWhileItChurnsAndComesBackWhenItSto
     EXPECT_TRUE(charge.Take(churner, calm));
 }
 
+// What is given back is an allowance too: a whole connect allowance of seats at once, half as
+// many answers of the host's own, each then at its own pace; a connect that ended in nothing is
+// never given back.
+TEST(ConnectCharge, RefundsAreThemselvesAnAllowance)
+{
+    using O = ConnectCharge::Outcome;
+    const int burst = cServer::ConnectTerms[0].burst;
+    const struct
+    {
+        const char* what;
+        O outcome;
+        int atOnce;   // connects an address makes at once, each refunded as it ends
+    } cases[] = {
+        {"seated", O::Seated, 2 * burst},
+        {"answered", O::Answered, burst + burst / 2},
+        {"unanswered", O::Unanswered, burst},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConnectCharge charge(cServer::ConnectTerms);
+        const QStringList player = BlocksOf(QStringLiteral("198.51.100.10"));
+        const auto burstAt = [&](qint64 t) {
+            int taken = 0;
+            while (taken < 1000 && charge.Take(player, t)) {
+                ++taken;
+                charge.Refund(player, t, c.outcome);
+            }
+            return taken;
+        };
+        EXPECT_EQ(burstAt(0), c.atOnce);
+        // Both allowances whole again a minute later, the debt of the refused connect paid.
+        EXPECT_EQ(burstAt(60000), c.atOnce);
+    }
+}
+
 TEST(ConnectCharge, OneSiteIsOneHolderWhateverItsAddresses)
 {
     ConnectCharge charge(cServer::ConnectTerms);

@@ -366,4 +366,34 @@ TEST_F(HostDoorTest, ABurstOfConnectsLetsThePlayerAheadOfItSpeakFirst)
     ::close(player);
 }
 
+// Hosting again gives no address a fresh allowance of connects.
+TEST_F(HostDoorTest, TheConnectChargeOutlivesHostingAgain)
+{
+    const QString churner = QStringLiteral("127.0.7.30");
+    // Closed by itself at once: each connect charged, nothing given back.
+    for (int k = 0; k < cServer::ConnectTerms[0].burst; ++k) {
+        auto p = From(churner);
+        ASSERT_TRUE(p);
+        p->sock.Close();
+    }
+    const auto refused = [&] {
+        auto p = From(churner);
+        if (!p)
+            return false;
+        p->Hello(QStringLiteral("Cy"));
+        return p->WaitClosed() && p->lines.isEmpty() && p->errs.isEmpty();
+    };
+    ASSERT_TRUE(refused());
+    server->Stop();
+    server->Start(0);
+    ASSERT_TRUE(server->IsListening());
+    port = server->Port();
+    isHost = true;
+    EXPECT_TRUE(refused());
+    // A fresh address is let in as before.
+    auto ann = From(QStringLiteral("127.0.7.31"));
+    ASSERT_TRUE(ann && ann->JoinCurrent(QStringLiteral("Ann")));
+    EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Ann")) != nullptr; }));
+}
+
 } // namespace
