@@ -92,7 +92,8 @@
 # 40 s: how many of 3 seated each round), door-local-2500 (2,500 silent connections from
 # 127.0.0.1 made again the moment Hal closes one), door-restart (room-churn-v4-3000's crowd while
 # Hal stops and hosts again on its port, with its own Host button, 6, 16 and 26 s in; Ray and Dix
-# try at once after each, again 1 s after a refusal, up to 9 s: how long they are refused; 36 s).
+# try from the moment Hal hosts again, each again 0.5 s after its last try ended, for 4 s: which
+# tries are refused, and until when; 36 s).
 # Usage: bench/flood.sh [case [flooders]]
 #   case: chat, empty, usr2, steady, lobby-junk, lobby-chat, lobby-page-host, lobby-chat-host,
 #         lobby-chat-idle, relay-hold, relay-chat; all of these by default; or one attack:

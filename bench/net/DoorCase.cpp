@@ -307,6 +307,10 @@ bool DoorCase(const QString& self, const QString& kind, double seconds, int dela
     }
     const qint64 halCpuStart = CpuMs(halPid);
     const qint64 crowdCpuStart = crowdCpu();
+    const QList<QByteArray> counters{"ListenOverflows", "ListenDrops"};
+    std::vector<qint64> countersStart, countersStop;
+    for (const QByteArray& c : counters)
+        countersStart.push_back(TcpCounter(c));
     qint64 halCpuStop = 0, crowdCpuStop = 0, stoppedAt = 0;
     const qint64 stopAt = start + qint64(plan.seconds * 1e9);
     const qint64 idleAt = stopAt + 10 * s;
@@ -314,7 +318,8 @@ bool DoorCase(const QString& self, const QString& kind, double seconds, int dela
 
     // The tries. Steady: a slot every 0.5 s, Ray and Dix in turn, used while no try is on (the
     // table has one free seat). Household: rounds of three, at once or one after the other. Restarts:
-    // both joiners at once after each restart, each trying again 1 s after a refusal.
+    // both joiners from the moment Hal hosts again, each trying again 0.5 s after its last try
+    // ended, seated or not, for 4 s.
     std::vector<Try> tries;
     int skipped = 0;
     qint64 lastOver = 0;
@@ -362,9 +367,8 @@ bool DoorCase(const QString& self, const QString& kind, double seconds, int dela
         qint64 told = 0;
         qint64 done = 0;
         bool listening = false;
-        std::array<qint64, 2> retryAt{0, 0};
-        std::array<bool, 2> finished{false, false};
     };
+    constexpr qint64 retriesFor = 4 * s;
     std::vector<Restart> restarts;
     std::vector<qint64> restartAt;
     for (qint64 t = start + 6 * s; t + 4 * s < stopAt; t += 10 * s)
@@ -461,24 +465,17 @@ bool DoorCase(const QString& self, const QString& kind, double seconds, int dela
             }
             for (size_t g = 0; g < restarts.size(); ++g) {
                 Restart& r = restarts[g];
-                for (int j = 0; j < 2 && r.done; ++j) {
-                    if (r.finished[size_t(j)] || now < r.retryAt[size_t(j)] || busy(j))
+                for (int j = 0; j < 2 && r.done && now < r.done + retriesFor; ++j) {
+                    if (busy(j))
                         continue;
-                    // This joiner's last try of this restart.
-                    const Try* last = nullptr;
+                    // Half a second after this joiner's last try of this restart ended.
+                    qint64 ended = 0;
                     for (const Try& t : tries) {
                         if (t.group == int(g) && t.joiner == j)
-                            last = &t;
+                            ended = std::max(t.seated, t.failed);
                     }
-                    if ((last && last->seated) || now > r.done + 9 * s) {
-                        r.finished[size_t(j)] = true;
-                        continue;
-                    }
-                    if (last && now < last->failed + s) {
-                        r.retryAt[size_t(j)] = last->failed + s;
-                        continue;
-                    }
-                    tell(j, int(g), false);
+                    if (!ended || now >= ended + s / 2)
+                        tell(j, int(g), false);
                 }
             }
             if (!afterRound && now >= stopAt + 2 * s && !onNow()) {
@@ -495,11 +492,7 @@ bool DoorCase(const QString& self, const QString& kind, double seconds, int dela
             return afterTold == 4;
         if (plan.tries == Tries::Household)
             return afterRound;
-        for (const Restart& r : restarts) {
-            if (!r.finished[0] || !r.finished[1])
-                return false;
-        }
-        return afterRound && group == int(restartAt.size());
+        return afterRound && group == int(restartAt.size()) && Now() >= restarts.back().done + retriesFor;
     };
 
     std::vector<QString> askedStop(crowds.size()), askedEnd(crowds.size());
@@ -550,6 +543,8 @@ bool DoorCase(const QString& self, const QString& kind, double seconds, int dela
                 c->Tell(QStringLiteral("count"));
             rssStop = RssKb(halPid);
             fdStop = Descriptors(halPid);
+            for (const QByteArray& c : counters)
+                countersStop.push_back(TcpCounter(c));
         }
         if (!idle && now >= idleAt) {
             idle = true;
@@ -636,26 +631,23 @@ bool DoorCase(const QString& self, const QString& kind, double seconds, int dela
             const Restart& r = restarts[g];
             QStringList each;
             for (int j = 0; j < 2; ++j) {
-                int refused = 0;
-                qint64 seatedAt = 0;
-                std::map<QString, int> why;
+                // The tries made from 0 to 4 s after Hal hosted again, and the last one refused.
+                qint64 firstSeated = 0, lastRefused = -1;
                 for (const Try& t : tries) {
                     if (t.group != int(g) || t.joiner != j)
                         continue;
-                    if (t.seated)
-                        seatedAt = t.seated;
-                    else if (t.failed)
-                        ++refused, ++why[t.why];
+                    if (t.seated && !firstSeated)
+                        firstSeated = t.seated;
+                    else if (!t.seated)
+                        lastRefused = std::max(lastRefused, (t.sent ? t.sent : t.told) - r.done);
                 }
-                QStringList w;
-                for (const auto& [text, n] : why)
-                    w << QStringLiteral("%1 x %2").arg(n).arg(text);
-                each << QStringLiteral("%1 %2 %3 tries refused%4")
+                each << QStringLiteral("%1 %2%3%4")
                             .arg(joiners[size_t(j)].name,
-                                 seatedAt ? QStringLiteral("seated %1 ms after Hal hosted again,").arg((seatedAt - r.done) / 1e6, 0, 'f', 0)
-                                          : QStringLiteral("NOT seated within 9 s,"))
-                            .arg(refused)
-                            .arg(w.isEmpty() ? QString() : QStringLiteral(" (") + w.join(QStringLiteral(", ")) + u')');
+                                 Summary(tries, [&](const Try& t) { return t.group == int(g) && t.joiner == j; }),
+                                 firstSeated ? QStringLiteral(", the first seated %1 ms after Hal hosted again").arg((firstSeated - r.done) / 1e6, 0, 'f', 0)
+                                             : QString(),
+                                 lastRefused >= 0 ? QStringLiteral(", the last not seated made %1 ms after").arg(lastRefused / 1e6, 0, 'f', 0)
+                                                  : QString());
             }
             std::printf("  restart %zu at %s: %s in %.0f ms; %s\n", g + 1, qPrintable(Since(start, r.told)),
                         r.listening ? "hosting again" : "NOT listening again", (r.done - r.told) / 1e6, qPrintable(each.join(QStringLiteral("; "))));
@@ -685,6 +677,9 @@ bool DoorCase(const QString& self, const QString& kind, double seconds, int dela
         std::printf("  Hal's CPU while the crowd was at its door: %.2f of a core (the crowd's: %.2f)\n",
                     double(halCpuStop - halCpuStart) / (double(stoppedAt - start) / 1e6),
                     double(crowdCpuStop - crowdCpuStart) / (double(stoppedAt - start) / 1e6));
+    if (countersStop.size() == size_t(counters.size()))
+        std::printf("  the kernel's listen queues while the crowd was at the door (every listener of the machine): %s %lld, %s %lld\n",
+                    counters[0].constData(), countersStop[0] - countersStart[0], counters[1].constData(), countersStop[1] - countersStart[1]);
     std::printf("  the machine's load average (1, 5, 15 min): %s at the start, %s at the end\n", qPrintable(load), qPrintable(LoadAverage()));
     std::fflush(stdout);
     return true;
