@@ -67,6 +67,33 @@
 # before the crowd comes (their echo without the crowd, with it and after: min / median / p95 /
 # max), and Rex sitting down directly between the honest tries, dropping its connection and
 # joining again at once: is it seated again.
+# Also only when named, door2: the host's door against crowds that do more than connect, with Hal
+# (the program hosting online, its table shown), the joiners 100 ms away as in door (a suffix -100
+# or -250 runs one delay, door-household runs both by default), Dot seated through the relay and
+# Sam directly saying a line every 0.5 s from 10 s before the crowd (their echo without it in the
+# same run; not in door-household and door-restart, which need the seats), and Hal's descriptors
+# (/proc/PID/fd, every 0.1 s), the connections its table holds and its room's places (every
+# 0.25 s), its memory at the peak, when the crowd stops and 10 s after, its CPU. Ray (through the
+# relay) and Dix (directly) try in turn, one slot every 0.5 s while no try is on (the table has one
+# free seat), then two each after the crowd. door-reset-1 (one address connecting and resetting
+# each connection the moment it is made, SO_LINGER 0 and close, again at once; 20 s),
+# door-reset-8 (8 addresses over 4 processes, not 8: 8 busy threads and the host would take every
+# core of the machine), door-reset-stopped (Hal stopped with SIGSTOP while one address queues 1,000
+# connects and resets them, then continued: the descriptors and table connections that become of
+# them, the joins after; 15 s), door-taken-name-1 and door-taken-name-300 (one address, then 300
+# in 300 /24s over 3 processes, sending Sam's hello on every connect, answered "*Player already
+# exists on this Host", and connecting again at once: connects, answered ones), door-prxy-2100 and
+# door-prxy-3000 (so many addresses in a /24 each, each within its connect allowance, 7 at once
+# then one every 2.05 s, each connection sending a bridge's |Prxy| line at once and made again
+# when closed), door-one-byte-3000 (3,000 such addresses sending one byte and nothing more, open
+# until Hal closes them), door-household (three direct players behind one address, 127.0.0.9, and
+# three relayed ones logged in from one, 127.0.0.10, beside room-churn-v4-3000's crowd: a round
+# every 5 s, at once or one after the other, each way in turn, then each at once after the crowd;
+# 40 s: how many of 3 seated each round), door-local-2500 (2,500 silent connections from
+# 127.0.0.1 made again the moment Hal closes one), door-restart (room-churn-v4-3000's crowd while
+# Hal stops and hosts again on its port, with its own Host button, 6, 16 and 26 s in; Ray and Dix
+# try from the moment Hal hosts again, each again 0.5 s after its last try ended, for 4 s: which
+# tries are refused, and until when; 36 s).
 # Usage: bench/flood.sh [case [flooders]]
 #   case: chat, empty, usr2, steady, lobby-junk, lobby-chat, lobby-page-host, lobby-chat-host,
 #         lobby-chat-idle, relay-hold, relay-chat; all of these by default; or one attack:
@@ -78,7 +105,8 @@
 #         named, a shorter attack in seconds (relay-connect 30, lobby-hostme-slow and
 #         lobby-hostme-deaf 120, lobby-chat-rest and lobby-answers-deaf 60, relay-names 40 by
 #         default, relay-thrown 45, relay-deaf-hosts 90, lobby-answers-long, relay-thrown-crowd
-#         and the room and door cases 30, lobby-v6-48 20, relay-thrown-kinds 20 a run), for
+#         and the room and door cases 30, lobby-v6-48 20, relay-thrown-kinds 20 a run, the door2
+#         cases their own), for
 #         slow-link the lines each way (100)
 # Builds into build/.
 set -e

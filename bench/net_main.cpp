@@ -21,7 +21,11 @@
 //                              relay-thrown-kinds, relay-deaf-hosts, room (room-v4-16,
 //                              room-v4-64, room-v6-16, room-v6-64, room-names-16), lobby-v6-48,
 //                              door (room-churn-v6-48, room-churn-v4-300, room-burst-1000, each
-//                              with honest joiners answering 100 and 250 ms late)
+//                              with honest joiners answering 100 and 250 ms late), door2
+//                              (door-reset-1, door-reset-8, door-reset-stopped,
+//                              door-taken-name-1, door-taken-name-300, door-prxy-2100,
+//                              door-prxy-3000, door-one-byte-3000, door-household,
+//                              door-local-2500, door-restart)
 //
 // moves and chat measure the loopback round trip between two processes in the same run, in turn
 // with the measured moves (pairs in turn), and print min/median/max of both and the ratio of the

@@ -106,6 +106,19 @@ int Flood(const QString& only, int number)
                 run(RelayNamesCase(self, given(30), name, delay), qPrintable(one));
         }
     }
+    // door2: each with the joiners 100 ms away (the household also 250 ms away); a suffix -100 or
+    // -250 runs one delay.
+    for (const char* kind : {"door-reset-1", "door-reset-8", "door-reset-stopped", "door-taken-name-1", "door-taken-name-300",
+                             "door-prxy-2100", "door-prxy-3000", "door-one-byte-3000", "door-household", "door-local-2500",
+                             "door-restart"}) {
+        const QString name = QString::fromLatin1(kind);
+        const bool both = name == QLatin1String("door-household");
+        for (const int delay : {100, 250}) {
+            const QString one = name + QStringLiteral("-%1").arg(delay);
+            if (((only == QLatin1String("door2") || only == name) && (delay == 100 || both)) || only == one)
+                run(DoorCase(self, name, number > 0 ? number : 0, delay), qPrintable(one));
+        }
+    }
     if (only == QLatin1String("lobby-answers-deaf"))
         run(LobbyAnswersDeafCase(self, given(60)), "lobby-answers-deaf");
     if (only.startsWith(QLatin1String("lobby-answers-long")))

@@ -144,7 +144,12 @@ int Joiner(int port, const QString& name, const QString& from, const QString& ho
     QObject::connect(&deadline, &QTimer::timeout, &deadline, [&] {
         if (phase == Idle || phase == Leaving)
             return;
-        fail(QStringLiteral("not seated within 10 s"));
+        // Where it waited: for the lobby's Connected, for the host's answer to the hello, or for
+        // the seat after identifying (directly also while connecting).
+        fail(QStringLiteral("not seated within 10 s (%1)")
+                 .arg(phase == Asking ? QStringLiteral("no Connected from the lobby")
+                      : phase == Hello ? QStringLiteral("no answer to the hello")
+                                       : QStringLiteral("no seat after identifying")));
         if (direct) {
             if (table) {
                 table->Close();

@@ -6,7 +6,9 @@
 #include "protocol/RelayLine.h"
 #include "protocol/SeedStamp.h"
 #include "shell/znkGlobals.h"
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QtEndian>
@@ -14,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <dirent.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -399,6 +402,41 @@ QString Echoes(const std::map<int, qint64>& sent, const std::map<int, qint64>& b
     if (missing)
         text += QStringLiteral("; %1 of %2 never came back").arg(missing).arg(counted);
     return text;
+}
+
+// The port a process listens on, from the kernel's tables of its sockets; 0 when none.
+int ListeningPort(qint64 pid)
+{
+    QStringList inodes;
+    const QString fdDir = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fdDir).entryList(QDir::Files | QDir::System)) {
+        const QString target = QFileInfo(fdDir + u'/' + fd).symLinkTarget();
+        if (target.contains(QLatin1String("socket:[")))
+            inodes << target.section(u'[', 1).section(u']', 0, 0);
+    }
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(QString::fromLatin1(table));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QList<QByteArray> w = line.simplified().split(' ');
+            if (w.size() > 9 && w[3] == "0A" && inodes.contains(QString::fromLatin1(w[9])))
+                return w[1].mid(w[1].lastIndexOf(':') + 1).toInt(nullptr, 16);
+        }
+    }
+    return 0;
+}
+
+int Descriptors(qint64 pid)
+{
+    DIR* dir = ::opendir(qPrintable(QStringLiteral("/proc/%1/fd").arg(pid)));
+    if (!dir)
+        return -1;
+    int n = 0;
+    while (const dirent* e = ::readdir(dir))
+        n += e->d_name[0] != '.';
+    ::closedir(dir);
+    return n;
 }
 
 } // namespace netbench

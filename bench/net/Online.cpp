@@ -23,7 +23,10 @@ namespace netbench {
 // time" when it loses the lobby; "count" prints "COUNT <relayed lines taken> time". Hosting, it
 // prints "T <k> time" as it takes a relayed player's table chat line "honest <k> ...", "chat <k>
 // <length>" says such a line of `length` characters at its table ("SH <k> time"), and "bridges"
-// prints "BRIDGES <bridges to relayed players> <players joined> time".
+// prints "BRIDGES <bridges to relayed players> <players joined> time", "sockets" prints "SOCKETS
+// <connections the table holds, joined or not> <places taken in the door's room> time", and
+// "restart" stops hosting and hosts again on the same port as the Host button does, printing
+// "RESTARTED <1 when listening again> <port> time".
 int OnlineProgram(int port, const QString& name, bool hosting)
 {
     using namespace znkGlobals;
@@ -60,7 +63,7 @@ int OnlineProgram(int port, const QString& name, bool hosting)
         Game::Instance()->show();
     }
     Say(QStringLiteral("ONLINE"));
-    Commands commands([](const QString& line) {
+    Commands commands([login, hosting](const QString& line) {
         const QStringList f = line.split(u' ');
         if (line == QLatin1String("quit")) {
             QCoreApplication::exit(0);
@@ -68,6 +71,16 @@ int OnlineProgram(int port, const QString& name, bool hosting)
             Say(QStringLiteral("COUNT %1 %2").arg(relayed).arg(Now()));
         } else if (line == QLatin1String("bridges") && HostSocket) {
             Say(QStringLiteral("BRIDGES %1 %2 %3").arg(HostSocket->pSocks.size()).arg(HostSocket->cSocks.size()).arg(Now()));
+        } else if (line == QLatin1String("sockets") && HostSocket) {
+            const qsizetype held = HostSocket->findChildren<cSocket*>(Qt::FindDirectChildrenOnly).size();
+            Say(QStringLiteral("SOCKETS %1 %2 %3").arg(held).arg(HostSocket->WaitingCount()).arg(Now()));
+        } else if (line == QLatin1String("restart") && HostSocket && hosting) {
+            const int port = HostSocket->Port();
+            login->HostButton_Action();
+            login->HostPort()->setText(QString::number(port));
+            login->HostButton_Action();
+            Game::Instance()->show();
+            Say(QStringLiteral("RESTARTED %1 %2 %3").arg(HostSocket->IsListening() ? 1 : 0).arg(HostSocket->Port()).arg(Now()));
         } else if (f.size() == 3 && f[0] == QLatin1String("chat") && HostSocket) {
             Say(QStringLiteral("SH %1 %2").arg(f[1]).arg(Now()));
             SendChat(PlayerList[0], HonestText(f[1].toInt(), f[2].toInt()));

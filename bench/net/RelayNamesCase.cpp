@@ -2,40 +2,10 @@
 #include "support/LoopbackAddresses.h"
 #include "NetBench.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <cstdio>
 #include <map>
 
 namespace netbench {
-
-namespace {
-
-// The port a process listens on, from the kernel's tables of its sockets; 0 when none.
-int ListeningPort(qint64 pid)
-{
-    QStringList inodes;
-    const QString fdDir = QStringLiteral("/proc/%1/fd").arg(pid);
-    for (const QString& fd : QDir(fdDir).entryList(QDir::Files | QDir::System)) {
-        const QString target = QFileInfo(fdDir + u'/' + fd).symLinkTarget();
-        if (target.contains(QLatin1String("socket:[")))
-            inodes << target.section(u'[', 1).section(u']', 0, 0);
-    }
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile f(QString::fromLatin1(table));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const QList<QByteArray> w = line.simplified().split(' ');
-            if (w.size() > 9 && w[3] == "0A" && inodes.contains(QString::fromLatin1(w[9])))
-                return w[1].mid(w[1].lastIndexOf(':') + 1).toInt(nullptr, 16);
-        }
-    }
-    return 0;
-}
-
-} // namespace
 
 // relay-names: Hal, the program hosting online with its table shown, Dot seated at its table
 // through the lobby's relay saying a line there every 0.25 s (its echo: the line back at Dot
