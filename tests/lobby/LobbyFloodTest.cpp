@@ -119,22 +119,27 @@ TEST_F(LobbyFloodTest, AChatOrPageFloodCostsOnlyItsSender)
         mal->Send(QStringLiteral("ChatMe"));
         ASSERT_TRUE(eve->WaitFor(QStringLiteral("ChatMe|Mal")));
         const bool chat = c.flood == std::string("chat");
-        const QByteArray stream = Stream(
-            mal->sock,
-            [&](int n) {
-                return chat ? QStringLiteral("ChatMe|%1 of a flood of lobby chat").arg(n) : QStringLiteral("Pageer|Hal");
-            },
-            64 * 1024 * 1024);
+        // A few allowances' worth: far more than the lobby may take of it while the test watches.
+        QByteArray stream;
+        for (qint64 n = 0; n < 4 * (terms.burst + 10 * terms.perSecond); ++n) {
+            const QString line = chat ? QStringLiteral("ChatMe|%1 of a flood of lobby chat").arg(n) : QStringLiteral("Pageer|Hal");
+            stream += mal->sock.Codec().Roll(line) + '\r';
+        }
+        // Mal's lines the lobby passed on: its chat to Eve, its pages to Hal.
         int relayed = 0;
         QObject::connect(&eve->sock, &PlixSocket::CmdReceived, eve.get(), [&](const QString& cmd, const QString& data) {
-            relayed += cmd == QLatin1String("ChatMe") && data.startsWith(QLatin1String("|Mal|"));
+            relayed += chat && cmd == QLatin1String("ChatMe") && data.startsWith(QLatin1String("|Mal|"));
+        });
+        QObject::connect(login->PlixSock(), &PlixSocket::CmdReceived, eve.get(), [&](const QString& cmd, const QString& data) {
+            relayed += !chat && cmd + data == QLatin1String("Pageer|Mal");
         });
         QElapsedTimer clock;
         clock.start();
         {
             Streamer streamer(int(mal->sock.Socket()->socketDescriptor()), stream, false);
-            // Long enough for a program that falls behind to be dropped as a non-reader.
-            RunUntil([&] { return !isOnline || eve->Has(QStringLiteral("NoLine|Hal")); }, 10000);
+            // Mal's burst and a second or so of its allowance after it.
+            ASSERT_TRUE(RunUntil([&] { return relayed >= terms.burst + terms.perSecond || !isOnline || mal->gone; }, kStreamWait))
+                << relayed << " relayed";
             EXPECT_GT(streamer.Sent(), 0);
         }
         EXPECT_TRUE(isOnline);
@@ -257,6 +262,10 @@ TEST_F(LobbyFloodTest, AProgramThatPausesMissesChatAndStaysOnline)
 // still hears itself at once, and nobody honest is dropped.
 TEST_F(LobbyFloodTest, ARelayedChatFloodLeavesTheOtherRelayedPlayerHeard)
 {
+    // A smaller allowance shows the same sooner: the flood is several of them.
+    const auto restore = qScopeGuard([terms = HostSocket->ChatTerms] { HostSocket->ChatTerms = terms; });
+    HostSocket->ChatTerms = {64 * 1024, 2 * 1024};
+    const LineAllowance::Terms terms = HostSocket->ChatTerms;
     ASSERT_TRUE(HalOnline(true));
     auto mal = LoggedIn("Mal", "127.0.0.2");
     auto dot = LoggedIn("Dot", "127.0.0.3");
@@ -265,16 +274,17 @@ TEST_F(LobbyFloodTest, ARelayedChatFloodLeavesTheOtherRelayedPlayerHeard)
 
     const QByteArray stream = Stream(
         mal->sock, [](int n) { return QStringLiteral("GameOn|Hal|Host|Chat|%1 of a flood of table chat").arg(n); },
-        64 * 1024 * 1024);
-    Streamer streamer(int(mal->sock.Socket()->socketDescriptor()), stream, false);
+        8 * terms.burst);
     QString echo;
     bool heard = false;
+    // What the host charged Mal for the lines of Mal's that reached Dot.
+    const QString fromMal = QStringLiteral("|Hal|Client|Chat|[Mal] ");
     qint64 flooded = 0;
     int floodLines = 0;
     QObject::connect(&dot->sock, &PlixSocket::CmdReceived, dot.get(), [&](const QString& cmd, const QString& data) {
         heard = heard || cmd + data == echo;
-        if (data.startsWith(QLatin1String("|Hal|Client|Chat|[Mal] "))) {
-            flooded += data.size() - 17;
+        if (data.startsWith(fromMal)) {
+            flooded += GameLine::Head::Chat.size() + data.size() - fromMal.size() + 1;
             ++floodLines;
         }
     });
@@ -289,10 +299,13 @@ TEST_F(LobbyFloodTest, ARelayedChatFloodLeavesTheOtherRelayedPlayerHeard)
     QObject::connect(dotsBridge, &PlixSocket::CmdReceived, dot.get(), [&](const QString& cmd, const QString& data) {
         sentDot += (cmd + data).startsWith(QLatin1String("|Chat|[Mal] "));
     });
+    QElapsedTimer clock;
+    clock.start();
+    Streamer streamer(int(mal->sock.Socket()->socketDescriptor()), stream, false);
     // Once Mal's burst has reached Dot, and with it what the host took of Mal's allowance while
     // the burst was on its way (more, the slower the machine), Dot speaks now and then and hears
     // itself back.
-    ASSERT_TRUE(RunUntil([&] { return (flooded > HostSocket->ChatTerms.burst && floodLines >= sentDot) || dot->gone; }, kStreamWait));
+    ASSERT_TRUE(RunUntil([&] { return (flooded > terms.burst && floodLines >= sentDot) || dot->gone; }, kStreamWait));
     for (int k = 0; k < 5; ++k) {
         const QString said = QStringLiteral("Dot says %1").arg(k);
         echo = QStringLiteral("GameOn|Hal|Client|Chat|[Dot] ") + said;
@@ -301,6 +314,9 @@ TEST_F(LobbyFloodTest, ARelayedChatFloodLeavesTheOtherRelayedPlayerHeard)
         dot->Send(QStringLiteral("GameOn|Hal|Host|Chat|") + said);
         EXPECT_TRUE(RunUntil([&] { return heard || dot->gone; }, 10000) && heard) << k;
     }
+    // The host took no more of Mal's chat than its allowance.
+    const qint64 seconds = clock.elapsed() / 1000 + 1;
+    EXPECT_LE(flooded, terms.burst + terms.perSecond * seconds);
     EXPECT_TRUE(isOnline);
     EXPECT_FALSE(dot->gone);
     EXPECT_GT(SeatOf(QStringLiteral("Dot")), 0);

@@ -549,9 +549,10 @@ TEST_F(StandInLobbyTest, OneAddressCannotTakeEveryPlace)
     EXPECT_TRUE(cy.LoggedIn());
 }
 
-// The lobby on IPv6, and 300 /64s of one /48 (addresses added to the loopback interface, as
-// root), one login each, that stay: the /48 takes its bound of places, the rest of it is told
-// "Err:Max", and a player from elsewhere, as far away as a real one, still gets in.
+// The lobby on IPv6, and more /64s of one /48 than it has places for (addresses added to the
+// loopback interface, as root), one login each, that stay: the /48 takes its bound of places, the
+// rest of it is told "Err:Max", and a player from elsewhere, as far away as a real one, still gets
+// in.
 TEST_F(StandInLobbyTest, OneAllocationCannotTakeEveryPlace)
 {
     if (::geteuid() != 0)
@@ -559,9 +560,14 @@ TEST_F(StandInLobbyTest, OneAllocationCannotTakeEveryPlace)
     // A /48 of this run's own, so that runs beside it add other addresses.
     const qint64 pid = QCoreApplication::applicationPid();
     const QString slash48 = QStringLiteral("fd71:%1:%2:").arg(pid >> 16, 0, 16).arg(pid & 0xffff, 0, 16);
+    // Two /64s in each of its /56s, so that only the /48's bound can hold them back.
+    const int slash56s = (LobbyServer::MaxPerSlash48 + 8) / 2;
+    static_assert(2 < LobbyServer::MaxPerSlash56);
     QStringList sources;
-    for (int k = 1; k <= 300; ++k)
-        sources << slash48 + QStringLiteral("%1::1").arg(k, 0, 16);
+    for (int k = 1; k <= slash56s; ++k) {
+        for (int j = 1; j <= 2; ++j)
+            sources << slash48 + QStringLiteral("%1::1").arg(k << 8 | j, 0, 16);
+    }
     const testsupport::LoopbackAddresses added(sources);
     ASSERT_TRUE(added.ok) << qPrintable(added.why);
     lobby.close();
@@ -579,7 +585,7 @@ TEST_F(StandInLobbyTest, OneAllocationCannotTakeEveryPlace)
         ASSERT_TRUE(WaitUntil([&] { return std::all_of(crowd.begin(), crowd.end(), [&](const auto& b) { return answered(*b); }); }, kStreamWait));
     }
     const auto in = [&] { return std::count_if(crowd.begin(), crowd.end(), [](const auto& b) { return b->Has(QStringLiteral("Online")) && !b->gone; }); };
-    EXPECT_EQ(in(), 32);
+    EXPECT_EQ(in(), LobbyServer::MaxPerSlash48);
     for (const auto& bot : crowd) {
         if (!bot->Has(QStringLiteral("Online"))) {
             EXPECT_EQ(bot->errs, QStringList{QStringLiteral("Max")}) << qPrintable(bot->name);
@@ -593,8 +599,8 @@ TEST_F(StandInLobbyTest, OneAllocationCannotTakeEveryPlace)
     EXPECT_TRUE(honest.WaitFor(QStringLiteral("Online"))) << qPrintable(honest.errs.join(u' '));
     EXPECT_TRUE(honest.errs.isEmpty()) << qPrintable(honest.errs.join(u' '));
     // And the /48's logins are still there.
-    EXPECT_EQ(in(), 32);
-    EXPECT_EQ(lobby.PlayersOnline(), 33);
+    EXPECT_EQ(in(), LobbyServer::MaxPerSlash48);
+    EXPECT_EQ(lobby.PlayersOnline(), LobbyServer::MaxPerSlash48 + 1);
 }
 
 TEST_F(StandInLobbyTest, AConnectionThatDoesNotLogInIsClosedAtItsDeadline)

@@ -623,10 +623,10 @@ TEST_F(RelayTest, ARelayedFastSenderIsSlowedAndNobodyIsDropped)
     Identify(*dot);
     ASSERT_TRUE(WaitUntil([&] { return PlayerList[1] == QLatin1String("Dot"); }));
 
-    // Far more than the kernel's buffers on the way hold: the lobby outruns the host, which must
-    // slow Dot down rather than let its link to the host overflow.
+    // Several times what the kernel's buffers on the way hold, so that the window slows Dot for
+    // most of it: neither the lobby nor the host may let a link on the way overflow instead.
     QByteArray stream;
-    while (stream.size() < 24 * 1024 * 1024)
+    while (stream.size() < 8 * 1024 * 1024)
         stream += dot->sock.Codec().Roll(QStringLiteral("GameOn|Hal|Host|Chat|")) + '\r';
     stream += dot->sock.Codec().Roll(QStringLiteral("GameOn|Hal|Host|Chat|the last line")) + '\r';
     const QLatin1String last("[Dot] the last line");
