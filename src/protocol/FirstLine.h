@@ -10,8 +10,9 @@
 class FirstLine
 {
 public:
-    // The most a connection may send up to the end of its first command: four times the longest
-    // first line any program sends (an identification with a name of 23 characters and a password).
+    // The most a connection may send up to the end of its first command: about ten times the
+    // longest first line any program sends (an identification with a name of 23 characters and
+    // a password, about 110 bytes).
     static constexpr qsizetype MaxBytes = 1024;
 
     enum class Verdict {

@@ -41,9 +41,8 @@ public:
         Id leaving = 0;      // the connection that gave way for it; 0: none
     };
 
-    // A place whose last step is younger than `graceMs` never gives way while its holder holds
-    // no more places than its cap, once it has spoken, or while it is silent to a newcomer whose
-    // holder would hold as many: the newcomer is refused instead.
+    // A place whose last step is younger than `graceMs` is in its grace (see Enter for whom it
+    // keeps the place from).
     explicit WaitingRoom(qint64 graceMs = 0) : m_grace(graceMs) {}
     void SetGrace(qint64 ms) { m_grace = ms; }
     // Places a holder may hold by how many blocks stand behind it (one: an IPv4 address or a

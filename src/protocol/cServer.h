@@ -30,8 +30,8 @@ public:
     // so the room holds a burst of a thousand and more. Fewer where the process may open fewer
     // descriptors (see Start).
     static constexpr int MaxWaiting = 2048;
-    // The same, from one address other than this machine (an IPv6 /64 counting as one, see
-    // AddressKey): one address cannot fill the above.
+    // The same, from one address (an IPv6 /64 counting as one, see AddressKey; this machine's
+    // own address too, but for the host's own links): one address cannot fill the above.
     static constexpr int MaxWaitingPerAddress = 3;
     // ... and from the wider blocks of an IPv6 address, its /56 and its /48 (AddressKey::Blocks):
     // one site's allocation cannot fill it either.

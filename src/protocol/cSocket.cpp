@@ -105,10 +105,10 @@ void cSocket::Event_ZNKConnected()
     }
     if (m_server->cSocks.size() < MaxUsers) {
         // Handshakes hold no seat: without a bound, idle connections could pile up. One from
-        // elsewhere holds its place since the door took it; robots and lobby bridges come from
-        // this machine and identify at once (bridges are bounded per relayed name when they are
-        // made), and take theirs now.
-        if (FromThisMachine() && !m_server->Waiting(this, m_server->Blocks(this))) {
+        // elsewhere holds its place since the door took it. A lobby bridge of ours takes one now
+        // for the player it relays (bridges are bounded per relayed name when they are made);
+        // our robots identify at once and are never refused.
+        if (FromThisMachine() && m_server->BridgeOf(this) && !m_server->Waiting(this, m_server->Blocks(this))) {
             m_server->Forget(this);
             Close();
             deleteLater();
