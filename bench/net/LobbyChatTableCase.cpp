@@ -173,7 +173,17 @@ bool LobbyChatTableCase(const QString& self, double seconds)
     lost.removeDuplicates();
     std::printf("  %s\n", lost.isEmpty() ? "nobody lost the lobby" : qPrintable(QStringLiteral("LOST the lobby: ") + lost.join(u',')));
     std::printf("  Hon's echo before the flood: %s\n", qPrintable(echoes(0, start)));
-    std::printf("  ... during it: %s\n", qPrintable(echoes(start, end)));
+    // When the slowest echo of the flood's time left, from its start.
+    qint64 slowest = 0;
+    qint64 slowestAt = 0;
+    for (const auto& [k, t0] : sent) {
+        const auto it = back.find(k);
+        if (t0 >= start && t0 < end && it != back.end() && it->second - t0 > slowest) {
+            slowest = it->second - t0;
+            slowestAt = t0;
+        }
+    }
+    std::printf("  ... during it: %s (the slowest sent at %s)\n", qPrintable(echoes(start, end)), qPrintable(Since(start, slowestAt)));
     std::printf("  ... in the first second after it: %s\n", qPrintable(echoes(end, end + 1000000000LL)));
     std::printf("  ... from 1 s to %.0f s after it: %s\n", after, qPrintable(echoes(end + 1000000000LL, stop)));
     std::printf("  the last line after the flood whose echo took over 100 ms: %s\n",
