@@ -62,7 +62,7 @@ public:
     // the first line.
     int32_t DrawEvery = 0;
 
-    // Raised at the end of Open; the owner sets LineLimit, LineSave and TimeStamp there.
+    // Raised at the end of Open; the owner sets LineLimit, LineSave, TimeStamp and DrawEvery there.
     std::function<void()> Opened;
     // A key typed into the pane; true consumes it.
     std::function<bool(const QString& key)> KeyDown;
@@ -85,7 +85,7 @@ private:
     Line LineOf(const QString& text) const;
     Line FootOf(const QString& owner, const QString& cards) const;
     static QString TextOf(const Line& line);
-    // A line into the document now, on a new paragraph unless it is empty.
+    // A line into the document now, on a paragraph of its own unless the document is empty.
     void Write(const Line& line);
     // DrawEvery above 0: a line kept, cut past LineLimit as the document would be, and a draw due.
     void Keep(Line line);
