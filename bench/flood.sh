@@ -15,7 +15,11 @@
 # its lists a fresh login's), lobby-hostme-deaf (240 links that never read beside the same
 # senders: the lobby's memory, honest clients dropped or not), lobby-chat-rest (240 links chatting
 # past their allowance: the lobby's memory, when their places are free, the notices of missed
-# chat a reader gets), slow-link (the programs and the lobby through a relay of 536-byte segments
+# chat a reader gets), lobby-chat-table (240 links on 30 addresses, their own chat off, chatting
+# as fast as the lobby takes them beside Hal's table, where Hon, seated through the relay, says a
+# line every 0.1 s from 10 s before them to 10 s after: Hon's echo before, during and after,
+# min / median / max, lines never back, the unread bytes on Hal's and Ivy's lobby links, their
+# CPU, the chat lines they took), slow-link (the programs and the lobby through a relay of 536-byte segments
 # at 1 Mbit/s: a relayed table's long chat lines, then a direct link's round and long meld line).
 # Also only when named: relay-names (16 lobby names on two addresses holding a relayed host's
 # places for identifying: does an honest player's join through the relay and a direct one get a
@@ -103,7 +107,8 @@
 #         loopback address of its own (1 by default; relay-hold always 1); for lobby-pause the
 #         pause in seconds (1, 4, 8, 15 and 30 in turn by default); for the cases run only when
 #         named, a shorter attack in seconds (relay-connect 30, lobby-hostme-slow and
-#         lobby-hostme-deaf 120, lobby-chat-rest and lobby-answers-deaf 60, relay-names 40 by
+#         lobby-hostme-deaf 120, lobby-chat-rest and lobby-answers-deaf 60, lobby-chat-table 30,
+#         relay-names 40 by
 #         default, relay-thrown 45, relay-deaf-hosts 90, lobby-answers-long, relay-thrown-crowd
 #         and the room and door cases 30, lobby-v6-48 20, relay-thrown-kinds 20 a run, the door2
 #         cases their own), for

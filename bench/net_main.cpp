@@ -16,7 +16,7 @@
 //                              lobby-long-pages, lobby-rest-pages, lobby-pause, relay-slow-host, lobby-churn,
 //                              relay-forged, lobby-crowd, or "attacks" for all six; only when
 //                              named: relay-connect, lobby-hostme-slow, lobby-hostme-deaf,
-//                              lobby-chat-rest, slow-link, relay-names, lobby-answers-deaf,
+//                              lobby-chat-rest, lobby-chat-table, slow-link, relay-names, lobby-answers-deaf,
 //                              lobby-answers-long, relay-thrown, relay-thrown-crowd,
 //                              relay-thrown-kinds, relay-deaf-hosts, room (room-v4-16,
 //                              room-v4-64, room-v6-16, room-v6-64, room-names-16), lobby-v6-48,

@@ -20,14 +20,16 @@ namespace netbench {
 // A last argument other than "chat" makes other lines: "hostme" a host's entry (RdBkWi then
 // HostMe with a password and partners, the cells as long as the lobby passes them on and changing
 // every time) ten lines a second; "rest" lobby chat lines of `length`
-// as fast as the kernel takes them, past the allowance; "idle" nothing, reading all the same (a
+// as fast as the kernel takes them, past the allowance; "quiet" the same with their own chat off
+// (NoChat), so that the lobby's chat goes to the few readers beside them; "idle" nothing, reading all the same (a
 // crowd merely logged in); "deaf" nothing, and nothing is read either (they keep their links,
 // unread, until the driver says anything).
 int Crowd(int port, int first, int addresses, int perAddress, int length, double seconds, const QString& prefix,
           const QString& kind)
 {
     const bool hostMe = kind == QLatin1String("hostme");
-    const bool rest = kind == QLatin1String("rest");
+    const bool quiet = kind == QLatin1String("quiet");
+    const bool rest = kind == QLatin1String("rest") || quiet;
     const bool deaf = kind == QLatin1String("deaf");
     const bool idle = kind == QLatin1String("idle");
     struct Link
@@ -45,6 +47,8 @@ int Crowd(int port, int first, int addresses, int perAddress, int length, double
             const QString name = prefix + QString::number(links.size() + 1);
             if (!LobbyLogin(*link.sock, port, name, QStringLiteral("127.0.0.%1").arg(first + a), 20000))
                 return 1;
+            if (quiet)
+                link.sock->Send(QStringLiteral("NoChat"));
             link.fd = int(link.sock->Socket()->socketDescriptor());
             links.push_back(std::move(link));
         }

@@ -88,6 +88,8 @@ int Flood(const QString& only, int number)
         run(LobbyHostMeDeafCase(self, given(120)), "lobby-hostme-deaf");
     if (only == QLatin1String("lobby-chat-rest"))
         run(LobbyChatRestCase(self, given(60)), "lobby-chat-rest");
+    if (only == QLatin1String("lobby-chat-table"))
+        run(LobbyChatTableCase(self, given(30)), "lobby-chat-table");
     if (only == QLatin1String("slow-link"))
         run(SlowLinkCase(self, int(given(100)), 432), "slow-link");
     if (only == QLatin1String("relay-names"))

@@ -285,6 +285,37 @@ long LobbyUnsentTo(int port, const QString& to)
     return -1;
 }
 
+long UnreadBy(qint64 pid, int port)
+{
+    // The process's sockets by inode, then their connections as the kernel lists them; only the
+    // lines of its own sockets are read, as the table may hold thousands.
+    QList<QByteArray> inodes;
+    QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System)) {
+        const QString target = fd.symLinkTarget().section(u'/', -1);
+        if (target.startsWith(QLatin1String("socket:[")))
+            inodes << ' ' + target.mid(8).chopped(1).toLatin1() + ' ';
+    }
+    const QByteArray remote = ':' + QByteArray::number(port, 16).rightJustified(4, '0').toUpper();
+    long unread = -1;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(QString::fromLatin1(table));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray all = f.readAll();
+        for (const QByteArray& inode : inodes) {
+            const qsizetype at = all.indexOf(inode);
+            if (at < 0)
+                continue;
+            const qsizetype from = all.lastIndexOf('\n', at) + 1;
+            const QList<QByteArray> w = all.mid(from, at - from + inode.size()).simplified().split(' ');
+            if (w.size() > 9 && w[2].endsWith(remote))
+                unread = std::max(0L, unread) + w[4].split(':').value(1).toLong(nullptr, 16);
+        }
+    }
+    return unread;
+}
+
 // The earliest start the children report ("GO <time>"); 0 when one of them does not start
 // within `ms`.
 qint64 EarliestGo(const std::vector<std::unique_ptr<Child>>& children, int ms)

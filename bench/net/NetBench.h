@@ -209,6 +209,9 @@ qint64 CpuMs(qint64 pid);
 // What the kernel holds unsent on the lobby's connection (listening on `port`) to the client at
 // the loopback address `to`, in bytes; -1 when there is none.
 long LobbyUnsentTo(int port, const QString& to);
+// What the kernel holds received and not yet read on the connections of process `pid` to `port`
+// (its lobby link, for a program online at the lobby there), in bytes; -1 when it has none.
+long UnreadBy(qint64 pid, int port);
 // The connections the server listening on `port` holds, as the kernel has them: "N open, M closed
 // by the other end" (CLOSE_WAIT: the server has not taken the close yet).
 QString LinksAt(int port);

@@ -76,6 +76,9 @@ void LobbyClient::PlixChat_Opened()
 {
     m_window.PlixChat()->LineLimit = 75;
     m_window.PlixChat()->LineSave = 25;
+    // The lobby's chat may come faster than anyone reads it, on the link that carries the relayed
+    // tables too: laid out with every line, it would keep their lines waiting.
+    m_window.PlixChat()->DrawEvery = 250;
 }
 
 bool LobbyClient::PlixChat_KeyDown(const QString&)

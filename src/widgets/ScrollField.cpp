@@ -35,6 +35,8 @@ ScrollField::ScrollField(QWidget* parent) : QTextEdit(parent)
     document()->setDocumentMargin(2);
     // One arrow click is one line, so it does not stop the pane from following.
     verticalScrollBar()->setSingleStep(fontMetrics().lineSpacing());
+    m_drawTimer.setSingleShot(true);
+    connect(&m_drawTimer, &QTimer::timeout, this, [this] { DrawKept(); });
 }
 
 void ScrollField::changeEvent(QEvent* event)
@@ -48,6 +50,7 @@ void ScrollField::Open()
 {
     LineLimit = 100;
     LineSave = 1;
+    DrawEvery = 0;
     TimeColor = Red;
     setReadOnly(true);
     if (Opened)
@@ -64,51 +67,35 @@ void ScrollField::AppendRun(QTextCursor& cursor, const QString& text, const QCol
     cursor.insertText(text, format);
 }
 
-void ScrollField::Add(const QString& text)
+ScrollField::Line ScrollField::LineOf(const QString& text) const
 {
-    if (text.trimmed().isEmpty())
-        return;
-    const bool wasEmpty = document()->isEmpty();
     const QFont plain = font();
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    bool lineStarted = wasEmpty;
+    Line line;
     if (TimeStamp) {
         QFont courier(QStringLiteral("Courier"));
         if (plain.pixelSize() > 0)
             courier.setPixelSize(plain.pixelSize());
         else
             courier.setPointSizeF(plain.pointSizeF());
-        if (!wasEmpty)
-            cursor.insertBlock();
-        AppendRun(cursor, TimeText(QTime::currentTime()), TimeColor, courier);
-        AppendRun(cursor, QStringLiteral(" "), Black, plain);
-        lineStarted = true;
+        line.push_back({TimeText(QTime::currentTime()), TimeColor, courier});
+        line.push_back({QStringLiteral(" "), Black, plain});
     }
-    if (!lineStarted)
-        cursor.insertBlock();
-
     const qsizetype close = text.startsWith(u'[') ? text.indexOf(u']') : -1;
     if (close > 0) {
-        AppendRun(cursor, QStringLiteral("["), Black, plain);
-        AppendRun(cursor, text.mid(1, close - 1), Blue, plain);
-        AppendRun(cursor, text.mid(close), Black, plain);
+        line.push_back({QStringLiteral("["), Black, plain});
+        line.push_back({text.mid(1, close - 1), Blue, plain});
+        line.push_back({text.mid(close), Black, plain});
     } else {
         // "[" without a closing bracket is no player's line: plain black.
-        AppendRun(cursor, text, text.startsWith(u'*') ? Blue : Black, plain);
+        line.push_back({text, text.startsWith(u'*') ? Blue : Black, plain});
     }
-    ScrollMe();
+    return line;
 }
 
-void ScrollField::AddFoot(const QString& owner, const QString& cards)
+ScrollField::Line ScrollField::FootOf(const QString& owner, const QString& cards) const
 {
-    if (cards.isEmpty())
-        return;
     const QFont plain = font();
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertBlock();
-    AppendRun(cursor, QStringLiteral("*") + owner + QStringLiteral(" Foot:"), Blue, plain);
+    Line line{{QStringLiteral("*") + owner + QStringLiteral(" Foot:"), Blue, plain}};
     static const char* const names[] = {" J", " Q", " K", " A", " 2", " Joker"};
     for (const QString& field : cards.split(u'|')) {
         const int v = znkGlobals::LeadingNumber(field);
@@ -116,18 +103,134 @@ void ScrollField::AddFoot(const QString& owner, const QString& cards)
             continue;
         const int f = (v + 3) / 4 + 2;
         const QString label = f >= 11 ? QString::fromLatin1(names[f - 11]) : QStringLiteral(" ") + QString::number(f);
-        AppendRun(cursor, label, (v % 2) ? Red : Black, plain);
+        line.push_back({label, (v % 2) ? Red : Black, plain});
     }
+    return line;
+}
+
+QString ScrollField::TextOf(const Line& line)
+{
+    QString text;
+    for (const Run& run : line)
+        text += run.text;
+    return text;
+}
+
+void ScrollField::Write(const Line& line)
+{
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    if (!document()->isEmpty())
+        cursor.insertBlock();
+    for (const Run& run : line)
+        AppendRun(cursor, run.text, run.colour, run.font);
+}
+
+void ScrollField::Add(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    if (DrawEvery > 0) {
+        Keep(LineOf(text));
+        return;
+    }
+    Write(LineOf(text));
     ScrollMe();
+}
+
+void ScrollField::AddFoot(const QString& owner, const QString& cards)
+{
+    if (cards.isEmpty())
+        return;
+    if (DrawEvery > 0) {
+        // A foot always starts a paragraph of its own, an empty pane's first one too.
+        if (m_kept.isEmpty()) {
+            m_kept.append(Line{});
+            ++m_fresh;
+        }
+        Keep(FootOf(owner, cards));
+        return;
+    }
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    for (const Run& run : FootOf(owner, cards))
+        AppendRun(cursor, run.text, run.colour, run.font);
+    ScrollMe();
+}
+
+void ScrollField::Keep(Line line)
+{
+    m_kept.append(std::move(line));
+    ++m_fresh;
+    if (LineLimit > 0 && m_kept.size() > LineLimit) {
+        if (LineLimit < LineSave)
+            LineSave = LineLimit;
+        m_kept.remove(0, m_kept.size() - qMax(1, LineSave));
+        m_redraw = true;
+    }
+    m_fresh = qMin(m_fresh, m_kept.size());
+    DrawSoon();
+}
+
+void ScrollField::DrawSoon()
+{
+    // Started by what comes, never running idle; a hidden pane draws when it is shown.
+    if (!m_drawTimer.isActive() && isVisible())
+        m_drawTimer.start(DrawEvery);
+}
+
+void ScrollField::DrawKept()
+{
+    if (!isVisible() || (!m_redraw && m_fresh == 0))
+        return;
+    const bool cut = m_redraw;
+    const bool follow = cut || ScrollPosition() >= LastScroll - 1;
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    qsizetype from = m_kept.size() - m_fresh;
+    if (cut) {
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        from = 0;
+    }
+    for (qsizetype k = from; k < m_kept.size(); ++k) {
+        cursor.movePosition(QTextCursor::End);
+        if (k > 0)
+            cursor.insertBlock();
+        for (const Run& run : m_kept[k])
+            AppendRun(cursor, run.text, run.colour, run.font);
+    }
+    cursor.endEditBlock();
+    m_fresh = 0;
+    m_redraw = false;
+    FitLines();
+    if (!follow)
+        return;
+    FollowEnd();
+    if (cut)
+        viewport()->update();
+}
+
+void ScrollField::showEvent(QShowEvent* event)
+{
+    QTextEdit::showEvent(event);
+    if (DrawEvery > 0)
+        DrawKept();
 }
 
 int ScrollField::LineCount() const
 {
+    // An empty pane is one empty line, as an empty document is one empty paragraph.
+    if (DrawEvery > 0)
+        return int(qMax<qsizetype>(1, m_kept.size()));
     return document()->blockCount();
 }
 
 QString ScrollField::LineText(int line) const
 {
+    if (DrawEvery > 0)
+        return line >= 0 && line < m_kept.size() ? TextOf(m_kept[line]) : QString();
     return document()->findBlockByNumber(line).text();
 }
 
@@ -143,7 +246,7 @@ int ScrollField::ScrollPosition() const
 
 void ScrollField::SetScrollPosition(int line)
 {
-    const QTextBlock block = document()->findBlockByNumber(qBound(0, line, LineCount() - 1));
+    const QTextBlock block = document()->findBlockByNumber(qBound(0, line, document()->blockCount() - 1));
     const QRectF box = document()->documentLayout()->blockBoundingRect(block);
     verticalScrollBar()->setValue(qRound(box.top()));
 }
@@ -152,7 +255,7 @@ void ScrollField::ScrollMe()
 {
     bool follow = ScrollPosition() >= LastScroll - 1;
     bool cut = false;
-    const int count = LineCount();
+    const int count = document()->blockCount();
     if (LineLimit > 0 && count > LineLimit) {
         if (LineLimit < LineSave)
             LineSave = LineLimit;
@@ -232,6 +335,13 @@ void ScrollField::Resized()
 
 void ScrollField::Clear()
 {
+    if (DrawEvery > 0) {
+        m_kept.clear();
+        m_fresh = 0;
+        m_redraw = true;
+        DrawSoon();
+        return;
+    }
     document()->clear();
     LastScroll = 0;
     FitLines();

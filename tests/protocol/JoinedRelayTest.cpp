@@ -136,7 +136,9 @@ TEST_F(JoinedRelay, AHashLineInTheLobbyEntryIsKeptAsThePasswordAndNeverSent)
     for (const QString& line : lobby->lines)
         EXPECT_FALSE(line.contains(QLatin1String("999"))) << line.toStdString();
     // The player is told it was kept, without the digits.
-    const QString pane = login->PlixChat()->toPlainText();
+    QString pane;
+    for (int k = 0; k < login->PlixChat()->LineCount(); ++k)
+        pane += login->PlixChat()->LineText(k) + u'\n';
     EXPECT_TRUE(pane.contains(QLatin1String("*Password kept for the next join")));
     EXPECT_FALSE(pane.contains(QLatin1String("999")));
     lobby->lines.clear();

@@ -455,3 +455,189 @@ TEST_F(ScrollFieldTest, ProgramLinesDrawBlueAndOthersDoNot)
     pane.Add(QStringLiteral("*Shuffling 2 decks"));
     EXPECT_GT(bluePixels(pane.viewport()->grab().toImage()), 20);
 }
+
+namespace {
+
+// A pane that draws later, as the lobby's chat pane does.
+class DrawingLaterTest : public ScrollFieldTest
+{
+protected:
+    void SetUp() override
+    {
+        ScrollFieldTest::SetUp();
+        pane.DrawEvery = 250;
+    }
+    // The pane's document holds what it keeps: it has drawn.
+    static bool Drawn(const ScrollField& p)
+    {
+        const QTextDocument* doc = p.document();
+        if (doc->blockCount() != p.LineCount())
+            return false;
+        for (int k = 0; k < p.LineCount(); ++k) {
+            if (doc->findBlockByNumber(k).text() != p.LineText(k))
+                return false;
+        }
+        return true;
+    }
+    static bool WaitDrawn(const ScrollField& p) { return QTest::qWaitFor([&] { return Drawn(p); }, 5000); }
+};
+
+// Edits that changed the document's line count: one for each line drawn as it comes, at most one
+// for each draw of a pane that draws later.
+struct Edits
+{
+    explicit Edits(const ScrollField& p) : spy(p.document(), &QTextDocument::blockCountChanged) {}
+    int Count() const { return int(spy.count()); }
+    QSignalSpy spy;
+};
+
+} // namespace
+
+TEST_F(DrawingLaterTest, KeepsAndDrawsWhatAPaneDrawingAtOnceShows)
+{
+    // Each step adds lines (kinds in turn), a foot, or clears.
+    enum Step { Lines5, Lines60, Lines200, Foot, Clear };
+    struct Case
+    {
+        const char* name;
+        int limit, save;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"a few lines", 75, 25, {Lines5}},
+        {"up to the cut and past it", 75, 25, {Lines60, Lines5, Lines5, Lines5}},
+        {"many cuts between draws", 75, 25, {Lines200, Lines200}},
+        {"a foot first, then lines", 75, 25, {Foot, Lines5}},
+        {"cleared, then more", 75, 25, {Lines60, Clear, Lines5, Foot}},
+        {"cleared last", 75, 25, {Lines60, Clear}},
+        {"a small pane", 5, 2, {Lines5, Lines5, Foot, Lines5}},
+        {"no limit", 0, 1, {Lines200}},
+        {"save above the limit", 10, 25, {Lines60}},
+    };
+    const char* const kinds[] = {"*program %1", "[Al] says %1", "plain %1", "[no end %1"};
+    Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScrollField now;
+        now.resize(460, 80);
+        now.Open();
+        now.LineLimit = c.limit;
+        now.LineSave = c.save;
+        pane.Clear();
+        ASSERT_TRUE(WaitDrawn(pane));
+        pane.LineLimit = c.limit;
+        pane.LineSave = c.save;
+        const int edits = Edits(pane).Count();
+        Edits drawing(pane);
+        int n = 0;
+        for (const Step step : c.steps) {
+            const int lines = step == Lines5 ? 5 : step == Lines60 ? 60 : step == Lines200 ? 200 : 0;
+            for (int k = 0; k < lines; ++k, ++n) {
+                for (ScrollField* p : {&now, &pane})
+                    p->Add(QString::fromLatin1(kinds[n % 4]).arg(n));
+            }
+            for (ScrollField* p : {&now, &pane}) {
+                if (step == Foot)
+                    p->AddFoot(QStringLiteral("Your"), QStringLiteral("1|33|54"));
+                else if (step == Clear)
+                    p->Clear();
+            }
+        }
+        // Kept at once, drawn later.
+        ASSERT_EQ(pane.LineCount(), now.LineCount());
+        for (int k = 0; k < now.LineCount(); ++k)
+            EXPECT_EQ(pane.LineText(k), now.LineText(k)) << k;
+        EXPECT_EQ(pane.LineSave, now.LineSave);
+        EXPECT_EQ(drawing.Count(), edits);
+        // Drawn in one step, line by line as the other.
+        ASSERT_TRUE(WaitDrawn(pane));
+        EXPECT_LE(drawing.Count(), 1);
+        for (int k = 0; k < now.LineCount(); ++k)
+            EXPECT_EQ(Runs(pane, k), Runs(now, k)) << k;
+        EXPECT_TRUE(AtEnd());
+    }
+}
+
+TEST_F(DrawingLaterTest, StampsAreTakenWhenTheLineComes)
+{
+    Show();
+    pane.TimeStamp = true;
+    pane.TimeColor = Green;
+    const QString before = ScrollField::TimeText(QTime::currentTime());
+    pane.Add(QStringLiteral("[Bob] hi"));
+    const QString after = ScrollField::TimeText(QTime::currentTime());
+    const QString stamp = pane.LineText(0).section(u' ', 0, 0);
+    EXPECT_TRUE(stamp == before || stamp == after) << stamp.toStdString();
+    pane.TimeColor = Red;
+    ASSERT_TRUE(WaitDrawn(pane));
+    const QTextFragment first = pane.document()->firstBlock().begin().fragment();
+    EXPECT_EQ(first.text(), stamp);
+    EXPECT_EQ(first.charFormat().foreground().color(), Green);
+    EXPECT_EQ(first.charFormat().font().family(), QStringLiteral("Courier"));
+    EXPECT_EQ(Runs(pane, 0), (std::vector<Styled>{{stamp, Green}, {" [", Black}, {"Bob", Blue}, {"] hi", Black}}));
+}
+
+TEST_F(DrawingLaterTest, AHiddenPaneDrawsNothingUntilItIsShown)
+{
+    // A witness beside it that draws later still: by the time it has drawn, the hidden pane would
+    // have drawn too.
+    ScrollField witness;
+    witness.resize(460, 80);
+    witness.Open();
+    witness.DrawEvery = 1000;
+    witness.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&witness));
+    pane.DrawEvery = 50;
+    pane.LineLimit = 75;
+    pane.LineSave = 25;
+    pane.hide();
+    Edits edits(pane);
+    for (int k = 1; k <= 1000; ++k)
+        pane.Add(QStringLiteral("[Al] line %1").arg(k));
+    witness.Add(QStringLiteral("witness"));
+    ASSERT_TRUE(WaitDrawn(witness));
+    EXPECT_EQ(edits.Count(), 0);
+    EXPECT_TRUE(pane.document()->isEmpty());
+    // Cut to the newest 25 at the 994th line, 6 more since.
+    EXPECT_EQ(pane.LineCount(), 31);
+    EXPECT_EQ(pane.LineText(0), QStringLiteral("[Al] line 970"));
+    EXPECT_EQ(pane.LineText(30), QStringLiteral("[Al] line 1000"));
+
+    // Shown, it draws at once, in one step.
+    pane.show();
+    EXPECT_TRUE(Drawn(pane));
+    EXPECT_LE(edits.Count(), 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    EXPECT_TRUE(AtEnd());
+}
+
+TEST_F(DrawingLaterTest, AReaderWhoScrolledBackStaysUntilACut)
+{
+    Show();
+    pane.LineLimit = 75;
+    pane.LineSave = 25;
+    AddLines(1, 40);
+    ASSERT_TRUE(WaitDrawn(pane));
+    EXPECT_TRUE(AtEnd());
+    // One line up still follows; further up stays.
+    pane.SetScrollPosition(pane.LastScroll - 1);
+    pane.Add(QStringLiteral("next"));
+    ASSERT_TRUE(WaitDrawn(pane));
+    EXPECT_TRUE(AtEnd());
+    for (int back : {2, 10, 100}) {
+        SCOPED_TRACE(back);
+        pane.SetScrollPosition(pane.LastScroll - back);
+        const int value = pane.verticalScrollBar()->value();
+        pane.Add(QStringLiteral("more"));
+        pane.AddFoot(QStringLiteral("Your"), QStringLiteral("5|6"));
+        ASSERT_TRUE(WaitDrawn(pane));
+        EXPECT_EQ(pane.verticalScrollBar()->value(), value);
+        EXPECT_FALSE(AtEnd());
+    }
+    // Lines past the limit cut and show the end.
+    pane.SetScrollPosition(0);
+    AddLines(48, 76);
+    ASSERT_TRUE(WaitDrawn(pane));
+    EXPECT_EQ(pane.LineCount(), 25);
+    EXPECT_TRUE(AtEnd());
+}
