@@ -1,4 +1,5 @@
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include "HostHarness.h"
+#include "loginwindow/Login.h"
 #include "protocol/FirstLine.h"
 #include "protocol/LineCodec.h"
 #include "protocol/pSocket.h"
@@ -49,13 +51,6 @@ protected:
 
     // A peer of another machine that says nothing until told.
     std::unique_ptr<Peer> From(const QString& address) { return PeerFrom(address, port); }
-
-    // Waits `ms` from now by the clock: a peer that is late on purpose.
-    static void Late(int ms)
-    {
-        const QDeadlineTimer until(ms);
-        WaitUntil([&] { return until.hasExpired(); }, ms + kWait);
-    }
 
     // The host's listener as a raw address.
     sockaddr_in Loopback() const
@@ -194,12 +189,12 @@ TEST_F(HostDoorTest, TheFirstHelloStartsTheWholeDeadlineAgain)
     server->JoinDeadline = deadline;
     auto ann = From(QStringLiteral("127.0.6.30"));
     ASSERT_TRUE(ann);
-    Late(deadline * 6 / 10);
+    Away(deadline * 6 / 10);
     ann->Hello(QStringLiteral("Ann"));
     ASSERT_TRUE(ann->WaitLines(1));
     ASSERT_EQ(ann->lines.first(), GameLine::Chat(GameLine::Connected()));
     // Past the deadline counted from the connect, well within the one counted from the hello.
-    Late(deadline * 6 / 10);
+    Away(deadline * 6 / 10);
     ASSERT_FALSE(ann->closed);
     ann->lines.clear();
     ann->SendUsr3(QStringLiteral("Ann"), QStringLiteral("27"));
@@ -235,7 +230,7 @@ TEST_F(HostDoorTest, AHolderJustPushedOutTakesOnlyAFreePlace)
     auto b = From(QStringLiteral("127.0.6.51"));
     ASSERT_TRUE(a && b);
     ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 2; }));
-    Late(grace);
+    Away(grace);
     // Both are out of their grace: a newcomer pushes out the oldest.
     auto c = From(QStringLiteral("127.0.6.52"));
     ASSERT_TRUE(c);
@@ -252,22 +247,29 @@ TEST_F(HostDoorTest, OurOwnLinkThatHasSpokenOutlastsSilentNewcomers)
     server->WaitingPlaces = 2;
     server->PlaceGrace = 0;
     server->JoinDeadline = 60000;
-    Peer bridge;
-    ASSERT_TRUE(bridge.OpenOwn(port, *server));
-    bridge.sock.SetHashType(QStringLiteral("B"));
-    bridge.Send(GameLine::Prxy(QStringLiteral("0704213005"), QStringLiteral("B")));
-    bridge.sock.SeedLink(QStringLiteral("0704213005"));
-    ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == 1; }));
+    // A bridge relays only while this copy is online; it announces and seeds by itself.
+    Login::Instance();
+    isOnline = true;
+    QPointer<pSocket> bridge = new pSocket(QStringLiteral("Remo"));
+    bridge->PlayerIP = QStringLiteral("203.0.113.7");
+    bridge->PlayerHash = QStringLiteral("B");
+    server->pSocks.append(bridge);
+    QStringList heard;
+    QObject::connect(bridge, &PlixSocket::CmdReceived, bridge, [&](const QString& c, const QString& d) { heard << c + d; });
+    bridge->SetAddress(QStringLiteral("127.0.0.1"));
+    bridge->SetPort(port);
+    server->ConnectOwn(bridge);
+    ASSERT_TRUE(WaitUntil([&] { return server->WaitingFrom(QStringLiteral("203.0.113.7")) == 1; }));
     std::vector<std::unique_ptr<Peer>> silent;
     for (int k = 0; k < 4; ++k) {
         silent.push_back(From(QStringLiteral("127.0.6.%1").arg(60 + k)));
         ASSERT_TRUE(silent.back());
     }
     ASSERT_TRUE(silent[2]->WaitClosed());
-    EXPECT_FALSE(bridge.closed);
-    bridge.Send(GameLine::Usr2(QStringLiteral("Remo")));
-    ASSERT_TRUE(bridge.WaitLines(1));
-    EXPECT_EQ(bridge.lines.first(), GameLine::Chat(GameLine::Connected()));
+    ASSERT_TRUE(bridge && bridge->IsConnected());
+    bridge->Send(GameLine::Usr2(QStringLiteral("Remo")));
+    EXPECT_TRUE(WaitUntil([&] { return heard.contains(GameLine::Chat(GameLine::Connected())); }));
+    isOnline = false;
 }
 
 // Connections of this machine other than our own links are one holder among the others: a

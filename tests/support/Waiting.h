@@ -40,7 +40,7 @@ template <class Pred> bool RunUntil(Pred pred, int ms = kWait)
 inline void Away(int ms)
 {
     const QDeadlineTimer arrives(ms);
-    QTest::qWaitFor([&] { return arrives.hasExpired(); }, ms + kWait);
+    [[maybe_unused]] const bool arrived = QTest::qWaitFor([&] { return arrives.hasExpired(); }, ms + kWait);
 }
 
 } // namespace testsupport
