@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include "HostHarness.h"
-#include "loginwindow/Login.h"
 #include "protocol/FirstLine.h"
 #include "protocol/LineCodec.h"
 #include "protocol/pSocket.h"
@@ -247,18 +246,8 @@ TEST_F(HostDoorTest, OurOwnLinkThatHasSpokenOutlastsSilentNewcomers)
     server->WaitingPlaces = 2;
     server->PlaceGrace = 0;
     server->JoinDeadline = 60000;
-    // A bridge relays only while this copy is online; it announces and seeds by itself.
-    Login::Instance();
-    isOnline = true;
-    QPointer<pSocket> bridge = new pSocket(QStringLiteral("Remo"));
-    bridge->PlayerIP = QStringLiteral("203.0.113.7");
-    bridge->PlayerHash = QStringLiteral("B");
-    server->pSocks.append(bridge);
     QStringList heard;
-    QObject::connect(bridge, &PlixSocket::CmdReceived, bridge, [&](const QString& c, const QString& d) { heard << c + d; });
-    bridge->SetAddress(QStringLiteral("127.0.0.1"));
-    bridge->SetPort(port);
-    server->ConnectOwn(bridge);
+    QPointer<pSocket> bridge = OwnBridge(*server, port, QStringLiteral("Remo"), QStringLiteral("203.0.113.7"), heard);
     ASSERT_TRUE(WaitUntil([&] { return server->WaitingFrom(QStringLiteral("203.0.113.7")) == 1; }));
     std::vector<std::unique_ptr<Peer>> silent;
     for (int k = 0; k < 4; ++k) {

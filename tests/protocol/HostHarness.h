@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
@@ -18,6 +19,8 @@
 #include "protocol/SeedStamp.h"
 #include "protocol/cServer.h"
 #include "protocol/cSocket.h"
+#include "protocol/pSocket.h"
+#include "loginwindow/Login.h"
 #include "shell/MenuItem.h"
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
@@ -125,6 +128,25 @@ public:
     bool connected = false;
     bool closed = false;
 };
+
+// One of the host's lobby bridges, as the lobby asked for it for `name` at `reported`, connecting
+// into the door as the host's own link; what the host tells the relayed player lands in `heard`.
+// A bridge relays only while this copy is online; it announces and seeds by itself.
+inline QPointer<pSocket> OwnBridge(cServer& server, int port, const QString& name, const QString& reported,
+                                   QStringList& heard)
+{
+    Login::Instance();
+    znkGlobals::isOnline = true;
+    QPointer<pSocket> bridge = new pSocket(name);
+    bridge->PlayerIP = reported;
+    bridge->PlayerHash = QStringLiteral("B");
+    server.pSocks.append(bridge);
+    QObject::connect(bridge, &PlixSocket::CmdReceived, bridge, [&heard](const QString& c, const QString& d) { heard << c + d; });
+    bridge->SetAddress(QStringLiteral("127.0.0.1"));
+    bridge->SetPort(port);
+    server.ConnectOwn(bridge);
+    return bridge;
+}
 
 // A peer whose connection comes from another address of the loopback network (127.0.0.2 ...),
 // as a player on another machine would; null when the connection cannot be made.

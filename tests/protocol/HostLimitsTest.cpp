@@ -1215,21 +1215,10 @@ TEST_F(KeptSeats, AFreedSeatHoldsNothing)
 
 TEST_F(KeptSeats, ARelayedPlayersSeatIsHeldForTheAddressItsBridgeReported)
 {
-    // A bridge relays only while this copy is online; it announces and seeds by itself.
-    Login::Instance();
-    isOnline = true;
-    QPointer<pSocket> bridge = new pSocket(QStringLiteral("Remo"));
-    bridge->PlayerIP = QStringLiteral("203.0.113.7");
-    bridge->PlayerHash = QStringLiteral("B");
-    server->pSocks.append(bridge);
     QStringList heard;
-    QObject::connect(bridge, &PlixSocket::CmdReceived, bridge,
-                     [&](const QString& c, const QString& d) { heard << c + d; });
+    QPointer<pSocket> bridge = OwnBridge(*server, port, QStringLiteral("Remo"), QStringLiteral("203.0.113.7"), heard);
     bool up = false;
     QObject::connect(bridge, &PlixSocket::ZNKConnected, bridge, [&] { up = true; });
-    bridge->SetAddress(QStringLiteral("127.0.0.1"));
-    bridge->SetPort(port);
-    server->ConnectOwn(bridge);
     ASSERT_TRUE(WaitUntil([&] { return up; }));
     bridge->Send(GameLine::Usr3(QStringLiteral("Remo"), QStringLiteral("0"), QStringLiteral("27")));
     ASSERT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Remo")) != nullptr; }));
