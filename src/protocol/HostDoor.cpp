@@ -184,7 +184,8 @@ void HostDoor::Close()
     m_held.clear();
     m_deadlines.clear();
     m_givingWay.clear();
-    m_ends.clear();
+    // What holders did lately outlives hosting again, as their connect charges do: a crowd
+    // coming back at once after a restart is still known for what it is.
     m_unplaced = 0;
     m_ownPorts.clear();
     m_room.TakeAll();

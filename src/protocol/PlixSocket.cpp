@@ -7,6 +7,8 @@
 #include <chrono>
 #include <random>
 #include <utility>
+#include <cerrno>
+#include <sys/socket.h>
 
 #include "protocol/SeedStamp.h"
 #include "protocol/UnsentBound.h"
@@ -122,6 +124,18 @@ void PlixSocket::Adopted()
                 Event_DataAvailable();
         },
         Qt::QueuedConnection);
+}
+
+bool PlixSocket::PeerGone() const
+{
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return true;
+    const qintptr fd = m_socket->socketDescriptor();
+    if (fd < 0)
+        return true;
+    char byte = 0;
+    const ssize_t n = ::recv(int(fd), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 void PlixSocket::Prefill(const QByteArray& bytes)

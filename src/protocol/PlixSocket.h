@@ -65,6 +65,8 @@ public:
     bool Resting() const { return m_resting; }
 
     bool IsConnected() const;
+    // The peer has closed or reset the connection, whether or not its loss has been reported yet.
+    bool PeerGone() const;
     QString RemoteAddress() const;   // dotted IPv4 for an IPv4 peer; empty when not connected
     QString LocalAddress() const;
     qint64 BytesAvailable() const;   // received, not yet taken as lines (LineSplitter::MaxHeld at most)

@@ -160,6 +160,12 @@ void cSocket::WriteBytes(const QByteArray& bytes)
     }
 }
 
+void cSocket::LoseNow()
+{
+    Close();
+    Event_Disconnected();
+}
+
 void cSocket::GiveWay()
 {
     m_timeOut.reset();
@@ -455,6 +461,10 @@ bool cSocket::NameAccepted(const QString& name, bool hello)
         Refuse(GameLine::ErrInvalidName());
         return false;
     }
+    // A player joining again at once can come before the loss of its last connection is seen:
+    // a seat whose connection is gone is lost now, and kept for the player as any lost seat.
+    if (cSocket* last = m_server->Get(name); last && last != this && last->PeerGone())
+        last->LoseNow();
     if (hello) {
         // The hello leaves before our letter is known, so it carries the name in plain ASCII;
         // a seat kept here under the full name lets it on to the identification, which decides.

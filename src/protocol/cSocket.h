@@ -37,6 +37,8 @@ public:
     bool FromThisMachine() const { return m_local; }
     // Closed unanswered to make room for a newcomer (WaitingRoom::Enter).
     void GiveWay();
+    // Its peer is gone: the loss handled now, as its event would have it.
+    void LoseNow();
     // What the door knew of the connection when it handed it over: its number, when it was
     // accepted, whether it is the host's own (it then has no place yet), the address it was
     // judged by, and what the door read of it.

@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
+#include <chrono>
+#include <thread>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -385,6 +387,42 @@ TEST_F(HostDoorTest, TheConnectChargeOutlivesHostingAgain)
     auto ann = From(QStringLiteral("127.0.7.31"));
     ASSERT_TRUE(ann && ann->JoinCurrent(QStringLiteral("Ann")));
     EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Ann")) != nullptr; }));
+}
+
+// A player whose link dropped joins again at once, its hello reaching the host before the host
+// has seen the drop: the lost connection's seat is the player's again, never "already exists".
+TEST_F(HostDoorTest, APlayerJoiningAgainAtOnceIsSeatedBeforeTheHostSawTheDrop)
+{
+    const QString home = QStringLiteral("127.0.7.40");
+    auto ann = From(home);
+    ASSERT_TRUE(ann && ann->JoinCurrent(QStringLiteral("Ann")));
+    ASSERT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Ann")) != nullptr; }));
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        // The drop and the new connection's hello, without the host's loop running between.
+        ann->sock.Socket()->abort();
+        auto* made = new QTcpSocket();
+        ASSERT_TRUE(made->bind(QHostAddress(home), 0));
+        made->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+        ASSERT_TRUE(made->waitForConnected(kWait));
+        LineCodec codec;
+        made->write(codec.Roll(GameLine::Usr2(QStringLiteral("Ann"))) + '\r');
+        ASSERT_TRUE(made->waitForBytesWritten(kWait));
+        // The host's loop held a while, so the door has handed the hello over by the time the loop
+        // sees both; on a machine too busy for that the order is the usual one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ann = std::make_unique<Peer>(made);
+        ASSERT_TRUE(WaitUntil([&] { return !ann->lines.isEmpty() || ann->closed; }));
+        ASSERT_EQ(ann->lines.value(0), GameLine::Chat(GameLine::Connected())) << qPrintable(ann->errs.join(u' '));
+        ann->lines.clear();
+        const QString stamp = SeedStamp::Now();
+        ann->SendRaw(codec.Roll(GameLine::Usr3(QStringLiteral("Ann"), stamp, QStringLiteral("27"))) + '\r');
+        ann->sock.SeedLink(stamp);
+        ASSERT_TRUE(WaitUntil([&] {
+            const cSocket* seated = server->Get(QStringLiteral("Ann"));
+            return seated && seated->RemoteAddress() == home && server->cSocks.size() == 1;
+        }));
+    }
 }
 
 } // namespace
