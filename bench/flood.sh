@@ -71,6 +71,8 @@
 # before the crowd comes (their echo without the crowd, with it and after: min / median / p95 /
 # max), and Rex sitting down directly between the honest tries, dropping its connection and
 # joining again at once: is it seated again.
+# BENCH_HAL_NOFILE=N runs Hal of relay-names and the room and door cases (not door2) under an
+# open-files limit of N, soft and hard (prlimit), as on a host that allows no more.
 # Also only when named, door2: the host's door against crowds that do more than connect, with Hal
 # (the program hosting online, its table shown), the joiners 100 ms away as in door (a suffix -100
 # or -250 runs one delay, door-household runs both by default), Dot seated through the relay and

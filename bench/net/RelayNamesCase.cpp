@@ -75,7 +75,17 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
     const QString port = StartLobby(lobby);
     if (port.isEmpty())
         return false;
-    Child hal(self, {QStringLiteral("online"), port, QStringLiteral("Hal"), QStringLiteral("host")});
+    // BENCH_HAL_NOFILE=N: Hal under an open-files limit of N, soft and hard, as on a host that
+    // allows no more (prlimit runs it in its own process, so its id is still Hal's).
+    QString halProgram = self;
+    QStringList halArgs{QStringLiteral("online"), port, QStringLiteral("Hal"), QStringLiteral("host")};
+    if (const QByteArray files = qgetenv("BENCH_HAL_NOFILE"); !files.isEmpty()) {
+        halArgs.prepend(self);
+        halArgs.prepend(QStringLiteral("--nofile=%1:%1").arg(QString::fromLatin1(files)));
+        halProgram = QStringLiteral("prlimit");
+        std::printf("%s: Hal under an open-files limit of %s\n", qPrintable(kind), files.constData());
+    }
+    Child hal(halProgram, halArgs);
     if (hal.Wait({QStringLiteral("ONLINE")}, 30000).isEmpty())
         return false;
     const qint64 halPid = hal.p.processId();
