@@ -428,7 +428,7 @@ void HostDoor::AcceptSome(qint64 nowMs)
                 ::close(fd);
                 continue;
             }
-            Judge(fd, from, nowMs);
+            Judge(fd, from, known ? PortOf(peer) : 0, nowMs);
             continue;
         }
         if (OnlyThisConnect(error))
@@ -446,11 +446,8 @@ void HostDoor::AcceptSome(qint64 nowMs)
     }
 }
 
-void HostDoor::Judge(int fd, const QHostAddress& from, qint64 nowMs)
+void HostDoor::Judge(int fd, const QHostAddress& from, quint16 peerPort, qint64 nowMs)
 {
-    sockaddr_storage peer{};
-    socklen_t size = sizeof peer;
-    const quint16 peerPort = ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 ? PortOf(peer) : 0;
     const bool local = FromThisMachine(fd, from);
     std::unique_lock hold(m_lock);
     RefreshTerms();
@@ -473,11 +470,12 @@ void HostDoor::Judge(int fd, const QHostAddress& from, qint64 nowMs)
         ::close(fd);
         return;
     }
-    if (m_banned.contains(blocks.first()) || m_full) {
-        const QByteArray line = m_banned.contains(blocks.first()) ? m_bannedLine : m_fullLine;
+    const bool banned = m_banned.contains(blocks.first());
+    if (banned || m_full) {
+        const QByteArray line = banned ? m_bannedLine : m_fullLine;
         // A full table answered here costs the table nothing: a player trying again is given
         // its connect back, within what its blocks may get back.
-        if (!m_banned.contains(blocks.first()))
+        if (!banned)
             m_charge.Refund(blocks, nowMs, ConnectCharge::Outcome::Answered);
         hold.unlock();
         AnswerAndClose(fd, line);
@@ -545,15 +543,7 @@ void HostDoor::Readable(Id who, qint64 nowMs)
         return;
     }
     if (verdict == FirstLine::Verdict::Refuse) {
-        const int fd = held.fd;
-        held.fd = -1;
-        m_deadlines.erase({held.deadlineMs, who});
-        m_room.Leave(who);
-        Ended(held.blocks.last(), false, nowMs);
-        m_held.erase(it);
-        const QByteArray line = m_versionLine;
-        hold.unlock();
-        AnswerAndClose(fd, line);
+        CloseHeld(who, m_versionLine);
         return;
     }
     // A flood: the table bans the address, as it does any flood from a connection that has not
@@ -635,7 +625,7 @@ void HostDoor::Placed(Held& held)
     }
 }
 
-void HostDoor::CloseHeld(Id who)
+void HostDoor::CloseHeld(Id who, const QByteArray& answer)
 {
     const auto it = m_held.find(who);
     if (it == m_held.end())
@@ -643,7 +633,10 @@ void HostDoor::CloseHeld(Id who)
     // Closing the only descriptor also takes it out of the epoll set.
     if (it->second.fd >= 0) {
         m_deadlines.erase({it->second.deadlineMs, who});
-        ::close(it->second.fd);
+        if (answer.isEmpty())
+            ::close(it->second.fd);
+        else
+            AnswerAndClose(it->second.fd, answer);
     }
     if (!it->second.blocks.isEmpty())
         Ended(it->second.blocks.last(), false, LineAllowance::NowMs());

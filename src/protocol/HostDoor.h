@@ -135,14 +135,15 @@ private:
 
     void Run();
     void AcceptSome(qint64 nowMs);
-    void Judge(int fd, const QHostAddress& from, qint64 nowMs);
+    void Judge(int fd, const QHostAddress& from, quint16 peerPort, qint64 nowMs);
     void Readable(Id who, qint64 nowMs);
     // Sends `line` and closes, having read what the peer sent so the close does not reset it.
     static void AnswerAndClose(int fd, const QByteArray& line);
     void Expire(qint64 nowMs);
     // A place given up for a newcomer: closed here, or the table is told.
     void Evict(Id who);
-    void CloseHeld(Id who);
+    // A connection the door holds goes, with `answer` sent first when there is one.
+    void CloseHeld(Id who, const QByteArray& answer = {});
     // A connection from this machine has taken its place, or gone without.
     void Placed(Held& held);
     // A holder that has just lost a place to a newcomer may take a free place only, for the

@@ -4,11 +4,11 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <random>
-#include <utility>
-#include <cerrno>
 #include <sys/socket.h>
+#include <utility>
 
 #include "protocol/SeedStamp.h"
 #include "protocol/UnsentBound.h"
