@@ -120,16 +120,12 @@ struct Joiner
     std::unique_ptr<Child> child;
 };
 
-struct Try
+struct Try : JoinTimes
 {
     int joiner = 0;
     int group = -1;   // the household round or the restart it belongs to
     bool after = false;
     qint64 told = 0;
-    qint64 sent = 0;
-    qint64 seated = 0;
-    qint64 failed = 0;
-    QString why;
     bool Over() const { return seated || failed; }
 };
 
@@ -383,14 +379,7 @@ bool DoorCase(const QString& self, const QString& kind, double seconds, int dela
                 if (k < 0 || k >= qint64(tries.size()))
                     continue;
                 Try& t = tries[size_t(k)];
-                if (line.startsWith(QLatin1String("T ")))
-                    t.sent = at(line, 2);
-                else if (line.startsWith(QLatin1String("J ")))
-                    t.seated = at(line, 2);
-                else if (line.startsWith(QLatin1String("F "))) {
-                    t.failed = at(line, 2);
-                    t.why = line.section(u' ', 3);
-                }
+                t.Read(line);
                 if (t.Over())
                     lastOver = std::max(lastOver, Now());
             }

@@ -470,4 +470,17 @@ int Descriptors(qint64 pid)
     return n;
 }
 
+void JoinTimes::Read(const QString& line)
+{
+    const qint64 t = line.section(u' ', 2, 2).toLongLong();
+    if (line.startsWith(QLatin1String("T ")))
+        sent = t;
+    else if (line.startsWith(QLatin1String("J ")))
+        seated = t;
+    else if (line.startsWith(QLatin1String("F "))) {
+        failed = t;
+        why = line.section(u' ', 3);
+    }
+}
+
 } // namespace netbench

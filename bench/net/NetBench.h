@@ -86,6 +86,18 @@ QString HonestText(int k, int length);
 
 // ---- The driver's side
 
+// One try of the joiner program, as it prints it: "T k t" sent, "J k t" seated, "F k t why"
+// failed, k the try's number and t its time.
+struct JoinTimes
+{
+    qint64 sent = 0;
+    qint64 seated = 0;
+    qint64 failed = 0;
+    QString why;
+    // What `line` (about this try) says of it.
+    void Read(const QString& line);
+};
+
 struct Stats
 {
     std::vector<double> us;

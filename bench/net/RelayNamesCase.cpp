@@ -219,16 +219,12 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
     const qint64 stopAt = start + qint64(seconds * 1e9);
     // The askers' bridges end within Hal's 6 s deadline for identifying after the last request.
     const qint64 quietFrom = stopAt + 7 * s;
-    struct Try
+    struct Try : JoinTimes
     {
         Try(bool r, qint64 t, bool a) : relay(r), at(t), after(a) {}
         bool relay;
         qint64 at;
         bool after;
-        qint64 sent = 0;
-        qint64 seated = 0;
-        qint64 failed = 0;
-        QString why;
     };
     std::vector<Try> tries;
     const qint64 firstTry = burst ? s / 4 : 2 * s;
@@ -285,15 +281,7 @@ bool RelayNamesCase(const QString& self, double seconds, const QString& kind, in
             }
             if (k < 0 || k >= int(tries.size()) || tries[size_t(k)].relay != relay)
                 continue;
-            Try& t = tries[size_t(k)];
-            if (line.startsWith(QLatin1String("T ")))
-                t.sent = at(line, 2);
-            else if (line.startsWith(QLatin1String("J ")))
-                t.seated = at(line, 2);
-            else if (line.startsWith(QLatin1String("F "))) {
-                t.failed = at(line, 2);
-                t.why = line.section(u' ', 3);
-            }
+            tries[size_t(k)].Read(line);
         }
     };
     while (Now() < giveUp) {
