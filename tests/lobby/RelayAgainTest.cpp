@@ -5,8 +5,8 @@ using namespace znkGlobals;
 
 namespace {
 
-// A relayed player asks the hosting program again and again, whatever became of its last
-// request: the stand-in lobby passes each one the host has not still to answer.
+// A relayed player asks the hosting program again, whatever became of its last request, and is
+// answered every time.
 class RelayAgainTest : public HostingLobbyTest
 {
 protected:
@@ -16,8 +16,9 @@ protected:
         login->MaxOption()->Tag = 0;
         login->HostButton_Action();
     }
-    // Dot's request, and what the host's answers to it were once it has one: the join's end
-    // ("Disconnect") or a line that only a seated player gets.
+    // Dot asks for the relay and, let in, says hello and identifies as a current copy: "seated",
+    // else the refusals the host sent before ending the join ("ended" without one), or what
+    // went unanswered.
     std::string Ask(Bot& dot) { return Asked(dot).toStdString(); }
     QString Asked(Bot& dot)
     {
@@ -45,31 +46,48 @@ protected:
     }
 };
 
-// Dot sits, leaves, is refused while his seat is taken, and is seated once it is free again.
-TEST_F(RelayAgainTest, ARelayedPlayerRefusedAfterSittingIsSeatedOnceASeatIsFree)
+// Dot leaves his relay, is refused while his seat is taken, and is seated once it is free
+// again, whether he had sat before leaving or left before the host answered.
+TEST_F(RelayAgainTest, ARelayedPlayerWhoLeftAndWasRefusedIsSeatedOnceASeatIsFree)
 {
     ASSERT_TRUE(Online());
     HostOneSeat();
-    Bot dot(QStringLiteral("Dot"));
-    dot.LogIn(lobby.serverPort());
-    ASSERT_TRUE(dot.LoggedIn());
+    const struct
+    {
+        const char* name;
+        bool sits;   // seated before leaving, or leaving before the host's answer
+    } cases[] = {{"Dot", true}, {"Dan", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bot dot(QLatin1String(c.name));
+        dot.LogIn(lobby.serverPort());
+        ASSERT_TRUE(dot.LoggedIn());
+        if (c.sits) {
+            ASSERT_EQ(Ask(dot), "seated");
+        } else {
+            dot.Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+        }
+        dot.Send(QStringLiteral("GameOn|Hal|Host|Disconnect"));
+        // Once his page to himself is back, whatever the host said before the lobby had his leave
+        // has reached him too; the host reads his leave before his next request.
+        dot.Send(QStringLiteral("Pageer|") + dot.name);
+        ASSERT_TRUE(dot.WaitFor(QStringLiteral("Pageer|") + dot.name));
+        ASSERT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty() && HostSocket->pSocks.isEmpty(); }));
 
-    ASSERT_EQ(Ask(dot), "seated");
-    dot.Send(QStringLiteral("GameOn|Hal|Host|Disconnect"));
-    ASSERT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty() && HostSocket->pSocks.isEmpty(); }));
+        DirectPlayer eve(QStringLiteral("Eve"));
+        eve.Join(HostSocket->Port());
+        ASSERT_TRUE(WaitUntil([] { return PlayerList[1] == QLatin1String("Eve"); }));
+        EXPECT_EQ(Ask(dot), "GameOn|Hal|Client|Err:*Game Full");
+        ASSERT_TRUE(WaitUntil([] { return HostSocket->pSocks.isEmpty(); }));
+        // Asked again while the table is still full: answered again.
+        EXPECT_EQ(Ask(dot), "GameOn|Hal|Client|Err:*Game Full");
 
-    DirectPlayer eve(QStringLiteral("Eve"));
-    eve.Join(HostSocket->Port());
-    ASSERT_TRUE(WaitUntil([] { return PlayerList[1] == QLatin1String("Eve"); }));
-    EXPECT_EQ(Ask(dot), "GameOn|Hal|Client|Err:*Game Full");
-    ASSERT_TRUE(WaitUntil([] { return HostSocket->pSocks.isEmpty(); }));
-    // Asked again while the table is still full: answered again.
-    EXPECT_EQ(Ask(dot), "GameOn|Hal|Client|Err:*Game Full");
-
-    eve.sock.Disconnect();
-    ASSERT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty(); }));
-    ASSERT_TRUE(WaitUntil([] { return HostSocket->pSocks.isEmpty(); }));
-    EXPECT_EQ(Ask(dot), "seated");
+        eve.sock.Disconnect();
+        ASSERT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty() && HostSocket->pSocks.isEmpty(); }));
+        EXPECT_EQ(Ask(dot), "seated");
+        dot.Send(QStringLiteral("GameOn|Hal|Host|Disconnect"));
+        ASSERT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty() && HostSocket->pSocks.isEmpty(); }));
+    }
 }
 
 } // namespace
