@@ -74,8 +74,9 @@ int Thrower(int port, const QString& from, const QString& name, const QString& h
             return std::any_of(got.begin(), got.end(), [&head](const QString& l) { return l.startsWith(head); });
         };
         // The host closes a connection that has not identified itself within its deadline (6 s)
-        // and tells the lobby, which ends the relay. A player's own Host|Disconnect would not do:
-        // the program closes its bridge without a word, and the relay stays open.
+        // and tells the lobby, which ends the relay. A player's own Host|Disconnect ends it in
+        // today's lobby only: earlier ones kept it open for the host's answer, which the program
+        // never gives for a bridge it closes at the player's word.
         sock.Send(RelayLine::HostConnect(host));
         Until([&] { return has(gone); }, 20000);
         how = !has(gone) ? QStringLiteral("open") : has(connected) ? QStringLiteral("ended") : QStringLiteral("refused");

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -115,18 +114,12 @@ public:
         LineAllowance serve;   // a host's lines to its relayed players
     } Allow;
 
-    // A relay with this client as its host, from a player's connection request until the host
-    // has ended each one it was passed.
-    struct Relay
-    {
-        int open = 0;           // requests passed and not yet ended by the host
-        bool leaving = false;   // the player has said Disconnect since its last request
-    };
-    // The players whose relay with this client, as their host, is open. A player's own
-    // Disconnect leaves the relay to the host's answer, so a quick reconnect is not cut off by
-    // the end of the one before; its next request is passed only once it has said Disconnect,
-    // so a player holds at most one of the host's bridges at a time however often it asks.
-    QHash<LobbyPeer*, Relay> Relayed;
+    // The players whose relay with this client, as their host, is open: from a player's request
+    // until either end says Disconnect, whatever came before. Nothing is waited for after the
+    // player's own: the host closes that bridge without an answer. So a request is passed once
+    // the last has ended, and a player holds at most one of the host's bridges at a time however
+    // often it asks.
+    QSet<LobbyPeer*> Relayed;
 
     // Set by the lobby once the login is accepted.
     QString Name;

@@ -516,23 +516,18 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f, qint64 size)
     }
     // A relay opens when a player asks a host to connect it, and carries lines only between the
     // two: nobody else may speak for either side, and a host speaks only while listed. A request
-    // while the relay is open or being opened is dropped, unless the player has left it since.
+    // while the relay is open or being opened is dropped: the player leaves it first.
     LobbyPeer* const host = toHost ? to : peer;
     LobbyPeer* const player = toHost ? peer : to;
     if (connect) {
-        auto open = host->Relayed.find(player);
-        if (open == host->Relayed.end())
-            open = host->Relayed.insert(player, {});
-        else if (!open->leaving)
+        if (host->Relayed.contains(player))
             return;
-        ++open->open;
-        open->leaving = false;
+        host->Relayed.insert(player);
     }
     // A game line costs its bytes on the allowance of its way, passed on or not: one thrown away
     // (no relay open, or a host no longer listed) is read all the same.
     LineAllowance& way = toHost ? peer->Allow.relay : peer->Allow.serve;
-    const auto relay = host->Relayed.find(player);
-    if (relay == host->Relayed.end() || (!toHost && !host->Host.listed)) {
+    if (!host->Relayed.contains(player) || (!toHost && !host->Host.listed)) {
         if (!request)
             Charge(peer, way, size);
         return;
@@ -550,11 +545,11 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f, qint64 size)
         fields = QStringList{side, QStringLiteral("Connected"), letter};
     const QString line = QStringLiteral("GameOn|") + from + u'|' + fields.join(u'|');
     to->Send(line);
+    // Either end's Disconnect ends the relay: the player's closes the host's bridge without an
+    // answer, and the host's ends the player's join, whatever either said before.
     const bool answer = !toHost && PlayerName::Same(kind, QStringLiteral("Disconnect"));
-    if (leave)
-        relay->leaving = true;
-    if (answer && --relay->open <= 0)
-        host->Relayed.erase(relay);
+    if (leave || answer)
+        host->Relayed.remove(player);
     // Each way is charged as delivered and waits, for a while, for a reader that falls behind.
     if (!request && !answer)
         Charge(peer, way, line.size() + 1);

@@ -380,6 +380,80 @@ TEST_F(StandInLobbyTest, AHostsLinesReachOnlyThePlayersOfItsOpenRelays)
     EXPECT_FALSE(delivered(*hal, *dot, QStringLiteral("GameOn|Dot|Client|Chat|hello"), QStringLiteral("GameOn|Hal|Client|Chat|hello")));
 }
 
+// Whatever a player and its host said before, and in whatever order, the player's request is
+// passed once its last one has ended: by the host's answer, or by the player leaving (the host
+// then closes its bridge without a word). One while the last is still open is dropped, and
+// nothing passes between the two once neither has one open.
+TEST_F(StandInLobbyTest, ARelayedRequestIsPassedOnceTheLastHasEndedWhateverCameBefore)
+{
+    lobby.TalkTerms = {2000, 1000};   // only the relay's rules may hold a line back here
+    auto hal = LoggedIn("Hal");
+    hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
+    // "P" lines are the player's to Hal, "H" lines Hal's to the player, each after the side.
+    const struct
+    {
+        const char* sequence;
+        std::vector<const char*> steps;
+        int passed;         // the player's requests that reached Hal
+        int leaves;         // the player's Disconnects that reached Hal
+        int ended;          // Hal's Disconnects that reached the player
+        bool open;          // the two still speak to each other at the end
+    } cases[] = {
+        {"asks", {"P Connect"}, 1, 0, 0, true},
+        {"asks twice", {"P Connect", "P Connect"}, 1, 0, 0, true},
+        {"is answered, asks again", {"P Connect", "H Err:*Game Full", "H Disconnect", "P Connect"}, 2, 0, 1, true},
+        {"sits, leaves, is refused, asks again",
+         {"P Connect", "H Connected", "P Disconnect", "P Connect", "H Err:*Game Full", "H Disconnect", "P Connect"}, 3, 1, 1, true},
+        {"leaves before the answer, asks, is refused, asks again",
+         {"P Connect", "P Disconnect", "P Connect", "H Disconnect", "P Connect"}, 3, 1, 1, true},
+        {"leaves and asks again and again, is refused, asks again",
+         {"P Connect", "P Disconnect", "P Connect", "P Disconnect", "P Connect", "P Disconnect", "P Connect", "H Disconnect", "P Connect"},
+         5, 3, 1, true},
+        {"leaves while the answer is on its way, asks again", {"P Connect", "P Disconnect", "H Disconnect", "P Connect"}, 2, 1, 0, true},
+        {"is answered twice, asks again", {"P Connect", "H Disconnect", "H Disconnect", "P Connect"}, 2, 0, 1, true},
+        {"asks again, is answered twice", {"P Connect", "P Disconnect", "P Connect", "H Disconnect", "H Disconnect"}, 2, 1, 1, false},
+        {"leaves", {"P Connect", "H Connected", "P Disconnect"}, 1, 1, 0, false},
+        {"is answered, leaves", {"P Connect", "H Disconnect", "P Disconnect"}, 1, 0, 1, false},
+        {"is spoken to unasked", {"H Connected", "H Disconnect", "P Disconnect"}, 0, 0, 0, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sequence);
+        // A player of its own for each sequence, once the one before has gone.
+        const QByteArray name = "Dot" + QByteArray::number(n++);
+        if (n > 1) {
+            ASSERT_TRUE(hal->WaitFor(QStringLiteral("NoLine|Dot%1").arg(n - 2)));
+        }
+        auto dot = LoggedIn(name.constData());
+        ASSERT_TRUE(dot->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.1:*7000|1|0|0|0|0|0|0|4")));
+        // A line, then a page after it that the other has got: the lobby keeps each sender's
+        // order, so whatever of the line reached the other is there, and the next step comes after.
+        const auto say = [&](Bot& from, Bot& to, const QString& line) {
+            from.Send(line);
+            const QString page = QStringLiteral("Pageer|") + from.name;
+            from.Send(QStringLiteral("Pageer|") + to.name);
+            const bool paged = to.WaitFor(page);
+            to.lines.removeAll(page);
+            return paged;
+        };
+        const QString toHal = QStringLiteral("GameOn|Hal|Host|");
+        const QString toDot = QStringLiteral("GameOn|") + dot->name + QStringLiteral("|Client|");
+        for (const char* step : c.steps) {
+            const QString line = QString::fromLatin1(step + 2);
+            const bool player = step[0] == 'P';
+            ASSERT_TRUE(player ? say(*dot, *hal, toHal + line) : say(*hal, *dot, toDot + line));
+        }
+        const QString fromDot = QStringLiteral("GameOn|") + dot->name + QStringLiteral("|Host|");
+        EXPECT_EQ(hal->lines.filter(fromDot + QStringLiteral("Connect|")).size(), c.passed);
+        EXPECT_EQ(hal->lines.count(fromDot + QStringLiteral("Disconnect")), c.leaves);
+        EXPECT_EQ(dot->lines.count(QStringLiteral("GameOn|Hal|Client|Disconnect")), c.ended);
+        ASSERT_TRUE(say(*hal, *dot, toDot + QStringLiteral("Chat|hello")));
+        ASSERT_TRUE(say(*dot, *hal, toHal + QStringLiteral("Chat|hi")));
+        EXPECT_EQ(dot->Has(QStringLiteral("GameOn|Hal|Client|Chat|hello")), c.open);
+        EXPECT_EQ(hal->Has(fromDot + QStringLiteral("Chat|hi")), c.open);
+    }
+}
+
 // A crowd on several addresses, each link within its allowance, says more than a reader takes:
 // what waits for the reader stays bounded because chat is left out for it, never its game
 // lines, and it is told how much it missed.
