@@ -569,8 +569,8 @@ void HostDoor::Readable(Id who, qint64 nowMs)
         CloseHeld(who, m_versionLine);
         return;
     }
-    // A flood: banned here and now, so its next connect is answered so whatever the table is
-    // doing; the table tells the host.
+    // A flood: banned here and now, so its next connect is refused however busy the table is;
+    // the table only tells the host.
     if (verdict == FirstLine::Verdict::Flood) {
         m_bans.Flood(held.from);
         m_mail.floods.push_back(held.from);
