@@ -100,6 +100,15 @@
 # Hal stops and hosts again on its port, with its own Host button, 6, 16 and 26 s in; Ray and Dix
 # try from the moment Hal hosts again, each again 0.5 s after its last try ended, for 4 s: which
 # tries are refused, and until when; 36 s).
+# Also only when named, door-bans: the door2 report against crowds whose every connection floods
+# (sends more than a first line may hold, without a line end) from addresses never seen before, each
+# banned in turn: door-ban-v4-8300 (400 fresh IPv4 addresses a second, 127.64.0.1 on, one connect
+# each, sending 8,300 bytes; 40 s), door-ban-v4-1100 (the same with 1,100 bytes), door-ban-v6-48
+# (200 IPv6 /48s, fd77:1::/48 on, routed to the loopback interface for the case and removed after:
+# needs root; each /48 within its connect allowance, 31 at once then one every 0.52 s, each connect
+# from a /64 and a /56 of its own, sending 8,300 bytes; 40 s); door-bans runs these three.
+# door-ban-v4-8min (150 fresh IPv4 addresses a second for 8 minutes, 8,300 bytes) only when named.
+# The joiners are 100 ms away.
 # Usage: bench/flood.sh [case [flooders]]
 #   case: chat, empty, usr2, steady, lobby-junk, lobby-chat, lobby-page-host, lobby-chat-host,
 #         lobby-chat-idle, relay-hold, relay-chat; all of these by default; or one attack:

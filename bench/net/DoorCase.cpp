@@ -44,6 +44,37 @@ struct Plan
     bool seated = true;                   // Dot and Sam at the table, chatting from 10 s before
     Tries tries = Tries::Steady;
     bool stopped = false;                 // the crowd comes while Hal is stopped
+    QString to = QStringLiteral("127.0.0.1");   // Hal's address the crowd connects to
+    QString local;                        // a prefix routed to the loopback interface for the crowd
+};
+
+// A prefix routed to the loopback interface as this machine's own for as long as this lives (`ip
+// route add local`, as root), so that a crowd may connect from any address in it.
+class LocalRoute
+{
+public:
+    explicit LocalRoute(const QString& prefix) : m_prefix(prefix)
+    {
+        ok = prefix.isEmpty() || Ip(QStringLiteral("add"));
+    }
+    ~LocalRoute()
+    {
+        if (ok && !m_prefix.isEmpty())
+            Ip(QStringLiteral("del"));
+    }
+    LocalRoute(const LocalRoute&) = delete;
+    LocalRoute& operator=(const LocalRoute&) = delete;
+    bool ok = false;
+
+private:
+    bool Ip(const QString& verb) const
+    {
+        QProcess ip;
+        ip.start(QStringLiteral("ip"), {QStringLiteral("-6"), QStringLiteral("route"), verb, QStringLiteral("local"), m_prefix,
+                                        QStringLiteral("dev"), QStringLiteral("lo")});
+        return ip.waitForFinished(10000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
+    }
+    QString m_prefix;
 };
 
 bool PlanOf(const QString& kind, Plan& p)
@@ -107,6 +138,32 @@ bool PlanOf(const QString& kind, Plan& p)
         p.seconds = 36;
         p.seated = false;
         p.tries = Tries::Restarts;
+    } else if (kind == QLatin1String("door-ban-v4-8300") || kind == QLatin1String("door-ban-v4-1100") || kind == QLatin1String("door-ban-v4-8min")) {
+        // Fresh addresses from 127.64.0.1 on, 400 a second (the 8 minutes 150), each connecting once.
+        const bool long8 = kind.endsWith(QLatin1String("8min"));
+        const int bytes = kind.endsWith(QLatin1String("1100")) ? 1100 : 8300;
+        const int rate = long8 ? 150 : 400;
+        p.processes = {{QStringLiteral("127.64.0.1")}};
+        p.who = QStringLiteral("%1 fresh IPv4 addresses a second (127.64.0.1 on, one connect each), each connection sending %2 bytes"
+                               " without a line end at once,")
+                    .arg(rate)
+                    .arg(bytes);
+        p.mode = QStringLiteral("churn:fresh:pace=8/%1:bytes=%2").arg(1000000 / rate).arg(bytes);
+        p.seconds = long8 ? 480 : 40;
+    } else if (kind == QLatin1String("door-ban-v6-48")) {
+        // 200 /48s, each within its connect allowance (32 at once, then two a second), each connect
+        // from a /64 (and a /56) of its own.
+        QStringList sites;
+        for (int k = 1; k <= 200; ++k)
+            sites << QStringLiteral("fd77:%1::").arg(k, 0, 16);
+        p.processes = Dealt(sites, 4);
+        p.who = QStringLiteral("200 IPv6 /48s (fd77:1::/48 to fd77:c8::/48) over 4 crowd processes, each within its connect allowance"
+                               " (31 at once, then one every 0.52 s), each connect from a /64 of its own (in a /56 of its own),"
+                               " sending 8300 bytes without a line end at once,");
+        p.mode = QStringLiteral("churn:fresh:pace=31/520000:bytes=8300");
+        p.seconds = 40;
+        p.to = QStringLiteral("::1");
+        p.local = QStringLiteral("fd77::/16");
     } else {
         return false;
     }
@@ -171,6 +228,11 @@ bool DoorCase(const QString& self, const QString& kind, double seconds, int dela
         return false;
     if (seconds > 0)
         plan.seconds = seconds;
+    const LocalRoute route(plan.local);
+    if (!route.ok) {
+        std::printf("%s: %s could not be routed to the loopback interface here (needs root)\n", qPrintable(kind), qPrintable(plan.local));
+        return false;
+    }
     constexpr qint64 s = 1000000000LL;
     std::unique_ptr<Child> lobby;
     const QString port = StartLobby(lobby);
@@ -212,7 +274,7 @@ bool DoorCase(const QString& self, const QString& kind, double seconds, int dela
     }
     std::vector<std::unique_ptr<Child>> crowds;
     for (const QStringList& sources : plan.processes)
-        crowds.push_back(std::make_unique<Child>(self, QStringList{QStringLiteral("door"), QString::number(halPort), QStringLiteral("127.0.0.1"),
+        crowds.push_back(std::make_unique<Child>(self, QStringList{QStringLiteral("door"), QString::number(halPort), plan.to,
                                                                    plan.mode, QStringLiteral("4")} + sources));
     std::vector<Child*> parts;
     for (auto& j : joiners)

@@ -121,6 +121,13 @@ int Flood(const QString& only, int number)
                 run(DoorCase(self, name, number > 0 ? number : 0, delay), qPrintable(one));
         }
     }
+    // door-bans: crowds whose every connection floods, from fresh addresses, the joiners 100 ms
+    // away; the 8 minutes only when named.
+    for (const char* kind : {"door-ban-v4-8300", "door-ban-v4-1100", "door-ban-v6-48", "door-ban-v4-8min"}) {
+        const QString name = QString::fromLatin1(kind);
+        if ((only == QLatin1String("door-bans") && !name.endsWith(QLatin1String("8min"))) || only == name)
+            run(DoorCase(self, name, number > 0 ? number : 0, 100), kind);
+    }
     if (only == QLatin1String("lobby-answers-deaf"))
         run(LobbyAnswersDeafCase(self, given(60)), "lobby-answers-deaf");
     if (only.startsWith(QLatin1String("lobby-answers-long")))

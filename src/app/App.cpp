@@ -165,7 +165,7 @@ bool App::OpenShared()
         RndVal = new RandomGen();
     if (!HostSocket)
         HostSocket = new cServer();
-    BanList.clear();
+    HostSocket->ForgetBans();
     Scores.clear();
     return true;
 }

@@ -1,7 +1,6 @@
 #include "lobby/LobbyClient.h"
 
 #include "lobby/LobbyWindow.h"
-#include "protocol/AddressKey.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineCodec.h"
 #include "protocol/PlixSocket.h"
@@ -70,7 +69,7 @@ void LobbyClient::RelayConnect(const QString& player, const QString& address, co
     if (m_window.PlixSock()->BytesLeftToSend() > UnsentBound::MaxUnsent)
         return;
     QString refusal;
-    if (BanList.contains(AddressKey::Of(address)))
+    if (HostSocket->Banned(address))
         refusal = GameLine::ErrBanned();
     else if (m_window.WildOption()->TagNumber() > 0 && !LineCodec::IsCurrent(letter))
         refusal = GameLine::ErrVersion(AppVersion::Major(), AppVersion::Minor());

@@ -207,11 +207,34 @@ void HostDoor::SetFull(bool full, const QString& refusal)
     m_fullLine = refusal.toLatin1() + '\r';
 }
 
-void HostDoor::SetBanned(const QSet<QString>& keys, const QString& refusal)
+void HostDoor::SetBanRefusal(const QString& refusal)
 {
     std::lock_guard hold(m_lock);
-    m_banned = keys;
     m_bannedLine = refusal.toLatin1() + '\r';
+}
+
+void HostDoor::Ban(const QString& key)
+{
+    std::lock_guard hold(m_lock);
+    m_bans.Ban(key);
+}
+
+void HostDoor::BanFlood(const QHostAddress& from)
+{
+    std::lock_guard hold(m_lock);
+    m_bans.Flood(from);
+}
+
+bool HostDoor::Banned(const QString& address) const
+{
+    std::lock_guard hold(m_lock);
+    return m_bans.Banned(address);
+}
+
+void HostDoor::ForgetBans()
+{
+    std::lock_guard hold(m_lock);
+    m_bans.Clear();
 }
 
 void HostDoor::SetVersionRefusal(const QString& refusal)
@@ -470,7 +493,7 @@ void HostDoor::Judge(int fd, const QHostAddress& from, quint16 peerPort, qint64 
         ::close(fd);
         return;
     }
-    const bool banned = m_banned.contains(blocks.first());
+    const bool banned = m_bans.Banned(from);
     if (banned || m_full) {
         const QByteArray line = banned ? m_bannedLine : m_fullLine;
         // A full table answered here costs the table nothing: a player trying again is given
@@ -546,10 +569,12 @@ void HostDoor::Readable(Id who, qint64 nowMs)
         CloseHeld(who, m_versionLine);
         return;
     }
-    // A flood: the table bans the address, as it does any flood from a connection that has not
-    // joined.
-    if (verdict == FirstLine::Verdict::Flood)
+    // A flood: banned here and now, so its next connect is refused however busy the table is;
+    // the table only tells the host.
+    if (verdict == FirstLine::Verdict::Flood) {
+        m_bans.Flood(held.from);
         m_mail.floods.push_back(held.from);
+    }
     // Closed without a word, or gone without a whole line: its connect stays charged.
     if (verdict != FirstLine::Verdict::Wait || gone)
         CloseHeld(who);

@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "protocol/BanBook.h"
 #include "protocol/ConnectCharge.h"
 #include "protocol/WaitingRoom.h"
 
@@ -63,7 +64,7 @@ public:
         std::vector<Arrival> arrivals;
         std::vector<Id> givingWay;   // connections the table holds that must go, unanswered
         std::vector<int> errors;     // failed accepts, as errno values
-        std::vector<QHostAddress> floods;   // connections closed for a first line past its bound
+        std::vector<QHostAddress> floods;   // closed for a first line past its bound, and banned
     };
 
     // `post` is called, on either thread, when mail is waiting and the table has not been told:
@@ -87,8 +88,15 @@ public:
     void SetCharge(ConnectCharge::Levels levels);
     // A table that takes nobody more: newcomers from elsewhere are answered `refusal` at the door.
     void SetFull(bool full, const QString& refusal);
-    // Banned addresses (AddressKey::Of) are answered `refusal` at the door.
-    void SetBanned(const QSet<QString>& keys, const QString& refusal);
+    // What a banned address is answered at the door.
+    void SetBanRefusal(const QString& refusal);
+    // The host's ban of `key` (AddressKey::Of), for the run.
+    void Ban(const QString& key);
+    // A flood from `from` before it identified (BanBook::Flood). The door bans its own floods
+    // itself, as it closes them.
+    void BanFlood(const QHostAddress& from);
+    bool Banned(const QString& address) const;
+    void ForgetBans();
     // What a first line no table takes before the join is answered.
     void SetVersionRefusal(const QString& refusal);
     // A connect from this machine's port `port` is the host's own link, named before it connects.
@@ -190,7 +198,7 @@ private:
     bool m_posted = false;
     bool m_full = false;
     QByteArray m_fullLine;
-    QSet<QString> m_banned;
+    BanBook m_bans;
     QByteArray m_bannedLine;
     QByteArray m_versionLine;
     QSet<quint16> m_ownPorts;

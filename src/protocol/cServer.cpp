@@ -86,6 +86,7 @@ cServer::cServer(QObject* parent)
              [this] { return DoorTerms(); })
 {
     m_door.SetVersionRefusal(GameLine::ErrVersion(AppVersion::Major(), AppVersion::Minor()));
+    m_door.SetBanRefusal(GameLine::ErrBanned());
 }
 
 cServer::~cServer()
@@ -123,7 +124,6 @@ void cServer::Start(int port)
     // The same terms keep every block's allowance: hosting again is no fresh start for a crowd.
     m_door.SetCharge(m_connectTerms);
     PublishFull();
-    PublishBans();
     // Every interface, IPv4 and IPv6: players join from anywhere.
     if (m_door.Open(port, ListenBacklog))
         m_port = m_door.Port();
@@ -223,10 +223,8 @@ void cServer::Kill(const QString& name, bool ban)
             const QString lobby = link ? link->RemoteAddress() : QString();
             address = (!reported.isEmpty() && reported != lobby) ? reported : QString();
         }
-        if (!address.isEmpty()) {
-            BanList.insert(AddressKey::Of(address), name);
-            PublishBans();
-        }
+        if (!address.isEmpty())
+            Ban(address);
     }
     // The seat is freed when the loss is reported.
     sock->Disconnect();
@@ -318,18 +316,21 @@ void cServer::ConnectOwn(PlixSocket* link)
     link->Connect([this](quint16 port) { m_door.Own(port); });
 }
 
-void cServer::PublishBans()
+void cServer::Ban(const QString& address)
 {
-    const QList<QString> keys = BanList.keys();
-    m_door.SetBanned(QSet<QString>(keys.cbegin(), keys.cend()), GameLine::ErrBanned());
+    m_door.Ban(AddressKey::Of(address));
 }
 
 void cServer::BanFlooder(const QString& address)
 {
-    if (!address.isEmpty()) {
-        BanList.insert(AddressKey::Of(address), address);
-        PublishBans();
-    }
+    const QHostAddress from(address);
+    if (!from.isNull())
+        m_door.BanFlood(from);
+    FloodNoted(address);
+}
+
+void cServer::FloodNoted(const QString& address)
+{
     if (Table)
         Table->ChatAdd(QStringLiteral("*Error: Data Flood from IP: ") + (address.isEmpty() ? QStringLiteral("Unknown") : address));
 }
@@ -359,8 +360,9 @@ void cServer::TakeMail()
         m_mailDue = true;
         QMetaObject::invokeMethod(this, &cServer::TakeMail, Qt::QueuedConnection);
     }
+    // The door banned them already.
     for (const QHostAddress& from : mail.floods)
-        BanFlooder(PlixSocket::DottedAddress(from));
+        FloodNoted(PlixSocket::DottedAddress(from));
     for (const int error : mail.errors) {
         const int code = AcceptErrorCode(error);
         Event_Error(code);

@@ -99,10 +99,16 @@ public:
     // Connects a robot or a lobby bridge of ours into our own door, which takes it as ours: it
     // is never charged or refused there.
     void ConnectOwn(PlixSocket* link);
-    // Tells the door who is banned (BanList), so it answers them at the connect.
-    void PublishBans();
-    // A connection that has not joined flooded us: its address is banned for the rest of the run.
+    // The host bans `address` (AddressKey::Of) for the rest of the run; the door answers it at
+    // the connect.
+    void Ban(const QString& address);
+    // A connection that has not joined flooded us: its address is banned as long as the door
+    // keeps flood bans (BanBook), and the host is told.
     void BanFlooder(const QString& address);
+    // The address, or the one a lobby reported, is banned either way.
+    bool Banned(const QString& address) const { return m_door.Banned(address); }
+    // Every ban forgotten, as a run starts.
+    void ForgetBans() { m_door.ForgetBans(); }
     // One or more lines (joined by carriage returns) to every joined player.
     virtual void Send(const QString& message);
     // To every joined player but name, each copy followed by the status line of the seat on turn.
@@ -171,6 +177,8 @@ private:
     // What the door has brought: connections that spoke (or come from this machine), those that
     // must give way, failed accepts.
     void TakeMail();
+    // The host's chat line for a flood from a connection that had not joined.
+    static void FloodNoted(const QString& address);
     HostDoor::Terms DoorTerms() const;
 
     ConnectCharge::Levels m_connectTerms = ConnectTerms;

@@ -7,7 +7,6 @@
 #include "widgets/LineControl.h"
 #include "assets/Assets.h"
 #include "widgets/CanvasControl.h"
-#include "protocol/AddressKey.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineCodec.h"
 #include "protocol/LineFields.h"
@@ -99,7 +98,7 @@ void cSocket::Event_ZNKConnected()
         return;
     }
     // Our own links are never banned: a flood from this machine's address is somebody else's.
-    if (!FromThisMachine() && !remote.isEmpty() && BanList.contains(AddressKey::Of(remote))) {
+    if (!FromThisMachine() && !remote.isEmpty() && m_server->Banned(remote)) {
         SendKill(GameLine::ErrBanned());
         return;
     }

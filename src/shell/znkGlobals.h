@@ -69,7 +69,6 @@ struct TableState
     int32_t MaxPlayers = 0;
     int32_t MaxUsers = 0;
     QString HostPassword;
-    QMap<QString, QString> BanList;
     // The rules in force at the table (the Game window's rules list shows them).
     RuleCells Options;
 };
@@ -106,7 +105,6 @@ inline cServer* HostSocket = nullptr;
 inline int32_t& MaxPlayers = CurrentTable.MaxPlayers;
 inline int32_t& MaxUsers = CurrentTable.MaxUsers;
 inline QString& HostPassword = CurrentTable.HostPassword;
-inline QMap<QString, QString>& BanList = CurrentTable.BanList;
 inline QRegularExpression NameCheck;
 inline RandomGen* RndVal = nullptr;
 

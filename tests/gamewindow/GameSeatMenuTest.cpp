@@ -160,7 +160,7 @@ TEST_F(GameSeatMenuTest, BanAndDisconnectDropThePlayerAndOnlyBanKeepsItOut)
     } cases[] = {{"Disconnect", false}, {"Ban", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
-        BanList.clear();
+        server->ForgetBans();
         auto ann = Join(QStringLiteral("Ann"));
         ASSERT_TRUE(ann);
         Bridge(QStringLiteral("Ann"), QStringLiteral("203.0.113.5"));
@@ -169,8 +169,8 @@ TEST_F(GameSeatMenuTest, BanAndDisconnectDropThePlayerAndOnlyBanKeepsItOut)
         Pick(seat, QLatin1String(c.row));
         EXPECT_TRUE(ann->WaitClosed());
         EXPECT_TRUE(hostharness::WaitUntil([&] { return SeatOf(QStringLiteral("Ann")) < 0; }));
-        EXPECT_EQ(BanList.value(QStringLiteral("203.0.113.5")), c.banned ? QStringLiteral("Ann") : QString());
-        EXPECT_EQ(BanList.size(), c.banned ? 1 : 0);
+        EXPECT_EQ(server->Banned(QStringLiteral("203.0.113.5")), c.banned);
+        EXPECT_FALSE(server->Banned(QStringLiteral("203.0.113.6")));
     }
 }
 
@@ -195,7 +195,7 @@ TEST_F(GameSeatMenuTest, AChoiceActsOnlyOnThePlayerTheMenuWasOpenedFor)
         ASSERT_TRUE(Settled(*bob));
         EXPECT_FALSE(bob->closed);
         EXPECT_TRUE(server->Get(QStringLiteral("Bob")));
-        EXPECT_TRUE(BanList.isEmpty());
+        EXPECT_FALSE(server->Banned(QStringLiteral("203.0.113.6")));
         bob->sock.Disconnect();
         ASSERT_TRUE(hostharness::WaitUntil([&] { return SeatOf(QStringLiteral("Bob")) < 0; }));
     }

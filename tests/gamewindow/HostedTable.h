@@ -41,7 +41,7 @@ protected:
         for (int r = 0; r < Game::Robots; ++r)
             game->AutoPlayer(r)->Close();
         game->Client()->Close();
-        znkGlobals::BanList.clear();
+        server->ForgetBans();
         QCoreApplication::processEvents();
     }
 

@@ -244,7 +244,7 @@ protected:
         if (!HostSocket)
             HostSocket = new cServer();
         Partners = false;
-        BanList.clear();
+        HostSocket->ForgetBans();
         HostPassword.clear();
         login->MaxOption()->Tag = 2;
         login->WildOption()->Tag = 0;
@@ -258,7 +258,7 @@ protected:
         if (login->HostButton()->text() == QLatin1String("Stop"))
             login->HostButton_Action();
         login->MaxOption()->Tag = 0;
-        znkGlobals::BanList.clear();
+        znkGlobals::HostSocket->ForgetBans();
         LobbyTest::TearDown();
         login->ConnectPanel()->SetValue(0);
         login->show();

@@ -297,7 +297,7 @@ TEST_F(RelayTest, RefusalsReachTheRelayedPlayer)
         ASSERT_TRUE(OnlineTo(script));
         Host();
         if (c.banned)
-            BanList.insert(QStringLiteral("10.1.2.3"), QStringLiteral("Dot"));
+            HostSocket->Ban(QStringLiteral("10.1.2.3"));
         login->WildOption()->Tag = c.wild;
         ASSERT_TRUE(WaitUntil([&] { return script.lines.size() >= 2; }));
         script.lines.clear();
@@ -340,7 +340,8 @@ TEST_F(RelayTest, ABanOfARelayedPlayerBansItsReportedAddress)
         ASSERT_TRUE(WaitUntil([&] { return PlayerList[1] == QLatin1String("Dot"); }));
 
         HostSocket->Kill(QStringLiteral("Dot"), true);
-        EXPECT_EQ(BanList.keys(), QStringList{QLatin1String(c.key)});
+        EXPECT_TRUE(HostSocket->Banned(QLatin1String(c.sameHolder)));
+        EXPECT_FALSE(HostSocket->Banned(QLatin1String(c.next)));
         ASSERT_TRUE(WaitUntil([&] { return PlayerList[1].isEmpty(); }));
         // The bridge ended and said so.
         EXPECT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Disconnect")); }));

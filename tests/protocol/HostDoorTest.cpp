@@ -14,6 +14,7 @@
 #include "HostHarness.h"
 #include "protocol/FirstLine.h"
 #include "protocol/LineCodec.h"
+#include "protocol/LineSplitter.h"
 #include "protocol/pSocket.h"
 
 using namespace hostharness;
@@ -151,7 +152,7 @@ TEST_F(HostDoorTest, AFirstLineNoTableTakesIsAnsweredAtTheDoor)
         peer->SendRaw(c.bytes);
         EXPECT_TRUE(peer->WaitClosed());
         EXPECT_EQ(peer->errs, c.errs);
-        EXPECT_EQ(BanList.contains(address), c.banned);
+        EXPECT_EQ(server->Banned(address), c.banned);
     }
     EXPECT_TRUE(Chat().contains(QStringLiteral("*Error: Data Flood from IP: 127.0.6.5")));
     // A banned address is answered at the connect, before it says anything.
@@ -165,6 +166,39 @@ TEST_F(HostDoorTest, AFirstLineNoTableTakesIsAnsweredAtTheDoor)
     ASSERT_TRUE(ann && ann->JoinCurrent(QStringLiteral("Ann")));
     EXPECT_TRUE(WaitUntil([&] { return server->Get(QStringLiteral("Ann")) != nullptr; }));
     EXPECT_EQ(counting->made, 1);
+}
+
+// Each ban reaches the door as it is given and adds to the ones before it: the host's own, a
+// flood the door closed, and one from a connection the table held (answered, then a line longer
+// than any). Each address is then answered at the connect; the one next door is not.
+TEST_F(HostDoorTest, EveryBanReachesTheDoorBesideTheOnesBefore)
+{
+    server->JoinDeadline = 60000;
+    server->Ban(QStringLiteral("127.0.7.1"));
+    auto atDoor = From(QStringLiteral("127.0.7.2"));
+    ASSERT_TRUE(atDoor);
+    atDoor->SendRaw(QByteArray(FirstLine::MaxBytes + 1, 'x'));
+    EXPECT_TRUE(atDoor->WaitClosed());
+    auto atTable = From(QStringLiteral("127.0.7.3"));
+    ASSERT_TRUE(atTable);
+    atTable->Hello(QStringLiteral("Tab"));
+    ASSERT_TRUE(atTable->WaitLines(1));
+    atTable->SendRaw(QByteArray(LineSplitter::FloodLimit + 1, 'x'));
+    EXPECT_TRUE(atTable->WaitClosed());
+    EXPECT_TRUE(Chat().contains(QStringLiteral("*Error: Data Flood from IP: 127.0.7.3")));
+    for (const char* address : {"127.0.7.1", "127.0.7.2", "127.0.7.3"}) {
+        SCOPED_TRACE(address);
+        auto again = From(QString::fromLatin1(address));
+        ASSERT_TRUE(again);
+        EXPECT_TRUE(again->WaitClosed());
+        EXPECT_EQ(again->errs, QStringList{"*Banned by Host"});
+    }
+    auto next = From(QStringLiteral("127.0.7.4"));
+    ASSERT_TRUE(next);
+    next->Hello(QStringLiteral("Nex"));
+    ASSERT_TRUE(next->WaitLines(1));
+    EXPECT_EQ(next->lines.first(), GameLine::Chat(GameLine::Connected()));
+    EXPECT_TRUE(next->errs.isEmpty());
 }
 
 // The door keeps the deadline of what it holds: silence, or half a line, from another machine.

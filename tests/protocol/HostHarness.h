@@ -190,6 +190,7 @@ protected:
         using namespace znkGlobals;
         server->Stop();
         delete server;
+        server = nullptr;
         HostSocket = m_savedHost;
         QCoreApplication::processEvents();
         ResetTable();
@@ -209,7 +210,8 @@ protected:
         Scores.clear();
         Discards.clear();
         RndDeck.clear();
-        BanList.clear();
+        if (server)
+            server->ForgetBans();
         HostPassword.clear();
         MaxPlayers = 3;
         MaxUsers = 4;

@@ -838,7 +838,7 @@ TEST_F(HostLimits, AnUnjoinedPeerThatNeverReadsIsDroppedAsAFlood)
     EXPECT_LE(most, cServer::MaxUnsent);
     EXPECT_TRUE(WaitUntil([&] { return server->WaitingCount() == 0; }));
     // Treated as any flood from a peer that has not joined.
-    EXPECT_EQ(BanList.value(QStringLiteral("127.0.0.1")), QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(server->Banned(QStringLiteral("127.0.0.1")));
 }
 
 TEST_F(HostLimits, AJoinedPlayerThatNeverReadsIsDroppedAndItsSeatKeptAsForAnyLoss)
@@ -878,7 +878,7 @@ TEST_F(HostLimits, AJoinedPlayerThatNeverReadsIsDroppedAndItsSeatKeptAsForAnyLos
     // No more than the limit and the one write that passed it.
     EXPECT_LE(most, cServer::MaxUnsent + 2 * chat.size() + 8);
     EXPECT_TRUE(Chat().contains(QStringLiteral("*Error: Data Flood from Player: Ann")));
-    EXPECT_TRUE(BanList.isEmpty());
+    EXPECT_FALSE(server->Banned(QStringLiteral("127.0.0.1")));
     EXPECT_EQ(PlayerList[2], QStringLiteral("Ann"));
     EXPECT_TRUE(game->Foot(2)->uName.isEmpty());
     EXPECT_EQ(server->HeldFor[2], QStringLiteral("127.0.0.1"));

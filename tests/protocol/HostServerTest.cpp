@@ -110,7 +110,7 @@ TEST_F(HostRefusals, OnConnectBannedAddressesAndAFullTableAreRefused)
         std::function<void()> setUp;
         QString expected;
     } cases[] = {
-        {"banned address", [] { BanList.insert(QStringLiteral("127.0.0.1"), QStringLiteral("Bob")); },
+        {"banned address", [this] { server->Ban(QStringLiteral("127.0.0.1")); },
          QStringLiteral("*Banned by Host")},
         {"as many joined as the table takes", [] { MaxUsers = 0; }, QStringLiteral("*Game Full")},
     };
@@ -118,8 +118,7 @@ TEST_F(HostRefusals, OnConnectBannedAddressesAndAFullTableAreRefused)
         SCOPED_TRACE(c.name);
         ResetTable();
         c.setUp();
-        // As a ban or a change of the table's size does: the door is told.
-        server->PublishBans();
+        // As a change of the table's size does: the door is told.
         server->PublishFull();
         Peer peer;
         ASSERT_TRUE(peer.Open(port));
@@ -251,7 +250,7 @@ TEST_F(HostServer, AnUnjoinedFlooderIsBannedAndRefusedOnItsNextConnect)
     ASSERT_TRUE(flooder.Open(port));
     flooder.SendRaw(QByteArray(FirstLine::MaxBytes + 1, 'x'));
     EXPECT_TRUE(flooder.WaitClosed());
-    EXPECT_EQ(BanList.value(QStringLiteral("127.0.0.1")), QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(server->Banned(QStringLiteral("127.0.0.1")));
     EXPECT_TRUE(Chat().contains(QStringLiteral("*Error: Data Flood from IP: 127.0.0.1")));
 
     Peer again;
@@ -267,7 +266,7 @@ TEST_F(HostServer, AJoinedFlooderIsNamedNotBannedAndLosesItsSeat)
     ann->SendRaw(QByteArray(LineSplitter::FloodLimit + 1, 'x'));
     EXPECT_TRUE(ann->WaitClosed());
     EXPECT_TRUE(Chat().contains(QStringLiteral("*Error: Data Flood from Player: Ann")));
-    EXPECT_TRUE(BanList.isEmpty());
+    EXPECT_FALSE(server->Banned(QStringLiteral("127.0.0.1")));
     EXPECT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty(); }));
     EXPECT_TRUE(server->cSocks.isEmpty());
 }
@@ -341,11 +340,11 @@ TEST_F(HostServer, KillWithBanOfALocalPlayerWithoutABridgeBansNobody)
     ASSERT_TRUE(ann);
     server->Kill(QStringLiteral("Ann"), true);
     EXPECT_TRUE(ann->WaitClosed());
-    EXPECT_TRUE(BanList.isEmpty());
+    EXPECT_FALSE(server->Banned(QStringLiteral("127.0.0.1")));
     EXPECT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty(); }));
     // A name without a connection: nothing at all.
     server->Kill(QStringLiteral("Nobody"), true);
-    EXPECT_TRUE(BanList.isEmpty());
+    EXPECT_FALSE(server->Banned(QStringLiteral("127.0.0.1")));
 }
 
 TEST_F(HostServer, StopClosesPlayersAndHandshakesAlike)
