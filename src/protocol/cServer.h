@@ -90,6 +90,10 @@ public:
     // rests and the rest waits in the player's socket. A burst of thousands of lines at once,
     // then about a hundred a second: far more than anyone types, far less than a table shows.
     LineAllowance::Terms ChatTerms{256 * 1024, 4 * 1024};
+    // The hellos a connection that has not joined is answered, one each: a copy says its hello
+    // once, or again on a link that stalls. Past them its link rests as a chatty player's does,
+    // until its deadline closes it.
+    LineAllowance::Terms HelloTerms{4, 1};
     // Per seat, the player address a kept seat is held for (cSocket::PlayerIP at its loss);
     // only a connection with that address takes the seat back.
     std::array<QString, 4> HeldFor;

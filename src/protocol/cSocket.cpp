@@ -58,7 +58,7 @@ bool StrikeShown(ServerTable* table, int seat)
 } // namespace
 
 cSocket::cSocket(qintptr descriptor, cServer* server)
-    : PlixSocket(descriptor, server), m_server(server), m_chat(server->ChatTerms)
+    : PlixSocket(descriptor, server), m_server(server), m_chat(server->ChatTerms), m_hellos(server->HelloTerms)
 {
     m_remote = Address();
     PlayerIP = m_remote;
@@ -415,6 +415,7 @@ void cSocket::FirstIdentification(const QString& data, const QString& versionRef
         }
         Send(GameLine::Chat(GameLine::Connected()));
         m_server->Answered(this);
+        Rest(m_hellos.Charge(1, LineAllowance::NowMs()));
         return;
     }
     Join(name, true);
