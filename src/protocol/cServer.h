@@ -91,8 +91,7 @@ public:
     // then about a hundred a second: far more than anyone types, far less than a table shows.
     LineAllowance::Terms ChatTerms{256 * 1024, 4 * 1024};
     // The hellos a connection that has not joined is answered, one each: a copy says its hello
-    // once, or again on a link that stalls. Past them its link rests as a chatty player's does,
-    // until its deadline closes it.
+    // once, or again on a link that stalls. One that says it more often is closed unanswered.
     LineAllowance::Terms HelloTerms{4, 1};
     // Connections waiting at the table at once, since it last gave memory back, that make it give
     // memory back once the last of them has gone (GiveBackMemory).

@@ -407,6 +407,14 @@ void cSocket::FirstIdentification(const QString& data, const QString& versionRef
     if (!NameAccepted(name, identifiesNext))
         return;
     if (identifiesNext) {
+        // A copy says its hello once, or again on a link that stalls; one that keeps saying it
+        // past the allowance is closed unanswered, as at its deadline. Resting, it would keep
+        // its socket's read buffer while its lines piled up there.
+        if (m_hellos.Charge(1, LineAllowance::NowMs()) > 0) {
+            m_timeOut.reset();
+            Disconnect();
+            return;
+        }
         // One fresh deadline for the "|Usr3|": a peer that keeps repeating "|Usr2|" must not
         // hold the connection open for ever.
         if (m_timeOut && !m_deadlineRestarted) {
@@ -415,7 +423,6 @@ void cSocket::FirstIdentification(const QString& data, const QString& versionRef
         }
         Send(GameLine::Chat(GameLine::Connected()));
         m_server->Answered(this);
-        Rest(m_hellos.Charge(1, LineAllowance::NowMs()));
         return;
     }
     Join(name, true);
