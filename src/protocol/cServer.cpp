@@ -6,9 +6,11 @@
 #include <QSet>
 #include <QTcpSocket>
 #include <algorithm>
-#include <malloc.h>
 #include <sys/resource.h>
 #include <cerrno>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "assets/Assets.h"
 #include "widgets/CanvasControl.h"
