@@ -99,7 +99,13 @@
 # 127.0.0.1 made again the moment Hal closes one), door-restart (room-churn-v4-3000's crowd while
 # Hal stops and hosts again on its port, with its own Host button, 6, 16 and 26 s in; Ray and Dix
 # try from the moment Hal hosts again, each again 0.5 s after its last try ended, for 4 s: which
-# tries are refused, and until when; 36 s).
+# tries are refused, and until when; 36 s), door-hello-3000 (3,000 addresses in 3,000 /24s, each
+# within its connect allowance, each connection sending a valid hello with a name of its own and
+# nothing more, open until Hal closes it, then made again), door-hello-again-750 (750 such
+# addresses, each connection saying its hello again every 0.5 s), door-hello-stream-1 (one address
+# on 3 connections, each sending the same valid hello again and again as fast as its socket takes
+# it, made again the moment Hal closes it; 40 s): Hal's memory at the peak and 10 s after, and the
+# lines the crowd was sent.
 # Also only when named, door-bans: the door2 report against crowds whose every connection floods
 # (sends more than a first line may hold, without a line end) from addresses never seen before, each
 # banned in turn: door-ban-v4-8300 (400 fresh IPv4 addresses a second, 127.64.0.1 on, one connect

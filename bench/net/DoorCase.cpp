@@ -117,6 +117,22 @@ bool PlanOf(const QString& kind, Plan& p)
         p.who = QStringLiteral("3,000 addresses in 3,000 /24s (127.10.0.1 to 127.39.99.1), each within its connect allowance, each connection"
                                " sending one byte and nothing more, open until Hal closes it, then made again,");
         p.mode = QStringLiteral("churn:byte:paced");
+    } else if (kind == QLatin1String("door-hello-3000")) {
+        p.processes = {many};
+        p.who = QStringLiteral("3,000 addresses in 3,000 /24s (127.10.0.1 to 127.39.99.1), each within its connect allowance, each connection"
+                               " sending a valid hello with a name of its own at once and nothing more, open until Hal closes it, then made again,");
+        p.mode = QStringLiteral("churn:hello=*:paced");
+    } else if (kind == QLatin1String("door-hello-again-750")) {
+        p.processes = {Slash24s(750)};
+        p.who = QStringLiteral("750 addresses in 750 /24s (127.10.0.1 to 127.17.49.1), each within its connect allowance, each connection"
+                               " sending a valid hello with a name of its own at once and again every 0.5 s, open until Hal closes it, then made again,");
+        p.mode = QStringLiteral("churn:hello=*:again=0.5:paced");
+    } else if (kind == QLatin1String("door-hello-stream-1")) {
+        p.processes = {{QStringLiteral("127.0.2.40"), QStringLiteral("127.0.2.40"), QStringLiteral("127.0.2.40")}};
+        p.who = QStringLiteral("one address (127.0.2.40) on 3 connections, each sending the same valid hello (|Usr2|Zed) again and again as fast"
+                               " as its socket takes it, made again the moment Hal closes it,");
+        p.mode = QStringLiteral("churn:hello=Zed:stream");
+        p.seconds = 40;
     } else if (kind.startsWith(QLatin1String("door-household"))) {
         p.processes = {many};
         p.who = QStringLiteral("3,000 addresses in 3,000 /24s (127.10.0.1 to 127.39.99.1) churning silent connections,");
@@ -613,9 +629,9 @@ bool DoorCase(const QString& self, const QString& kind, double seconds, int dela
     }
     // The crowd's counts summed over its processes.
     const auto sum = [](const std::vector<QString>& lines) {
-        std::vector<qint64> f(10, 0);
+        std::vector<qint64> f(11, 0);
         for (const QString& line : lines) {
-            for (int k = 1; k < 10; ++k)
+            for (int k = 1; k < 11; ++k)
                 f[size_t(k)] = k == 7 ? std::max(f[7], line.section(u' ', k, k).toLongLong()) : f[size_t(k)] + line.section(u' ', k, k).toLongLong();
         }
         return f;
@@ -624,7 +640,7 @@ bool DoorCase(const QString& self, const QString& kind, double seconds, int dela
     const std::vector<qint64> atEnd = sum(askedEnd);
     const auto asked = [](const std::vector<qint64>& f) {
         return QStringLiteral("%1 connects started, %2 made, %3 ended by Hal (%4 of them after an answer), %5 reset by the crowd, %6 refused,"
-                              " %7 given up unanswered, %8 not made")
+                              " %7 given up unanswered, %8 not made, %9 lines from Hal")
             .arg(f[1])
             .arg(f[2])
             .arg(f[3])
@@ -632,7 +648,8 @@ bool DoorCase(const QString& self, const QString& kind, double seconds, int dela
             .arg(f[9])
             .arg(f[4])
             .arg(f[5])
-            .arg(f[6]);
+            .arg(f[6])
+            .arg(f[10]);
     };
 
     std::printf("%s: %s %s%.0f s; the joiners %d ms away (each answers every line of its join so late)%s\n", qPrintable(kind),

@@ -112,7 +112,7 @@ int Flood(const QString& only, int number)
     // -250 runs one delay.
     for (const char* kind : {"door-reset-1", "door-reset-8", "door-reset-stopped", "door-taken-name-1", "door-taken-name-300",
                              "door-prxy-2100", "door-prxy-3000", "door-one-byte-3000", "door-household", "door-local-2500",
-                             "door-restart"}) {
+                             "door-restart", "door-hello-3000", "door-hello-again-750", "door-hello-stream-1"}) {
         const QString name = QString::fromLatin1(kind);
         const bool both = name == QLatin1String("door-household");
         for (const int delay : {100, 250}) {

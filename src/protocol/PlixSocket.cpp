@@ -392,7 +392,16 @@ void PlixSocket::Event_SendComplete()
 
 void PlixSocket::WriteBytes(const QByteArray& bytes)
 {
-    UnsentBound::WriteNow(*m_socket, bytes);
+    // Straight to the kernel while nothing of ours waits before them: a short write through the
+    // socket leaves it a buffer of 32 KB for as long as the connection lasts. Only what the
+    // kernel has no room for waits in the socket.
+    qsizetype sent = 0;
+    if (!bytes.isEmpty() && m_socket->bytesToWrite() == 0 && IsConnected()) {
+        const ssize_t n = ::send(int(m_socket->socketDescriptor()), bytes.constData(), size_t(bytes.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        sent = n > 0 ? qsizetype(n) : 0;
+    }
+    if (sent < bytes.size())
+        UnsentBound::WriteNow(*m_socket, sent == 0 ? bytes : bytes.sliced(sent));
 }
 
 bool PlixSocket::TakesLines()
@@ -402,7 +411,9 @@ bool PlixSocket::TakesLines()
 
 QByteArray PlixSocket::More()
 {
-    return m_socket->bytesAvailable() > 0 ? m_socket->readAll() : QByteArray();
+    // All of it at once, so the socket hands over its read buffer (16 KB) instead of copying
+    // out of it and keeping it: a connection that has gone quiet keeps none.
+    return m_socket->bytesAvailable() > 0 ? m_socket->read(m_socket->bytesAvailable()) : QByteArray();
 }
 
 bool PlixSocket::Flood()

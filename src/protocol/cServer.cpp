@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <sys/resource.h>
 #include <cerrno>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "assets/Assets.h"
 #include "widgets/CanvasControl.h"
@@ -346,6 +349,7 @@ void cServer::TakeMail()
         cSocket* sock = Event_AddSocket(a.fd);
         sock->Arrived(a.id, a.takenMs, a.own, a.from, a.early);
         m_waiting.insert(a.id, sock);
+        m_waitingPeak = std::max(m_waitingPeak, m_waiting.size());
         // Its grace counts from now: a table slow to take it costs the player nothing.
         if (!a.own)
             m_door.Spoke(a.id);
@@ -393,7 +397,7 @@ int cServer::Places() const
 void cServer::Joined(cSocket* sock)
 {
     if (m_waiting.remove(sock->DoorId()))
-        m_door.Leave(sock->DoorId(), ConnectCharge::Outcome::Seated);
+        Unwaited(sock->DoorId(), ConnectCharge::Outcome::Seated);
     if (!cSocks.contains(sock))
         cSocks.append(sock);
     PublishFull();
@@ -402,10 +406,27 @@ void cServer::Joined(cSocket* sock)
 void cServer::Forget(cSocket* sock, bool answered)
 {
     if (m_waiting.remove(sock->DoorId()))
-        m_door.Leave(sock->DoorId(), answered ? ConnectCharge::Outcome::Answered : ConnectCharge::Outcome::Unanswered);
+        Unwaited(sock->DoorId(), answered ? ConnectCharge::Outcome::Answered : ConnectCharge::Outcome::Unanswered);
     // A joined connection has left the list through Remove by now; never keep a dead one.
     if (cSocks.removeAll(sock))
         PublishFull();
+}
+
+void cServer::Unwaited(HostDoor::Id who, ConnectCharge::Outcome outcome)
+{
+    m_door.Leave(who, outcome);
+    if (!m_waiting.isEmpty() || m_waitingPeak < std::max(1, CrowdAtTable))
+        return;
+    m_waitingPeak = 0;
+    // From the event loop, once the deletions queued before it are done.
+    QMetaObject::invokeMethod(this, &cServer::GiveBackMemory, Qt::QueuedConnection);
+}
+
+void cServer::GiveBackMemory()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
 }
 
 void cServer::PublishFull()

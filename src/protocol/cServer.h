@@ -90,6 +90,12 @@ public:
     // rests and the rest waits in the player's socket. A burst of thousands of lines at once,
     // then about a hundred a second: far more than anyone types, far less than a table shows.
     LineAllowance::Terms ChatTerms{256 * 1024, 4 * 1024};
+    // The hellos a connection that has not joined is answered, one each: a copy says its hello
+    // once, or again on a link that stalls. One that says it more often is closed unanswered.
+    LineAllowance::Terms HelloTerms{4, 1};
+    // Connections waiting at the table at once, since it last gave memory back, that make it give
+    // memory back once the last of them has gone (GiveBackMemory).
+    int CrowdAtTable = 256;
     // Per seat, the player address a kept seat is held for (cSocket::PlayerIP at its loss);
     // only a connection with that address takes the seat back.
     std::array<QString, 4> HeldFor;
@@ -167,6 +173,11 @@ public:
     // Bridges of one relayed name whose player has not joined yet.
     int BridgesWaiting(const QString& name) const;
 
+protected:
+    // A crowd of connections waiting at the table has gone: what they held, freed by now but
+    // scattered through the heap, goes back to the system, which would not get it back otherwise.
+    virtual void GiveBackMemory();
+
 Q_SIGNALS:
     // The door could not accept a connection (the game's error code); it tries again after
     // AcceptPause.
@@ -180,6 +191,8 @@ private:
     // The host's chat line for a flood from a connection that had not joined.
     static void FloodNoted(const QString& address);
     HostDoor::Terms DoorTerms() const;
+    // A connection no longer waits at the table (joined or gone).
+    void Unwaited(HostDoor::Id who, ConnectCharge::Outcome outcome);
 
     ConnectCharge::Levels m_connectTerms = ConnectTerms;
     // Connections the door handed over that have not joined, by the door's number.
@@ -188,6 +201,7 @@ private:
     // Places the descriptors allow (Start).
     std::atomic<int> m_descriptorPlaces{MaxWaiting};
     bool m_mailDue = false;   // a pass for arrivals left past ArrivalsPerPass is queued
+    qsizetype m_waitingPeak = 0;   // the most in m_waiting since memory was last given back
     // Last: it asks for the terms above as it is made.
     HostDoor m_door;
 };

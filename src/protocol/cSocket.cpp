@@ -57,7 +57,7 @@ bool StrikeShown(ServerTable* table, int seat)
 } // namespace
 
 cSocket::cSocket(qintptr descriptor, cServer* server)
-    : PlixSocket(descriptor, server), m_server(server), m_chat(server->ChatTerms)
+    : PlixSocket(descriptor, server), m_server(server), m_chat(server->ChatTerms), m_hellos(server->HelloTerms)
 {
     m_remote = Address();
     PlayerIP = m_remote;
@@ -406,6 +406,14 @@ void cSocket::FirstIdentification(const QString& data, const QString& versionRef
     if (!NameAccepted(name, identifiesNext))
         return;
     if (identifiesNext) {
+        // A copy says its hello once, or again on a link that stalls; one that keeps saying it
+        // past the allowance is closed unanswered, as at its deadline. Resting, it would keep
+        // its socket's read buffer while its lines piled up there.
+        if (m_hellos.Charge(1, LineAllowance::NowMs()) > 0) {
+            m_timeOut.reset();
+            Disconnect();
+            return;
+        }
         // One fresh deadline for the "|Usr3|": a peer that keeps repeating "|Usr2|" must not
         // hold the connection open for ever.
         if (m_timeOut && !m_deadlineRestarted) {

@@ -95,4 +95,5 @@ private:
     QString m_remote;              // the peer's address as it connected
     bool m_deadlineRestarted = false;
     LineAllowance m_chat;
+    LineAllowance m_hellos;
 };

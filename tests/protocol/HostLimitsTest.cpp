@@ -817,6 +817,8 @@ TEST_F(HostLimits, TheListenerAcceptsAgainAfterAFailedAccept)
 TEST_F(HostLimits, AnUnjoinedPeerThatNeverReadsIsDroppedAsAFlood)
 {
     server->JoinDeadline = 60000;
+    // Its hellos answered without an allowance: the bound on what waits unsent holds on its own.
+    server->HelloTerms = {};
     DeafPeer deaf(port);
     ASSERT_TRUE(deaf.connected);
     // A current peer's every "|Usr2|" is answered: enough to pass the limit and what the
