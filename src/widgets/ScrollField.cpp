@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <chrono>
 #include <cmath>
 #include <QTextDocument>
 #include <QTime>
@@ -35,7 +36,12 @@ ScrollField::ScrollField(QWidget* parent) : QTextEdit(parent)
     document()->setDocumentMargin(2);
     // One arrow click is one line, so it does not stop the pane from following.
     verticalScrollBar()->setSingleStep(fontMetrics().lineSpacing());
+    Clock = [] {
+        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+    };
     m_drawTimer.setSingleShot(true);
+    // Never before its time: the pause between draws is what the pane promises.
+    m_drawTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_drawTimer, &QTimer::timeout, this, [this] { DrawKept(); });
 }
 
@@ -175,15 +181,23 @@ void ScrollField::Keep(Line line)
 
 void ScrollField::DrawSoon()
 {
-    // Started by what comes, never running idle; a hidden pane draws when it is shown.
-    if (!m_drawTimer.isActive() && isVisible())
-        m_drawTimer.start(DrawEvery);
+    // A hidden pane draws when it is shown. The timer is started by what comes and only while a
+    // draw is due, so an idle pane costs nothing.
+    if (!isVisible())
+        return;
+    const qint64 wait = m_drawnAt ? qMin<qint64>(*m_drawnAt + DrawEvery - Clock(), DrawEvery) : 0;
+    if (wait <= 0)
+        DrawKept();
+    else if (!m_drawTimer.isActive())
+        m_drawTimer.start(int(wait));
 }
 
 void ScrollField::DrawKept()
 {
     if (!isVisible() || (!m_redraw && m_fresh == 0))
         return;
+    m_drawTimer.stop();
+    m_drawnAt = Clock();
     const bool cut = m_redraw;
     const bool follow = cut || ScrollPosition() >= LastScroll - 1;
     QTextCursor cursor(document());
