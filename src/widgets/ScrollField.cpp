@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <QTextDocument>
+#include <QDateTime>
 #include <QTime>
 
 #include "shell/znkGlobals.h"
@@ -73,7 +74,7 @@ void ScrollField::AppendRun(QTextCursor& cursor, const QString& text, const QCol
     cursor.insertText(text, format);
 }
 
-ScrollField::Line ScrollField::LineOf(const QString& text) const
+ScrollField::Line ScrollField::LineOf(const QString& text)
 {
     const QFont plain = font();
     Line line;
@@ -83,7 +84,7 @@ ScrollField::Line ScrollField::LineOf(const QString& text) const
             courier.setPixelSize(plain.pixelSize());
         else
             courier.setPointSizeF(plain.pointSizeF());
-        line.push_back({TimeText(QTime::currentTime()), TimeColor, courier});
+        line.push_back({Stamp(), TimeColor, courier});
         line.push_back({QStringLiteral(" "), Black, plain});
     }
     const qsizetype close = text.startsWith(u'[') ? text.indexOf(u']') : -1;
@@ -359,6 +360,18 @@ void ScrollField::Clear()
     document()->clear();
     LastScroll = 0;
     FitLines();
+}
+
+QString ScrollField::Stamp()
+{
+    // The local time looks the zone up again on every call (a file's status each time): a pane
+    // taking thousands of lines a second makes its stamp once a second.
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (ms / 1000 != m_stampSecond) {
+        m_stampSecond = ms / 1000;
+        m_stamp = TimeText(QDateTime::fromMSecsSinceEpoch(ms).time());
+    }
+    return m_stamp;
 }
 
 QString ScrollField::TimeText(const QTime& time)

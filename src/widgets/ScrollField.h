@@ -88,7 +88,9 @@ private:
     };
     using Line = std::vector<Run>;
 
-    Line LineOf(const QString& text) const;
+    Line LineOf(const QString& text);
+    // The time stamp of a line that comes now.
+    QString Stamp();
     Line FootOf(const QString& owner, const QString& cards) const;
     static QString TextOf(const Line& line);
     // A line into the document now, on a paragraph of its own unless the document is empty.
@@ -108,5 +110,7 @@ private:
     qsizetype m_fresh = 0;     // the newest of them, not drawn yet
     bool m_redraw = false;     // lines cut or cleared since the last draw
     std::optional<qint64> m_drawnAt;   // by Clock
+    qint64 m_stampSecond = -1;         // since the epoch, of m_stamp
+    QString m_stamp;
     QTimer m_drawTimer;
 };
