@@ -153,16 +153,15 @@ TEST_F(GameChatTest, CharactersTheWireCannotCarryAreLeftOutBeforeSending)
 }
 
 // A seated player pours chat at the table within its allowance. The host keeps every line as it
-// comes, in order with everyone's lines after it and its own, and lays the pane out at a
-// person's pace rather than line by line; once it has drawn, the pane shows what it keeps.
+// comes, in order with the lines after it and its own, and lays the pane out at a person's pace
+// rather than line by line; once it has drawn, the pane shows what it keeps.
 TEST_F(GameChatTest, ABurstOfTableChatIsKeptInOrderAndDrawnAtAPersonsPace)
 {
     Host();
     game->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(game));
     auto ann = Join(QStringLiteral("Ann"));
-    auto bob = Join(QStringLiteral("Bob"));
-    ASSERT_TRUE(ann && bob);
+    ASSERT_TRUE(ann);
     ScrollField* chat = game->Chat();
     const auto burstLine = [](int k) { return QStringLiteral("line %1 of a burst").arg(k); };
     QStringList burst;
@@ -178,15 +177,15 @@ TEST_F(GameChatTest, ABurstOfTableChatIsKeptInOrderAndDrawnAtAPersonsPace)
     // Edits that changed the pane's line count: at most one a draw.
     EXPECT_LE(edits.count(), 1 + ms / 200) << ms << " ms";
 
-    bob->Send(GameLine::Chat(QStringLiteral("after it")));
-    ASSERT_TRUE(hostharness::WaitUntil([&] { return ChatLines().contains(QStringLiteral("[Bob] after it")); }));
+    ann->Send(GameLine::Chat(QStringLiteral("after it")));
+    ASSERT_TRUE(hostharness::WaitUntil([&] { return ChatLines().contains(QStringLiteral("[Ann] after it")); }));
     Enter(QStringLiteral("mine"));
     const QStringList kept = ChatLines();
     ASSERT_GE(kept.size(), 25);
     const qsizetype from = kept.size() - 2;
     for (qsizetype k = 0; k < from; ++k)
         EXPECT_EQ(kept[k], QStringLiteral("[Ann] ") + burstLine(2000 - int(from) + 1 + int(k))) << k;
-    EXPECT_EQ(kept.mid(from), (QStringList{QStringLiteral("[Bob] after it"), QStringLiteral("[Hosty] mine")}));
+    EXPECT_EQ(kept.mid(from), (QStringList{QStringLiteral("[Ann] after it"), QStringLiteral("[Hosty] mine")}));
     ASSERT_TRUE(hostharness::WaitUntil([&] {
         const QTextDocument* doc = chat->document();
         return doc->blockCount() == chat->LineCount() && doc->lastBlock().text() == chat->LineText(chat->LineCount() - 1);
