@@ -19,7 +19,12 @@
 # as fast as the lobby takes them beside Hal's table, where Hon, seated through the relay, says a
 # line every 0.1 s from 10 s before them to 10 s after: Hon's echo before, during and after,
 # min / median / max, lines never back, the unread bytes on Hal's and Ivy's lobby links, their
-# CPU, the chat lines they took), slow-link (the programs and the lobby through a relay of 536-byte segments
+# CPU, the chat lines they took), lobby-page-table (the same, but the 240 links page Hal as fast as
+# the lobby lets them: Hon's echo, the unread bytes, the pages Hal took), table-chat (Flo1 and Flo2
+# seated at Hal's table directly, streaming short chat lines as fast as their sockets take them,
+# which the host takes within each one's chat allowance, 20 s; Sam, seated directly, says a line
+# there every 0.1 s from 10 s before them to 10 s after: Sam's echo before, during and after, Hal's
+# CPU, the flood's lines Sam took), slow-link (the programs and the lobby through a relay of 536-byte segments
 # at 1 Mbit/s: a relayed table's long chat lines, then a direct link's round and long meld line).
 # Also only when named: relay-names (16 lobby names on two addresses holding a relayed host's
 # places for identifying: does an honest player's join through the relay and a direct one get a
@@ -124,7 +129,8 @@
 #         loopback address of its own (1 by default; relay-hold always 1); for lobby-pause the
 #         pause in seconds (1, 4, 8, 15 and 30 in turn by default); for the cases run only when
 #         named, a shorter attack in seconds (relay-connect 30, lobby-hostme-slow and
-#         lobby-hostme-deaf 120, lobby-chat-rest and lobby-answers-deaf 60, lobby-chat-table 30,
+#         lobby-hostme-deaf 120, lobby-chat-rest and lobby-answers-deaf 60, lobby-chat-table and
+#         lobby-page-table 30, table-chat 20,
 #         relay-names 40 by
 #         default, relay-thrown 45, relay-deaf-hosts 90, lobby-answers-long, relay-thrown-crowd
 #         and the room and door cases 30, lobby-v6-48 20, relay-thrown-kinds 20 a run, the door2

@@ -16,7 +16,8 @@
 //                              lobby-long-pages, lobby-rest-pages, lobby-pause, relay-slow-host, lobby-churn,
 //                              relay-forged, lobby-crowd, or "attacks" for all six; only when
 //                              named: relay-connect, lobby-hostme-slow, lobby-hostme-deaf,
-//                              lobby-chat-rest, lobby-chat-table, slow-link, relay-names, lobby-answers-deaf,
+//                              lobby-chat-rest, lobby-chat-table, lobby-page-table, table-chat,
+//                              slow-link, relay-names, lobby-answers-deaf,
 //                              lobby-answers-long, relay-thrown, relay-thrown-crowd,
 //                              relay-thrown-kinds, relay-deaf-hosts, room (room-v4-16,
 //                              room-v4-64, room-v6-16, room-v6-64, room-names-16), lobby-v6-48,
@@ -138,7 +139,7 @@ int main(int argc, char** argv)
     if (role == QLatin1String("crowd")) {
         QCoreApplication app(argc, argv);
         return Crowd(arg.toInt(), argAt(3).toInt(), argAt(4).toInt(), argAt(5).toInt(), argAt(6).toInt(),
-                     argAt(7).toDouble(), argAt(8), argAt(9).isEmpty() ? QStringLiteral("chat") : argAt(9));
+                     argAt(7).toDouble(), argAt(8), argAt(9).isEmpty() ? QStringLiteral("chat") : argAt(9), argAt(10));
     }
     if (role == QLatin1String("churn")) {
         QCoreApplication app(argc, argv);

@@ -11,7 +11,7 @@
 
 namespace netbench {
 
-// crowd <port> <first> <addresses> <per address> <length> <seconds> <prefix>: lobby clients, `per
+// crowd <port> <first> <addresses> <per address> <length> <seconds> <prefix> [kind [to]]: lobby clients, `per
 // address` from each of `addresses` loopback addresses from 127.0.0.<first> on, each saying a
 // lobby chat line of about `length` characters ten times a second (the steady rate of its
 // allowance) once told "go", reading and dropping whatever comes. A line the kernel does not
@@ -21,15 +21,17 @@ namespace netbench {
 // HostMe with a password and partners, the cells as long as the lobby passes them on and changing
 // every time) ten lines a second; "rest" lobby chat lines of `length`
 // as fast as the kernel takes them, past the allowance; "quiet" the same with their own chat off
-// (NoChat), so that the lobby's chat goes to the few readers beside them; "idle" nothing, reading all the same (a
+// (NoChat), so that the lobby's chat goes to the few readers beside them; "pages" pages the player
+// `to` as fast as the kernel takes them, past the allowance; "idle" nothing, reading all the same (a
 // crowd merely logged in); "deaf" nothing, and nothing is read either (they keep their links,
 // unread, until the driver says anything).
 int Crowd(int port, int first, int addresses, int perAddress, int length, double seconds, const QString& prefix,
-          const QString& kind)
+          const QString& kind, const QString& to)
 {
     const bool hostMe = kind == QLatin1String("hostme");
     const bool quiet = kind == QLatin1String("quiet");
-    const bool rest = kind == QLatin1String("rest") || quiet;
+    const bool pages = kind == QLatin1String("pages");
+    const bool rest = kind == QLatin1String("rest") || quiet || pages;
     const bool deaf = kind == QLatin1String("deaf");
     const bool idle = kind == QLatin1String("idle");
     struct Link
@@ -85,7 +87,8 @@ int Crowd(int port, int first, int addresses, int perAddress, int length, double
             while (l.fd >= 0 && !idle && (rest ? l.pending.size() < 4096 : offset + l.made * period <= now)) {
                 const QString text = QStringLiteral("%1.%2").arg(k).arg(l.made) + pad;
                 const qint64 m = l.made / 2;
-                const QString line = !hostMe ? QStringLiteral("ChatMe|") + text.left(length)
+                const QString line = pages ? QStringLiteral("Pageer|") + to
+                                     : !hostMe ? QStringLiteral("ChatMe|") + text.left(length)
                                      : l.made % 2 == 0
                                          ? QStringLiteral("RdBkWi|%1|%2|%3").arg(big + m % 5).arg(big + m % 7).arg(big + m % 3)
                                          : QStringLiteral("HostMe|*%1|%2|%3|%4|%4|%4|%4|%4|4|#*")

@@ -90,6 +90,10 @@ int Flood(const QString& only, int number)
         run(LobbyChatRestCase(self, given(60)), "lobby-chat-rest");
     if (only == QLatin1String("lobby-chat-table"))
         run(LobbyChatTableCase(self, given(30)), "lobby-chat-table");
+    if (only == QLatin1String("lobby-page-table"))
+        run(LobbyChatTableCase(self, given(30), true), "lobby-page-table");
+    if (only == QLatin1String("table-chat"))
+        run(TableChatCase(self, given(20)), "table-chat");
     if (only == QLatin1String("slow-link"))
         run(SlowLinkCase(self, int(given(100)), 432), "slow-link");
     if (only == QLatin1String("relay-names"))

@@ -16,7 +16,10 @@ namespace netbench {
 // before, during, in the first second after and in the rest, min / median / max, and the lines
 // never back; the bytes waiting unread in the kernel on Hal's and Ivy's lobby links (sampled every
 // 0.1 s), their CPU, and the chat lines each took.
-bool LobbyChatTableCase(const QString& self, double seconds)
+// lobby-page-table (`pages`): the same, but the 240 links page Hal as fast as the lobby lets them
+// (10 a second each), and each program's count is of the pages it took; pages go to the table's
+// chat pane.
+bool LobbyChatTableCase(const QString& self, double seconds, bool pages)
 {
     constexpr double baseline = 10;
     constexpr double after = 10;
@@ -33,7 +36,8 @@ bool LobbyChatTableCase(const QString& self, double seconds)
         return false;
     auto crowd = std::make_unique<Child>(self, QStringList{QStringLiteral("crowd"), port, QStringLiteral("20"), QStringLiteral("30"),
                                                            QStringLiteral("8"), QStringLiteral("200"), QString::number(seconds),
-                                                           QStringLiteral("Cr"), QStringLiteral("quiet")});
+                                                           QStringLiteral("Cr"), pages ? QStringLiteral("pages") : QStringLiteral("quiet"),
+                                                           QStringLiteral("Hal")});
     if (crowd->Wait({QStringLiteral("READY")}, 120000).isEmpty())
         return false;
     const qint64 halPid = hal.p.processId();
@@ -164,11 +168,18 @@ bool LobbyChatTableCase(const QString& self, double seconds)
     const auto chat = [&](const std::vector<QStringList>& counts, size_t a, size_t b) {
         if (counts.size() <= b)
             return QStringLiteral("?");
-        return QString::number(counts[b].value(3).toLongLong() - counts[a].value(3).toLongLong());
+        const int field = pages ? 4 : 3;
+        return QString::number(counts[b].value(field).toLongLong() - counts[a].value(field).toLongLong());
     };
-    std::printf("lobby-chat-table: 240 links on 127.0.0.20-49 (8 each), their own chat off, saying 200-character lobby chat"
-                " lines as fast as the lobby takes them for %.0f s; Hon, seated at Hal's table through the relay, says a line"
-                " there every 0.1 s from %.0f s before them to %.0f s after\n", seconds, baseline, after);
+    if (pages) {
+        std::printf("lobby-page-table: 240 links on 127.0.0.20-49 (8 each) paging Hal as fast as the lobby lets them for"
+                    " %.0f s; Hon, seated at Hal's table through the relay, says a line there every 0.1 s from %.0f s before"
+                    " them to %.0f s after\n", seconds, baseline, after);
+    } else {
+        std::printf("lobby-chat-table: 240 links on 127.0.0.20-49 (8 each), their own chat off, saying 200-character lobby chat"
+                    " lines as fast as the lobby takes them for %.0f s; Hon, seated at Hal's table through the relay, says a line"
+                    " there every 0.1 s from %.0f s before them to %.0f s after\n", seconds, baseline, after);
+    }
     std::printf("  machine load (1, 5, 15 min) at the end: %s\n", qPrintable(LoadAverage()));
     lost.removeDuplicates();
     std::printf("  %s\n", lost.isEmpty() ? "nobody lost the lobby" : qPrintable(QStringLiteral("LOST the lobby: ") + lost.join(u',')));
@@ -195,9 +206,9 @@ bool LobbyChatTableCase(const QString& self, double seconds)
                 cpu(cpuFirst[0], cpuStart[0], start - first), cpu(cpuStart[0], cpuEnd[0], end - start),
                 cpu(cpuEnd[0], cpuAfter[0], stop - end), cpu(cpuFirst[1], cpuStart[1], start - first),
                 cpu(cpuStart[1], cpuEnd[1], end - start), cpu(cpuEnd[1], cpuAfter[1], stop - end));
-    std::printf("  lobby chat lines taken from the flood's start to %.0f s after it: Hal %s, Ivy %s (about %.0f a second"
+    std::printf("  %s taken from the flood's start to %.0f s after it: Hal %s, Ivy %s (about %.0f a second"
                 " while it lasted); the crowd made %s lines, %s links lost\n",
-                after, qPrintable(chat(halCounts, 1, 2)), qPrintable(chat(ivyCounts, 1, 2)),
+                pages ? "pages" : "lobby chat lines", after, qPrintable(chat(halCounts, 1, 2)), qPrintable(chat(ivyCounts, 1, 2)),
                 chat(halCounts, 1, 2).toDouble() / seconds,
                 qPrintable(ended.section(u' ', 1, 1)), qPrintable(ended.section(u' ', 3, 3)));
     std::printf("  (the case took %.0f s from the first line)\n", (last - first) / 1e9);

@@ -21,7 +21,7 @@ namespace netbench {
 // lobby on `port` as `name`, hosting with its table shown or only in the lobby. Prints "ONLINE"
 // once there, "R <k> time" as it takes another player's lobby chat line "honest <k>", "OFFLINE
 // time" when it loses the lobby; "count" prints "COUNT <relayed lines taken> time <lobby chat
-// lines taken>". Hosting, it
+// lines taken> <pages taken>". Hosting, it
 // prints "T <k> time" as it takes a relayed player's table chat line "honest <k> ...", "chat <k>
 // <length>" says such a line of `length` characters at its table ("SH <k> time"), and "bridges"
 // prints "BRIDGES <bridges to relayed players> <players joined> time", "sockets" prints "SOCKETS
@@ -44,8 +44,10 @@ int OnlineProgram(int port, const QString& name, bool hosting)
     // After the window's own handler: the line has been taken.
     static qint64 relayed = 0;
     static qint64 chat = 0;
+    static qint64 pages = 0;
     QObject::connect(link, &PlixSocket::CmdReceived, login, [](const QString& c, const QString& d) {
         chat += c == QLatin1String("ChatMe") && d.count(u'|') >= 2;
+        pages += c == QLatin1String("Pageer");
         const int k = c == QLatin1String("ChatMe") ? HonestNumber(d.section(u'|', 2)) : -1;
         if (k >= 0)
             Say(QStringLiteral("R %1 %2").arg(k).arg(Now()));
@@ -71,7 +73,7 @@ int OnlineProgram(int port, const QString& name, bool hosting)
         if (line == QLatin1String("quit")) {
             QCoreApplication::exit(0);
         } else if (line == QLatin1String("count")) {
-            Say(QStringLiteral("COUNT %1 %2 %3").arg(relayed).arg(Now()).arg(chat));
+            Say(QStringLiteral("COUNT %1 %2 %3 %4").arg(relayed).arg(Now()).arg(chat).arg(pages));
         } else if (line == QLatin1String("bridges") && HostSocket) {
             Say(QStringLiteral("BRIDGES %1 %2 %3").arg(HostSocket->pSocks.size()).arg(HostSocket->cSocks.size()).arg(Now()));
         } else if (line == QLatin1String("sockets") && HostSocket) {

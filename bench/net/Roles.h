@@ -15,7 +15,7 @@ int Flooder(const QString& kind, int port, double seconds, qint64 rate, const QS
             const QString& to);
 int Listeners(int port, int count);
 int Crowd(int port, int first, int addresses, int perAddress, int length, double seconds, const QString& prefix,
-          const QString& kind);
+          const QString& kind, const QString& to);
 int Churn(int port, const QString& from, double seconds, int lines, const QString& prefix);
 int SlowReader(int port, const QString& from, const QString& name, int rate, int buffer, bool hosting);
 int Lobby();

@@ -17,7 +17,8 @@ namespace netbench {
 // loopback address `from`, joining as the program does: the hello on the connect, the
 // identification on the host's answer, seated once its AddP comes.
 // Without "rejoin" it sits down at once and prints "READY" when seated; "game <k>" says "honest <k>"
-// at the table ("S <k> time"), "E <k> time" when it comes back; "LOST time" if the host drops it.
+// at the table ("S <k> time"), "E <k> time" when it comes back; "LOST time" if the host drops it;
+// "count" prints "COUNT <others' chat lines taken> time".
 // With "rejoin" it prints "READY" at once; "cycle <k>" sits down ("J0 <k> time"), then drops the
 // connection and joins again in the same turn of its loop ("T <k> time" at the drop), "J <k> time"
 // once seated again, and leaves; "F <k> time <why>" when the host refuses or ends either join, or
@@ -28,6 +29,7 @@ int Sitter(int hostPort, const QString& name, const QString& from, bool rejoin)
     bool again = false;   // rejoin: the second join of the cycle
     bool seated = false;
     QString refused;
+    qint64 others = 0;
     QPointer<PlixSocket> table;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -82,6 +84,7 @@ int Sitter(int hostPort, const QString& name, const QString& from, bool rejoin)
                 sock->deleteLater();
                 return;
             }
+            others += c == GameLine::Head::Chat && d.startsWith(u'[') && !d.startsWith(own);
             if (!rejoin && c == GameLine::Head::Chat && d.startsWith(own)) {
                 const int k = HonestNumber(d.mid(own.size()));
                 if (k >= 0)
@@ -114,6 +117,8 @@ int Sitter(int hostPort, const QString& name, const QString& from, bool rejoin)
         } else if (f.size() == 2 && f[0] == QLatin1String("game") && table) {
             Say(QStringLiteral("S %1 %2").arg(f[1]).arg(Now()));
             table->Send(GameLine::Chat(QStringLiteral("honest ") + f[1]));
+        } else if (f[0] == QLatin1String("count")) {
+            Say(QStringLiteral("COUNT %1 %2").arg(others).arg(Now()));
         } else if (f.size() == 2 && f[0] == QLatin1String("cycle") && rejoin && current < 0) {
             current = f[1].toInt();
             again = false;

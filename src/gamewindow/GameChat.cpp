@@ -39,6 +39,10 @@ void Game::Chat_Opened()
 {
     m_chat->LineLimit = 75;
     m_chat->LineSave = 25;
+    // Whatever a stranger can make the host say lands here (pages, a seated player's chat within
+    // its allowance, flood notices), faster than anyone reads: laid out line by line, it would
+    // keep the table's own lines waiting.
+    m_chat->DrawEvery = 250;
     m_chat->Add(QStringLiteral("Quillory Online v") + znkGlobals::GetVersion());
     m_chat->TimeStamp = true;
 }

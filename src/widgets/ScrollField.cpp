@@ -8,8 +8,10 @@
 #include <QTextCursor>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <chrono>
 #include <cmath>
 #include <QTextDocument>
+#include <QDateTime>
 #include <QTime>
 
 #include "shell/znkGlobals.h"
@@ -35,7 +37,12 @@ ScrollField::ScrollField(QWidget* parent) : QTextEdit(parent)
     document()->setDocumentMargin(2);
     // One arrow click is one line, so it does not stop the pane from following.
     verticalScrollBar()->setSingleStep(fontMetrics().lineSpacing());
+    Clock = [] {
+        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+    };
     m_drawTimer.setSingleShot(true);
+    // Never before its time: the pause between draws is what the pane promises.
+    m_drawTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_drawTimer, &QTimer::timeout, this, [this] { DrawKept(); });
 }
 
@@ -67,7 +74,7 @@ void ScrollField::AppendRun(QTextCursor& cursor, const QString& text, const QCol
     cursor.insertText(text, format);
 }
 
-ScrollField::Line ScrollField::LineOf(const QString& text) const
+ScrollField::Line ScrollField::LineOf(const QString& text)
 {
     const QFont plain = font();
     Line line;
@@ -77,7 +84,7 @@ ScrollField::Line ScrollField::LineOf(const QString& text) const
             courier.setPixelSize(plain.pixelSize());
         else
             courier.setPointSizeF(plain.pointSizeF());
-        line.push_back({TimeText(QTime::currentTime()), TimeColor, courier});
+        line.push_back({Stamp(), TimeColor, courier});
         line.push_back({QStringLiteral(" "), Black, plain});
     }
     const qsizetype close = text.startsWith(u'[') ? text.indexOf(u']') : -1;
@@ -175,15 +182,23 @@ void ScrollField::Keep(Line line)
 
 void ScrollField::DrawSoon()
 {
-    // Started by what comes, never running idle; a hidden pane draws when it is shown.
-    if (!m_drawTimer.isActive() && isVisible())
-        m_drawTimer.start(DrawEvery);
+    // A hidden pane draws when it is shown. The timer is started by what comes and only while a
+    // draw is due, so an idle pane costs nothing.
+    if (!isVisible())
+        return;
+    const qint64 wait = m_drawnAt ? qMin<qint64>(*m_drawnAt + DrawEvery - Clock(), DrawEvery) : 0;
+    if (wait <= 0)
+        DrawKept();
+    else if (!m_drawTimer.isActive())
+        m_drawTimer.start(int(wait));
 }
 
 void ScrollField::DrawKept()
 {
     if (!isVisible() || (!m_redraw && m_fresh == 0))
         return;
+    m_drawTimer.stop();
+    m_drawnAt = Clock();
     const bool cut = m_redraw;
     const bool follow = cut || ScrollPosition() >= LastScroll - 1;
     QTextCursor cursor(document());
@@ -345,6 +360,18 @@ void ScrollField::Clear()
     document()->clear();
     LastScroll = 0;
     FitLines();
+}
+
+QString ScrollField::Stamp()
+{
+    // The local time looks the zone up again on every call (a file's status each time): a pane
+    // taking thousands of lines a second makes its stamp once a second.
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (ms / 1000 != m_stampSecond) {
+        m_stampSecond = ms / 1000;
+        m_stamp = TimeText(QDateTime::fromMSecsSinceEpoch(ms).time());
+    }
+    return m_stamp;
 }
 
 QString ScrollField::TimeText(const QTime& time)

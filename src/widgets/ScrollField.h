@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QTextCursor;
@@ -16,7 +17,7 @@ class QTime;
 // styled lines, each coloured by its first character. Past LineLimit lines it keeps only the
 // newest LineSave, and it follows the newest line only while the reader is at the end, so a
 // reader who scrolled back is not pulled away. A pane that may take lines faster than anyone
-// reads them draws later (DrawEvery).
+// reads them draws at a person's pace (DrawEvery).
 class ScrollField : public QTextEdit
 {
     Q_OBJECT
@@ -57,10 +58,15 @@ public:
     QColor TimeColor{0xFF, 0x00, 0x00};
     int32_t LineSave = 1;
     // 0: every line is drawn as it comes. Above 0: lines are kept as they come (the same ones, cut
-    // the same way) and drawn at most once in so many ms, all that came meanwhile in one step, and
-    // never while the pane is hidden, where they wait until it is shown. Set in Opened, before
-    // the first line.
+    // the same way) and drawn at most once in so many ms: at once when the pane drew nothing that
+    // long, else once that long has passed since its last draw, all that came meanwhile in one
+    // step; never while the pane is hidden, where they wait until it is shown. Set in Opened,
+    // before the first line.
     int32_t DrawEvery = 0;
+    // The clock DrawEvery is counted on, in ms; monotonic unless a test sets its own.
+    std::function<qint64()> Clock;
+    // Running only while a draw is due.
+    const QTimer& DrawTimer() const { return m_drawTimer; }
 
     // Raised at the end of Open; the owner sets LineLimit, LineSave, TimeStamp and DrawEvery there.
     std::function<void()> Opened;
@@ -82,7 +88,9 @@ private:
     };
     using Line = std::vector<Run>;
 
-    Line LineOf(const QString& text) const;
+    Line LineOf(const QString& text);
+    // The time stamp of a line that comes now.
+    QString Stamp();
     Line FootOf(const QString& owner, const QString& cards) const;
     static QString TextOf(const Line& line);
     // A line into the document now, on a paragraph of its own unless the document is empty.
@@ -101,5 +109,8 @@ private:
     QList<Line> m_kept;        // DrawEvery above 0: the lines the pane keeps
     qsizetype m_fresh = 0;     // the newest of them, not drawn yet
     bool m_redraw = false;     // lines cut or cleared since the last draw
+    std::optional<qint64> m_drawnAt;   // by Clock
+    qint64 m_stampSecond = -1;         // since the epoch, of m_stamp
+    QString m_stamp;
     QTimer m_drawTimer;
 };

@@ -1,9 +1,13 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "HostedTable.h"
+#include "support/PaneText.h"
 
 #include "assets/Assets.h"
 #include "protocol/LineFields.h"
@@ -78,18 +82,22 @@ TEST_F(GameChatTest, TheHostsOwnLineBringsAScrolledBackPaneToItsEnd)
     game->show();
     for (int i = 0; i < 30; ++i)
         chat->Add(QStringLiteral("*line ") + QString::number(i));
+    ASSERT_TRUE(hostharness::WaitUntil([&] { return testsupport::Drawn(*chat); }));
     QScrollBar* bar = chat->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     chat->SetScrollPosition(0);
     // Someone else's line leaves the reader where they are.
     chat->Add(QStringLiteral("[Ann] not now"));
+    ASSERT_TRUE(hostharness::WaitUntil([&] { return testsupport::Drawn(*chat); }));
     EXPECT_EQ(chat->ScrollPosition(), 0);
     Enter(QStringLiteral("my own"));
     EXPECT_EQ(ChatLines().last(), QStringLiteral("[Hosty] my own"));
+    ASSERT_TRUE(hostharness::WaitUntil([&] { return testsupport::Drawn(*chat); }));
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(chat->LastScroll, chat->ScrollPosition());
     // At the end, a new line follows.
     chat->Add(QStringLiteral("[Ann] now"));
+    ASSERT_TRUE(hostharness::WaitUntil([&] { return testsupport::Drawn(*chat); }));
     EXPECT_EQ(bar->value(), bar->maximum());
 }
 
@@ -142,6 +150,48 @@ TEST_F(GameChatTest, CharactersTheWireCannotCarryAreLeftOutBeforeSending)
     QTest::keyClick(game->Send(), Qt::Key_Return);
     EXPECT_EQ(ChatLines().last(), QStringLiteral("[Hosty] caf\u00E9 \u00E9!"));
     EXPECT_TRUE(ann->WaitFor(GameLine::Chat(QStringLiteral("[Hosty] caf\u00E9 \u00E9!"))));
+}
+
+// A seated player pours chat at the table within its allowance. The host keeps every line as it
+// comes, in order with the lines after it and its own, and lays the pane out at a person's pace
+// rather than line by line; once it has drawn, the pane shows what it keeps.
+TEST_F(GameChatTest, ABurstOfTableChatIsKeptInOrderAndDrawnAtAPersonsPace)
+{
+    Host();
+    game->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(game));
+    auto ann = Join(QStringLiteral("Ann"));
+    ASSERT_TRUE(ann);
+    ScrollField* chat = game->Chat();
+    const auto burstLine = [](int k) { return QStringLiteral("line %1 of a burst").arg(k); };
+    QStringList burst;
+    for (int k = 1; k <= 2000; ++k)
+        burst << GameLine::Chat(burstLine(k));
+    const QSignalSpy edits(chat->document(), &QTextDocument::blockCountChanged);
+    QElapsedTimer clock;
+    clock.start();
+    ann->Send(GameLine::Lines(burst));
+    const QString last = QStringLiteral("[Ann] ") + burstLine(2000);
+    ASSERT_TRUE(hostharness::WaitUntil([&] { return ChatLines().contains(last); }, testsupport::kStreamWait));
+    const qint64 ms = clock.elapsed();
+    // Edits that changed the pane's line count: at most one a draw.
+    EXPECT_LE(edits.count(), 1 + ms / 200) << ms << " ms";
+
+    ann->Send(GameLine::Chat(QStringLiteral("after it")));
+    ASSERT_TRUE(hostharness::WaitUntil([&] { return ChatLines().contains(QStringLiteral("[Ann] after it")); }));
+    Enter(QStringLiteral("mine"));
+    const QStringList kept = ChatLines();
+    ASSERT_GE(kept.size(), 25);
+    const qsizetype from = kept.size() - 2;
+    for (qsizetype k = 0; k < from; ++k)
+        EXPECT_EQ(kept[k], QStringLiteral("[Ann] ") + burstLine(2000 - int(from) + 1 + int(k))) << k;
+    EXPECT_EQ(kept.mid(from), (QStringList{QStringLiteral("[Ann] after it"), QStringLiteral("[Hosty] mine")}));
+    ASSERT_TRUE(hostharness::WaitUntil([&] {
+        const QTextDocument* doc = chat->document();
+        return doc->blockCount() == chat->LineCount() && doc->lastBlock().text() == chat->LineText(chat->LineCount() - 1);
+    }));
+    for (int k = 0; k < chat->LineCount(); ++k)
+        EXPECT_EQ(chat->document()->findBlockByNumber(k).text(), chat->LineText(k)) << k;
 }
 
 // This copy joined as "Ann", through the Join button, to a scripted host over 127.0.0.1.
@@ -208,15 +258,18 @@ TEST_F(JoinedChatTest, TheOwnLineComingBackIsShownToAReaderWhoScrolledBack)
     game->show();
     for (int i = 0; i < 30; ++i)
         chat->Add(QStringLiteral("*line ") + QString::number(i));
+    ASSERT_TRUE(hostharness::WaitUntil([&] { return testsupport::Drawn(*chat); }));
     QScrollBar* bar = chat->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     chat->SetScrollPosition(0);
     ASSERT_TRUE(FromHost(GameLine::Chat(QStringLiteral("[Bob] not now"))));
+    ASSERT_TRUE(hostharness::WaitUntil([&] { return testsupport::Drawn(*chat); }));
     EXPECT_LT(bar->value(), bar->maximum());
     Enter(QStringLiteral("mine"));
     ASSERT_TRUE(FromHost(GameLine::Chat(QStringLiteral("[Ann] mine"))));
     EXPECT_EQ(ChatLines().last(), QStringLiteral("*sync"));
     EXPECT_TRUE(ChatLines().contains(QStringLiteral("[Ann] mine")));
+    ASSERT_TRUE(hostharness::WaitUntil([&] { return testsupport::Drawn(*chat); }));
     EXPECT_EQ(bar->value(), bar->maximum());
 }
 

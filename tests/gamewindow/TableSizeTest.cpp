@@ -1,4 +1,5 @@
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "ProgramRun.h"
@@ -15,6 +16,7 @@
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
 #include "support/FakePlatform.h"
+#include "support/PaneText.h"
 #include "widgets/BookCanvas.h"
 #include "widgets/FootCanvas.h"
 #include "widgets/HandCanvas.h"
@@ -301,6 +303,7 @@ TEST_F(TableSizeRefusalTest, AResizeShowsTheFirstRuleAndTheLastChatLine)
 {
     for (int i = 0; i < 40; ++i)
         game->Chat()->Add(QStringLiteral("line %1").arg(i));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return testsupport::Drawn(*game->Chat()); }));
     game->Chat()->SetScrollPosition(0);
     // Short enough that its six rows need scrolling.
     game->Options()->resize(170, 40);

@@ -5,14 +5,15 @@
 
 #include "LobbyHarness.h"
 #include "protocol/pSocket.h"
+#include "widgets/ScrollField.h"
 
 using namespace lobbyharness;
 using namespace znkGlobals;
 
 namespace {
 
-// Hal hosts, online through a scripted lobby, which sends a burst of lobby chat with a relayed
-// player's seat request right behind it, all in one write.
+// Hal hosts, online through a scripted lobby, which sends a burst of lobby chat or of pages with a
+// relayed player's seat request right behind it, all in one write.
 class ChatBurstTest : public HostingLobbyTest
 {
 protected:
@@ -39,23 +40,30 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == login; }));
     }
 
-    AtRequest Burst(ScriptedLobby& script, int lines)
+    // Lobby chat goes to the Login window's pane, pages to the table's.
+    ScrollField* Pane(bool pages) const { return pages ? game->Chat() : login->PlixChat(); }
+    QWidget* Window(bool pages) const { return pages ? static_cast<QWidget*>(game) : login; }
+
+    AtRequest Burst(ScriptedLobby& script, int lines, bool pages)
     {
         AtRequest at;
-        const QSignalSpy edits(login->PlixChat()->document(), &QTextDocument::blockCountChanged);
+        ScrollField* pane = Pane(pages);
+        const QSignalSpy edits(pane->document(), &QTextDocument::blockCountChanged);
         QElapsedTimer clock;
         // After the window's own handler: the line has been handled.
         const auto watch = QObject::connect(login->PlixSock(), &PlixSocket::CmdReceived, login,
                                             [&](const QString& c, const QString&) {
                                                 if (c != QLatin1String("GameOn") || at.seen)
                                                     return;
-                                                at = {true, int(edits.count()), login->PlixChat()->LineCount(),
-                                                      login->PlixChat()->LineText(login->PlixChat()->LineCount() - 1),
-                                                      HostSocket->pSocks.size(), clock.elapsed()};
+                                                at = {true, int(edits.count()), pane->LineCount(),
+                                                      pane->LineText(pane->LineCount() - 1), HostSocket->pSocks.size(),
+                                                      clock.elapsed()};
                                             });
         QStringList burst;
-        for (int k = 1; k <= lines; ++k)
-            burst << QStringLiteral("ChatMe|Cr%1|a line of lobby chat, number %2").arg(k % 240).arg(k);
+        for (int k = 1; k <= lines; ++k) {
+            burst << (pages ? QStringLiteral("Pageer|Cr%1.%2").arg(k % 240).arg(k)
+                            : QStringLiteral("ChatMe|Cr%1|a line of lobby chat, number %2").arg(k % 240).arg(k));
+        }
         burst << QStringLiteral("GameOn|Hon|Host|Connect|10.1.2.3|B");
         clock.start();
         script.Send(burst.join(u'\r'));
@@ -70,25 +78,35 @@ TEST_F(ChatBurstTest, ARelayedRequestWaitsForNoDrawingOfTheChatBeforeIt)
     struct Case
     {
         int lines;
-        bool shown;   // the Login window; a host's player has the table in front
+        bool shown;   // the window of the pane; a host's player has the table in front
+        bool pages;   // pages to the table's pane, else lobby chat to the Login window's
     };
-    const Case cases[] = {{50, true}, {3000, true}, {50, false}, {3000, false}};
+    const Case cases[] = {{50, true, false},  {3000, true, false},  {50, false, false}, {3000, false, false},
+                          {3000, true, true}, {3000, false, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.lines << " lines, window " << (c.shown ? "shown" : "hidden"));
+        SCOPED_TRACE(::testing::Message() << c.lines << (c.pages ? " pages" : " lines") << ", window "
+                                          << (c.shown ? "shown" : "hidden"));
         ScriptedLobby script;
         ASSERT_NO_FATAL_FAILURE(OnlineThrough(script));
         login->HostButton_Action();
         ASSERT_TRUE(HostSocket->IsListening());
-        if (!c.shown)
-            login->hide();
-        const AtRequest at = Burst(script, c.lines);
+        QWidget* window = Window(c.pages);
+        ScrollField* pane = Pane(c.pages);
+        if (c.shown) {
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        } else {
+            window->hide();
+        }
+        const AtRequest at = Burst(script, c.lines, c.pages);
         ASSERT_TRUE(at.seen);
-        // Every chat line before it was taken, and the request was handled (a bridge opened).
-        EXPECT_TRUE(at.last.endsWith(QStringLiteral("[Cr%1] a line of lobby chat, number %2").arg(c.lines % 240).arg(c.lines)))
-            << at.last.toStdString();
+        // Every line before it was taken, and the request was handled (a bridge opened).
+        const QString newest = c.pages ? QStringLiteral("*Page received from: Cr%1.%2").arg(c.lines % 240).arg(c.lines)
+                                       : QStringLiteral("[Cr%1] a line of lobby chat, number %2").arg(c.lines % 240).arg(c.lines);
+        EXPECT_TRUE(at.last.endsWith(newest)) << at.last.toStdString();
         EXPECT_EQ(at.bridges, 1);
-        // The chat was drawn at most once for every 200 ms the lines took, however many came;
-        // never while the window is hidden.
+        // The pane was drawn at most once for every 200 ms the lines took, however many came;
+        // never while its window is hidden.
         if (c.shown)
             EXPECT_LE(at.edits, 1 + at.ms / 200) << at.ms << " ms";
         else
@@ -97,13 +115,15 @@ TEST_F(ChatBurstTest, ARelayedRequestWaitsForNoDrawingOfTheChatBeforeIt)
         EXPECT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Hon|Client|Connected")); }));
 
         // Shown again, the window draws what the pane kept, the newest line last.
-        login->show();
+        window->show();
         EXPECT_TRUE(WaitUntil([&] {
-            const QTextDocument* doc = login->PlixChat()->document();
-            return doc->blockCount() == login->PlixChat()->LineCount() && doc->lastBlock().text() == at.last;
+            const QTextDocument* doc = pane->document();
+            return doc->blockCount() == pane->LineCount() && doc->lastBlock().text() == at.last;
         }));
-        if (!c.shown)
+        if (!c.shown && !c.pages)
             ASSERT_NO_FATAL_FAILURE(Reactivate());
+        if (c.pages)
+            game->hide();
         login->HostButton_Action();
         TearDown();
         SetUp();

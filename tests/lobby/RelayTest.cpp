@@ -2,6 +2,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include "support/PaneText.h"
 #include "LobbyHarness.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineFields.h"
@@ -111,7 +112,7 @@ TEST_F(RelayTest, AHostAnnouncesItself)
     EXPECT_TRUE(dot->WaitFor(QStringLiteral("RdBkWi|Hal|0|0|0")));
     ASSERT_TRUE(WaitUntil([&] { return login->GetHostIdx(QStringLiteral("Hal")) >= 0; }));
     EXPECT_EQ(login->OnlineHosts()->ListIndex(), login->GetHostIdx(QStringLiteral("Hal")));
-    EXPECT_TRUE(game->Chat()->toPlainText().contains(QLatin1String("*Online Host Started on [Server]")));
+    EXPECT_TRUE(testsupport::PaneText(*game->Chat()).contains(QLatin1String("*Online Host Started on [Server]")));
     EXPECT_FALSE(login->Offline()->isEnabled());
     EXPECT_TRUE(HostSocket->wasOnline);
 
@@ -631,7 +632,7 @@ TEST_F(RelayTest, ARelayedFastSenderIsSlowedAndNobodyIsDropped)
         stream += dot->sock.Codec().Roll(QStringLiteral("GameOn|Hal|Host|Chat|")) + '\r';
     stream += dot->sock.Codec().Roll(QStringLiteral("GameOn|Hal|Host|Chat|the last line")) + '\r';
     const QLatin1String last("[Dot] the last line");
-    const auto arrived = [&] { return game->Chat()->toPlainText().contains(last); };
+    const auto arrived = [&] { return testsupport::PaneText(*game->Chat()).contains(last); };
     {
         Streamer streamer(int(dot->sock.Socket()->socketDescriptor()), stream, false);
         // Not WaitUntil: its pauses between passes would make the host the slow reader. While the
@@ -696,7 +697,7 @@ TEST_F(RelayTest, JoiningThroughTheRelay)
     ASSERT_TRUE(hal.WaitFor(QStringLiteral("GameOn|Ann|Host|Usr3|Ann|0|") + GetVersion() + QStringLiteral("||")));
     EXPECT_EQ(login->JoinButton()->text(), QStringLiteral("Leave"));
     hal.Send(QStringLiteral("GameOn|Ann|Client|Chat|Welcome to Quillory v27"));
-    EXPECT_TRUE(WaitUntil([&] { return game->Chat()->toPlainText().contains(QLatin1String("Welcome to Quillory v27")); }));
+    EXPECT_TRUE(WaitUntil([&] { return testsupport::PaneText(*game->Chat()).contains(QLatin1String("Welcome to Quillory v27")); }));
     // Lines of another host are not ours.
     hal.Send(QStringLiteral("GameOn|Zed|Client|Chat|not for you"));
 
@@ -704,8 +705,8 @@ TEST_F(RelayTest, JoiningThroughTheRelay)
     hal.Send(QStringLiteral("NoHost"));
     ASSERT_TRUE(WaitUntil([&] { return login->JoinButton()->text() == QLatin1String("Join"); }));
     EXPECT_TRUE(login->Offline()->isEnabled());
-    EXPECT_TRUE(game->Chat()->toPlainText().contains(QLatin1String("*Disconnected by host")));
-    EXPECT_FALSE(game->Chat()->toPlainText().contains(QLatin1String("not for you")));
+    EXPECT_TRUE(testsupport::PaneText(*game->Chat()).contains(QLatin1String("*Disconnected by host")));
+    EXPECT_FALSE(testsupport::PaneText(*game->Chat()).contains(QLatin1String("not for you")));
 
     // A host no longer listed speaks to nobody through the lobby.
     hal.Send(QStringLiteral("GameOn|Ann|Client|Err:*Game Full"));
@@ -716,8 +717,8 @@ TEST_F(RelayTest, JoiningThroughTheRelay)
         const ScrollField* pane = login->PlixChat();
         return pane->LineText(pane->LineCount() - 1).endsWith(QLatin1String("[Hal] after them"));
     }));
-    EXPECT_FALSE(game->Chat()->toPlainText().contains(QLatin1String("*Game Full")));
-    EXPECT_FALSE(game->Chat()->toPlainText().contains(QLatin1String("a late line")));
+    EXPECT_FALSE(testsupport::PaneText(*game->Chat()).contains(QLatin1String("*Game Full")));
+    EXPECT_FALSE(testsupport::PaneText(*game->Chat()).contains(QLatin1String("a late line")));
 }
 
 // A lobby that still carries the host's lines after the join has ended: one late refusal is
@@ -739,7 +740,7 @@ TEST_F(RelayTest, OneLateRefusalIsShownAfterARelayedJoinEnds)
     ASSERT_TRUE(WaitUntil([&] { return login->JoinButton()->text() == QLatin1String("Join"); }));
 
     script.Send(QStringLiteral("GameOn|Hal|Client|Err:*Game Full"));
-    ASSERT_TRUE(WaitUntil([&] { return game->Chat()->toPlainText().endsWith(QLatin1String("*Game Full")); }));
+    ASSERT_TRUE(WaitUntil([&] { return testsupport::PaneText(*game->Chat()).endsWith(QLatin1String("*Game Full")); }));
     EXPECT_TRUE(login->LastJoin.isEmpty());
     script.Send(QStringLiteral("GameOn|Hal|Client|Err:*Private Game"));
     script.Send(QStringLiteral("GameOn|Hal|Client|Chat|a late line"));
@@ -748,8 +749,8 @@ TEST_F(RelayTest, OneLateRefusalIsShownAfterARelayedJoinEnds)
         const ScrollField* pane = login->PlixChat();
         return pane->LineText(pane->LineCount() - 1).endsWith(QLatin1String("[Hal] after them"));
     }));
-    EXPECT_FALSE(game->Chat()->toPlainText().contains(QLatin1String("*Private Game")));
-    EXPECT_FALSE(game->Chat()->toPlainText().contains(QLatin1String("a late line")));
+    EXPECT_FALSE(testsupport::PaneText(*game->Chat()).contains(QLatin1String("*Private Game")));
+    EXPECT_FALSE(testsupport::PaneText(*game->Chat()).contains(QLatin1String("a late line")));
 }
 
 TEST_F(RelayTest, LosingTheLobbyEndsARelayedJoin)

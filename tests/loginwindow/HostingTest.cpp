@@ -5,6 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/PaneText.h"
 #include "support/QtPrint.h"
 #include "gamewindow/Game.h"
 #include "widgets/LineControl.h"
@@ -197,7 +198,7 @@ protected:
         ConnectPanelTest::TearDown();
     }
     void Press() { login->HostButton_Action(); }
-    QString Chat() const { return game->Chat()->toPlainText(); }
+    QString Chat() const { return testsupport::PaneText(*game->Chat()); }
 
     Game* game = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "support/PaneText.h"
 #include "gamewindow/Game.h"
 #include "widgets/LineControl.h"
 #include "widgets/RectangleControl.h"
@@ -296,7 +297,7 @@ protected:
     QString Chat() const
     {
         static const QRegularExpression stamp(QStringLiteral("(^|\\n)\\S*\\d:\\d\\d\\S* "));
-        return game->Chat()->toPlainText().replace(stamp, QStringLiteral("\\1"));
+        return testsupport::PaneText(*game->Chat()).replace(stamp, QStringLiteral("\\1"));
     }
 
     FakePlatform platform;

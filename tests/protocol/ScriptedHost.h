@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "support/PaneText.h"
 #include "gamewindow/Game.h"
 #include "loginwindow/Login.h"
 #include "protocol/GameLine.h"
@@ -189,8 +190,8 @@ protected:
         return sent;
     }
 
-    QString Chat() const { return game->Chat()->toPlainText(); }
-    int ChatLines() const { return game->Chat()->document()->isEmpty() ? 0 : game->Chat()->LineCount(); }
+    QString Chat() const { return testsupport::PaneText(*game->Chat()); }
+    int ChatLines() const { return Chat().isEmpty() ? 0 : game->Chat()->LineCount(); }
     // The chat lines added since the pane held `from` lines, without the sync markers.
     QStringList ChatSince(int from) const
     {

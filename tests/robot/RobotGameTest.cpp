@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/PaneText.h"
 #include "gamewindow/Game.h"
 #include "protocol/cServer.h"
 #include "shell/znkGlobals.h"
@@ -35,7 +36,7 @@ TEST_F(RobotGame, HostAndThreeRobotsPlayFourRoundsToTheWinners)
         EXPECT_EQ(game.wentOut + game.stockOut, 4);
         EXPECT_GT(game.linesChecked, 100);
         EXPECT_EQ(znkGlobals::RoundIdx, 4);
-        EXPECT_TRUE(table.game->Chat()->toPlainText().contains(QStringLiteral(" the game with ")));
+        EXPECT_TRUE(testsupport::PaneText(*table.game->Chat()).contains(QStringLiteral(" the game with ")));
     }
 }
 

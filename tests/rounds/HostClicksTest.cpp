@@ -1,3 +1,4 @@
+#include "support/PaneText.h"
 #include "RoundHarness.h"
 
 #include <QScrollBar>
@@ -217,7 +218,7 @@ TEST_F(HostClicks, OneTurnFromThePileThroughTheFootToGoingOut)
     }
     EXPECT_TRUE(hand->Cards.isEmpty());
     EXPECT_FALSE(RoundOn);
-    EXPECT_TRUE(game->Chat()->toPlainText().contains("*You went out!"));
+    EXPECT_TRUE(testsupport::PaneText(*game->Chat()).contains("*You went out!"));
     EXPECT_TRUE(ledgerFaults.isEmpty()) << ledgerFaults.join(u'\n').toStdString();
 
     // What Ann saw, in order.

@@ -466,6 +466,9 @@ protected:
     {
         ScrollFieldTest::SetUp();
         pane.DrawEvery = 250;
+        // The pane's clock stands still unless the test moves it, so what draws at once and
+        // what waits for the timer is the test's to say, however busy the machine.
+        pane.Clock = [this] { return now; };
     }
     // The pane's document holds what it keeps: it has drawn.
     static bool Drawn(const ScrollField& p)
@@ -480,6 +483,8 @@ protected:
         return true;
     }
     static bool WaitDrawn(const ScrollField& p) { return QTest::qWaitFor([&] { return Drawn(p); }, 5000); }
+
+    qint64 now = 1000000;
 };
 
 // Edits that changed the document's line count: one for each line drawn as it comes, at most one
@@ -579,23 +584,16 @@ TEST_F(DrawingLaterTest, StampsAreTakenWhenTheLineComes)
 
 TEST_F(DrawingLaterTest, AHiddenPaneDrawsNothingUntilItIsShown)
 {
-    // A witness beside it that draws later still: by the time it has drawn, the hidden pane would
-    // have drawn too.
-    ScrollField witness;
-    witness.resize(460, 80);
-    witness.Open();
-    witness.DrawEvery = 1000;
-    witness.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&witness));
     pane.DrawEvery = 50;
     pane.LineLimit = 75;
     pane.LineSave = 25;
     pane.hide();
     Edits edits(pane);
-    for (int k = 1; k <= 1000; ++k)
+    // A second on the pane's clock: twenty draws, were it shown.
+    for (int k = 1; k <= 1000; ++k, ++now)
         pane.Add(QStringLiteral("[Al] line %1").arg(k));
-    witness.Add(QStringLiteral("witness"));
-    ASSERT_TRUE(WaitDrawn(witness));
+    // A pane draws at once or on its timer: nothing drawn, and nothing due.
+    EXPECT_FALSE(pane.DrawTimer().isActive());
     EXPECT_EQ(edits.Count(), 0);
     EXPECT_TRUE(pane.document()->isEmpty());
     // Cut to the newest 25 at the 994th line, 6 more since.
@@ -639,5 +637,100 @@ TEST_F(DrawingLaterTest, AReaderWhoScrolledBackStaysUntilACut)
     AddLines(48, 76);
     ASSERT_TRUE(WaitDrawn(pane));
     EXPECT_EQ(pane.LineCount(), 25);
+    EXPECT_TRUE(AtEnd());
+}
+
+// A line into a pane that drew nothing for a quarter second is drawn as it comes: the pane shows
+// what a pane drawing every line shows.
+TEST_F(DrawingLaterTest, AQuietPaneDrawsALineAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        int before;   // lines drawn before the pause; -1: the pane never drew
+        qint64 pause; // ms on the pane's clock
+    };
+    const Case cases[] = {
+        {"a pane that never drew", -1, 0},
+        {"a quarter second after its last draw", 3, 250},
+        {"a minute after", 40, 60000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScrollField quiet;
+        quiet.resize(460, 80);
+        quiet.Open();
+        quiet.DrawEvery = 250;
+        quiet.Clock = [this] { return now; };
+        ScrollField atOnce;
+        atOnce.resize(460, 80);
+        atOnce.Open();
+        for (ScrollField* p : {&quiet, &atOnce}) {
+            p->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(p));
+        }
+        for (int k = 1; k <= c.before; ++k) {
+            for (ScrollField* p : {&quiet, &atOnce})
+                p->Add(QStringLiteral("*earlier %1").arg(k));
+        }
+        ASSERT_TRUE(WaitDrawn(quiet));
+        now += c.pause;
+        for (ScrollField* p : {&quiet, &atOnce})
+            p->Add(QStringLiteral("[Al] here now"));
+        // Drawn before the event loop runs again, and no draw left due.
+        EXPECT_TRUE(Drawn(quiet));
+        EXPECT_EQ(quiet.document()->lastBlock().text(), QStringLiteral("[Al] here now"));
+        EXPECT_FALSE(quiet.DrawTimer().isActive());
+        EXPECT_EQ(quiet.viewport()->grab().toImage(), atOnce.viewport()->grab().toImage());
+    }
+}
+
+// Lines one after another, faster than anyone reads: the first is drawn at once, then the pane
+// draws no more than once a quarter second on its own clock, as soon as a quarter second has
+// passed. Its timer runs only while lines wait, set for the end of the quarter second.
+TEST_F(DrawingLaterTest, ABurstDrawsAtMostOnceAQuarterSecond)
+{
+    Show();
+    pane.LineLimit = 75;
+    pane.LineSave = 25;
+    const QTimer& timer = pane.DrawTimer();
+    std::vector<qint64> draws;   // the pane's clock at each draw
+    QString shown;
+    qint64 armedAt = -1;
+    const qint64 start = now;
+    for (int k = 1; k <= 1000; ++k, now += 3) {
+        const QString line = QStringLiteral("[Al] line %1").arg(k);
+        const bool wasArmed = timer.isActive();
+        pane.Add(line);
+        const QString last = pane.document()->lastBlock().text();
+        if (last != shown) {
+            // A draw brings in everything kept, the newest line last.
+            shown = last;
+            draws.push_back(now);
+            EXPECT_EQ(last, line);
+        }
+        EXPECT_EQ(timer.isActive(), !Drawn(pane)) << k;
+        if (timer.isActive() && !wasArmed)
+            armedAt = now;
+        if (timer.isActive()) {
+            ASSERT_FALSE(draws.empty()) << k;
+            EXPECT_EQ(armedAt + timer.interval(), draws.back() + 250) << k;
+        }
+    }
+    ASSERT_FALSE(draws.empty());
+    EXPECT_EQ(draws.front(), start);
+    for (size_t d = 1; d < draws.size(); ++d) {
+        EXPECT_GE(draws[d] - draws[d - 1], 250) << d;
+        EXPECT_LT(draws[d] - draws[d - 1], 253) << d;
+    }
+    // The lines after the last draw are drawn when the timer ends, all in one step.
+    ASSERT_TRUE(timer.isActive());
+    Edits edits(pane);
+    QSignalSpy ended(&timer, &QTimer::timeout);
+    ASSERT_TRUE(ended.wait(5000));
+    EXPECT_TRUE(Drawn(pane));
+    EXPECT_LE(edits.Count(), 1);
+    EXPECT_EQ(pane.document()->lastBlock().text(), QStringLiteral("[Al] line 1000"));
+    EXPECT_FALSE(timer.isActive());
     EXPECT_TRUE(AtEnd());
 }
