@@ -112,6 +112,7 @@ public:
     void Leave(Id who, ConnectCharge::Outcome outcome);
 
     int Count() const;
+    // The clock the door judges by.
     qint64 Now() const { return m_clock(); }
     // A newcomer from a holder with no place would be let in now (no place is in its grace).
     bool Admits() const;
