@@ -114,8 +114,10 @@ int BoundPort(int fd)
 
 } // namespace
 
-HostDoor::HostDoor(std::function<void()> post, std::function<Terms()> terms)
-    : m_post(std::move(post)), m_termsOf(std::move(terms)), m_charge(ConnectCharge::Levels{})
+HostDoor::HostDoor(std::function<void()> post, std::function<Terms()> terms, std::function<qint64()> clock)
+    : m_post(std::move(post)), m_termsOf(std::move(terms)),
+      m_clock(clock ? std::move(clock) : std::function<qint64()>(&LineAllowance::NowMs)),
+      m_charge(ConnectCharge::Levels{})
 {
     RefreshTerms();
 }
@@ -281,7 +283,7 @@ bool HostDoor::Enter(Id who, const QStringList& blocks)
     Placed(it->second);
     it->second.blocks = blocks;
     RefreshTerms();
-    const qint64 now = LineAllowance::NowMs();
+    const qint64 now = Now();
     const WaitingRoom::Entry entry = m_room.Enter(who, blocks, Places(), now, NewcomerOf(blocks, now));
     if (!entry.in) {
         m_held.erase(it);
@@ -296,13 +298,13 @@ bool HostDoor::Enter(Id who, const QStringList& blocks)
 void HostDoor::Spoke(Id who)
 {
     std::lock_guard hold(m_lock);
-    m_room.Progress(who, WaitingRoom::Step::Spoke, LineAllowance::NowMs());
+    m_room.Progress(who, WaitingRoom::Step::Spoke, Now());
 }
 
 void HostDoor::Answered(Id who)
 {
     std::lock_guard hold(m_lock);
-    m_room.Progress(who, WaitingRoom::Step::Answered, LineAllowance::NowMs());
+    m_room.Progress(who, WaitingRoom::Step::Answered, Now());
 }
 
 void HostDoor::Leave(Id who, ConnectCharge::Outcome outcome)
@@ -315,9 +317,9 @@ void HostDoor::Leave(Id who, ConnectCharge::Outcome outcome)
         return;
     Placed(it->second);
     if (it->second.charged)
-        m_charge.Refund(it->second.blocks, LineAllowance::NowMs(), outcome);
+        m_charge.Refund(it->second.blocks, Now(), outcome);
     if (outcome == ConnectCharge::Outcome::Unanswered && !it->second.blocks.isEmpty())
-        Ended(it->second.blocks.last(), false, LineAllowance::NowMs());
+        Ended(it->second.blocks.last(), false, Now());
     m_held.erase(it);
 }
 
@@ -330,7 +332,7 @@ int HostDoor::Count() const
 bool HostDoor::Admits() const
 {
     std::lock_guard hold(m_lock);
-    return m_room.Admits(Places(), LineAllowance::NowMs());
+    return m_room.Admits(Places(), Now());
 }
 
 int HostDoor::HeldBy(const QString& block) const
@@ -390,7 +392,7 @@ void HostDoor::Run()
         int timeout;
         {
             std::lock_guard hold(m_lock);
-            timeout = NextTimeout(LineAllowance::NowMs());
+            timeout = NextTimeout(Now());
         }
         const int n = ::epoll_wait(m_epoll, events.data(), int(events.size()), timeout);
         if (m_stop)
@@ -401,12 +403,12 @@ void HostDoor::Run()
                 quint64 count = 0;
                 [[maybe_unused]] const ssize_t r = ::read(m_wake, &count, sizeof count);
             } else if (what == kListener) {
-                AcceptSome(LineAllowance::NowMs());
+                AcceptSome(Now());
             } else {
-                Readable(what, LineAllowance::NowMs());
+                Readable(what, Now());
             }
         }
-        const qint64 now = LineAllowance::NowMs();
+        const qint64 now = Now();
         Expire(now);
         {
             std::lock_guard hold(m_lock);
@@ -624,7 +626,7 @@ void HostDoor::Evict(Id who)
     if (it == m_held.end())
         return;
     if (!it->second.blocks.isEmpty())
-        Ended(it->second.blocks.last(), true, LineAllowance::NowMs());
+        Ended(it->second.blocks.last(), true, Now());
     if (it->second.fd >= 0) {
         CloseHeld(who);
         return;
@@ -664,7 +666,7 @@ void HostDoor::CloseHeld(Id who, const QByteArray& answer)
             AnswerAndClose(it->second.fd, answer);
     }
     if (!it->second.blocks.isEmpty())
-        Ended(it->second.blocks.last(), false, LineAllowance::NowMs());
+        Ended(it->second.blocks.last(), false, Now());
     m_room.Leave(who);
     m_held.erase(it);
 }

@@ -53,7 +53,7 @@ public:
         int fd = -1;
         Id id = 0;
         bool own = false;       // a robot or bridge of the host's: it has no place yet (Enter)
-        qint64 takenMs = 0;     // when the door accepted it (LineAllowance::NowMs)
+        qint64 takenMs = 0;     // when the door accepted it, by its clock
         QHostAddress from;      // the address the door judged it by
         QByteArray early;       // what the door read of it: the table reads these first
     };
@@ -69,8 +69,9 @@ public:
 
     // `post` is called, on either thread, when mail is waiting and the table has not been told:
     // it must only have the table's thread call Take. `terms` is asked on the door's thread at
-    // every connect, so the table may change them at any time.
-    HostDoor(std::function<void()> post, std::function<Terms()> terms);
+    // every connect, so the table may change them at any time. `clock`: the monotonic clock in
+    // ms the door judges by, on either thread (none: LineAllowance::NowMs).
+    HostDoor(std::function<void()> post, std::function<Terms()> terms, std::function<qint64()> clock = {});
     ~HostDoor();
     HostDoor(const HostDoor&) = delete;
     HostDoor& operator=(const HostDoor&) = delete;
@@ -119,6 +120,8 @@ public:
     void Leave(Id who, ConnectCharge::Outcome outcome);
 
     int Count() const;
+    // The clock the door judges by.
+    qint64 Now() const { return m_clock(); }
     // A newcomer from a holder with no place would be let in now (no place is in its grace).
     bool Admits() const;
     int HeldBy(const QString& block) const;
@@ -172,6 +175,7 @@ private:
 
     std::function<void()> m_post;
     std::function<Terms()> m_termsOf;
+    std::function<qint64()> m_clock;
     std::thread m_thread;
     int m_listen = -1;
     int m_epoll = -1;

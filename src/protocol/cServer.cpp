@@ -83,10 +83,10 @@ void cServer::SetWindow(ServerTable* window)
     g_window = window;
 }
 
-cServer::cServer(QObject* parent)
+cServer::cServer(QObject* parent, std::function<qint64()> clock)
     : QObject(parent),
       m_door([this] { QMetaObject::invokeMethod(this, &cServer::TakeMail, Qt::QueuedConnection); },
-             [this] { return DoorTerms(); })
+             [this] { return DoorTerms(); }, std::move(clock))
 {
     m_door.SetVersionRefusal(GameLine::ErrVersion(AppVersion::Major(), AppVersion::Minor()));
     m_door.SetBanRefusal(GameLine::ErrBanned());

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <atomic>
+#include <functional>
 
 #include "protocol/ConnectCharge.h"
 #include "protocol/HostDoor.h"
@@ -60,7 +61,9 @@ public:
     // dropped as a flood.
     static constexpr qint64 MaxUnsent = UnsentBound::MaxUnsent;
 
-    explicit cServer(QObject* parent = nullptr);
+    // `clock`: the monotonic clock in ms the door and the table judge connections by (none:
+    // LineAllowance::NowMs); asked on either thread.
+    explicit cServer(QObject* parent = nullptr, std::function<qint64()> clock = {});
     ~cServer() override;
 
     // The table window the connections play at; set as the window is made.
@@ -146,6 +149,8 @@ public:
     void Spoke(cSocket* sock);
     // A waiting connection's hello has been answered: it gives way after those not answered.
     void Answered(cSocket* sock);
+    // The clock connections are judged by.
+    qint64 NowMs() const { return m_door.Now(); }
     // The places the room has now: WaitingPlaces, or fewer when descriptors are short.
     int Places() const;
     // The door's books agree with themselves: what a fuzzer checks after every step.

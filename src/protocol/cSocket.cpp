@@ -113,7 +113,7 @@ void cSocket::Event_ZNKConnected()
             deleteLater();
             return;
         }
-        const qint64 since = m_takenMs < 0 ? 0 : LineAllowance::NowMs() - m_takenMs;
+        const qint64 since = m_takenMs < 0 ? 0 : m_server->NowMs() - m_takenMs;
         m_timeOut = std::make_unique<KillTimer>(this, int(std::max<qint64>(1, m_server->JoinDeadline - since)));
         return;
     }

@@ -67,6 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a clear command other than the hello", "|Chat|x\r", V::Close},
         Case{"the bound without a line end", QByteArray(FirstLine::MaxBytes, 'x'), V::Wait},
         Case{"past the bound without a line end", QByteArray(FirstLine::MaxBytes + 1, 'x'), V::Flood},
-        Case{"a line end past the bound", QByteArray(FirstLine::MaxBytes + 1, 'x') + '\r', V::Flood}));
+        Case{"a line end past the bound", QByteArray(FirstLine::MaxBytes + 1, 'x') + '\r', V::Flood},
+        // The bound itself: a kilobyte, ten times the longest first line any program sends.
+        Case{"a kilobyte without a line end", QByteArray(1024, 'x'), V::Wait},
+        Case{"a byte more than a kilobyte without a line end", QByteArray(1025, 'x'), V::Flood},
+        Case{"an older copy's clear hello a kilobyte long", "|Usr2|" + QByteArray(1024 - 6, 'x') + '\r', V::Hand},
+        Case{"an older copy's clear hello a byte longer", "|Usr2|" + QByteArray(1025 - 6, 'x') + '\r', V::Flood},
+        Case{"two kilobytes without a line end", QByteArray(2048, 'x'), V::Flood}));
 
 } // namespace

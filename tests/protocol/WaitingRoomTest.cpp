@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 #include "protocol/AddressKey.h"
@@ -17,6 +19,7 @@ struct Arrival
     const char* newcomer;
     int givesWay;   // index into waiting; -1: a place was free
     std::vector<int> spoke = {};   // indices into waiting that have said their first line
+    std::vector<int> churners = {};   // indices into waiting that came while their holder churned
 };
 
 QStringList BlocksOf(const char* address)
@@ -39,7 +42,9 @@ TEST_P(WaitingRoomArrival, TheNewcomerIsLetInAndTheRightOneGivesWay)
     WaitingRoom room(500);
     qint64 now = 0;
     for (size_t k = 0; k < c.waiting.size(); ++k) {
-        const WaitingRoom::Entry e = room.Enter(k + 1, BlocksOf(c.waiting[k]), c.places, now += 1000);
+        const bool churner = std::find(c.churners.begin(), c.churners.end(), int(k)) != c.churners.end();
+        const WaitingRoom::Entry e = room.Enter(k + 1, BlocksOf(c.waiting[k]), c.places, now += 1000,
+                                                churner ? WaitingRoom::Newcomer::Returning : WaitingRoom::Newcomer::Fresh);
         ASSERT_TRUE(e.in);
         ASSERT_EQ(e.leaving, 0u);
     }
@@ -82,7 +87,128 @@ INSTANTIATE_TEST_SUITE_P(
         Arrival{"all have spoken: the oldest of the biggest holder as before", 4, {"a", "b", "b", "c"}, "d", 1,
                 {0, 1, 2, 3}},
         Arrival{"an IPv4 address mapped into IPv6 is the IPv4 one", 3, {"192.0.2.1", "::ffff:192.0.2.2", "192.0.2.2"},
-                "192.0.2.3", 1}));
+                "192.0.2.3", 1},
+        Arrival{"a churner's place before an older one of a bigger holder", 4, {"a", "b", "b", "c"}, "d", 3, {}, {3}},
+        Arrival{"of a holder, its churner's place before its older one", 3, {"a", "b", "b"}, "d", 2, {}, {2}},
+        Arrival{"a churner's place that spoke after a silent one", 2, {"a", "b"}, "d", 1, {0}, {0}},
+        Arrival{"of churners, the holder with the most, then the oldest", 4, {"a", "b", "c", "c"}, "d", 2, {},
+                {0, 1, 2, 3}}));
+
+// Which newcomer may take which young place. Everyone waiting came at 0 (and took its step then),
+// the grace is 1000 ms and a holder of one address may hold 3; the newcomer comes at `at`.
+struct Waiter
+{
+    const char* holder;
+    bool churner = false;   // came while its holder churned
+    WaitingRoom::Step step = WaitingRoom::Step::Silent;
+};
+
+struct YoungCase
+{
+    const char* what;
+    std::vector<Waiter> waiting;   // oldest first; the room holds just these
+    const char* newcomer;
+    WaitingRoom::Newcomer kind;
+    int givesWay;   // index into waiting; -1: the newcomer is refused
+    qint64 at = 500;
+};
+
+void PrintTo(const YoungCase& row, std::ostream* os)
+{
+    *os << row.what;
+}
+
+class WaitingRoomYoungPlace : public ::testing::TestWithParam<YoungCase>
+{
+};
+
+TEST_P(WaitingRoomYoungPlace, IsTakenOnlyByTheNewcomersItIsNotKeptFrom)
+{
+    const YoungCase& c = GetParam();
+    WaitingRoom room(1000);
+    room.SetCaps({3, 6, 12});
+    const int places = int(c.waiting.size());
+    for (size_t k = 0; k < c.waiting.size(); ++k) {
+        const Waiter& w = c.waiting[k];
+        ASSERT_TRUE(room.Enter(k + 1, BlocksOf(w.holder), places, 0,
+                               w.churner ? WaitingRoom::Newcomer::Returning : WaitingRoom::Newcomer::Fresh)
+                        .in);
+        room.Progress(k + 1, w.step, 0);
+    }
+    const WaitingRoom::Entry e = room.Enter(100, BlocksOf(c.newcomer), places, c.at, c.kind);
+    EXPECT_EQ(e.in, c.givesWay >= 0);
+    EXPECT_EQ(e.leaving, c.givesWay < 0 ? 0u : WaitingRoom::Id(c.givesWay) + 1);
+    EXPECT_EQ(room.Count(), places);
+    EXPECT_TRUE(room.Consistent(places));
+}
+
+constexpr auto kFresh = WaitingRoom::Newcomer::Fresh;
+constexpr auto kReturning = WaitingRoom::Newcomer::Returning;
+constexpr auto kPushedOut = WaitingRoom::Newcomer::PushedOut;
+constexpr auto kSpoke = WaitingRoom::Step::Spoke;
+constexpr auto kAnswered = WaitingRoom::Step::Answered;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WaitingRoomYoungPlace,
+    ::testing::Values(
+        YoungCase{"a fresh newcomer takes a silent place of a holder of two", {{"b"}, {"a"}, {"a"}}, "n", kFresh, 1},
+        YoungCase{"a returning one does not", {{"b"}, {"a"}, {"a"}}, "n", kReturning, -1},
+        YoungCase{"one just pushed out does not", {{"b"}, {"a"}, {"a"}}, "n", kPushedOut, -1},
+        YoungCase{"a fresh newcomer leaves a silent place of a holder of one", {{"a"}, {"b"}}, "n", kFresh, -1},
+        YoungCase{"a fresh newcomer of a holder of two leaves one of a holder of two", {{"a"}, {"a"}, {"n"}, {"n"}}, "n",
+                  kFresh, -1},
+        YoungCase{"a fresh newcomer leaves places that spoke, of a holder of two",
+                  {{"b", false, kSpoke}, {"a", false, kSpoke}, {"a", false, kSpoke}}, "n", kFresh, -1},
+        YoungCase{"a fresh newcomer leaves an answered place", {{"a", false, kAnswered}}, "n", kFresh, -1},
+        YoungCase{"a fresh newcomer takes a churner's place", {{"b"}, {"c", true}}, "n", kFresh, 1},
+        YoungCase{"a fresh newcomer takes a churner's place that spoke", {{"c", true, kSpoke}}, "n", kFresh, 0},
+        YoungCase{"a returning newcomer leaves a churner's place", {{"b"}, {"c", true}}, "n", kReturning, -1},
+        YoungCase{"a fresh newcomer leaves its own holder's place", {{"n"}, {"n"}}, "n", kFresh, -1},
+        YoungCase{"a holder above its cap gives way to anyone", {{"b"}, {"a"}, {"a"}, {"a"}, {"a"}}, "n", kReturning, 1},
+        YoungCase{"out of the grace, a returning newcomer takes the first place", {{"b"}, {"a"}}, "n", kReturning, 0, 1000},
+        YoungCase{"out of the grace, one just pushed out takes none", {{"b"}, {"a"}}, "n", kPushedOut, -1, 1000}));
+
+// When a place's grace starts: at its connect, and again at each step it takes.
+struct GraceCase
+{
+    const char* what;
+    std::vector<std::pair<WaitingRoom::Step, qint64>> steps;   // after its connect at 0
+    qint64 at;                                                 // when the newcomer comes
+    bool kept;
+};
+
+void PrintTo(const GraceCase& row, std::ostream* os)
+{
+    *os << row.what;
+}
+
+class WaitingRoomGrace : public ::testing::TestWithParam<GraceCase>
+{
+};
+
+TEST_P(WaitingRoomGrace, CountsFromThePlacesLastStep)
+{
+    const GraceCase& c = GetParam();
+    WaitingRoom room(1000);
+    ASSERT_TRUE(room.Enter(1, {QStringLiteral("192.0.2.1")}, 1, 0).in);
+    for (const auto& [step, at] : c.steps)
+        room.Progress(1, step, at);
+    EXPECT_EQ(room.Admits(1, c.at), !c.kept);
+    const WaitingRoom::Entry e = room.Enter(2, {QStringLiteral("192.0.2.2")}, 1, c.at);
+    EXPECT_EQ(e.in, !c.kept);
+    EXPECT_EQ(room.Contains(1), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WaitingRoomGrace,
+    ::testing::Values(GraceCase{"silent, just within the grace of its connect", {}, 999, true},
+                      GraceCase{"silent, at the end of it", {}, 1000, false},
+                      GraceCase{"spoke late, within the grace of that", {{kSpoke, 3000}}, 3999, true},
+                      GraceCase{"spoke late, at the end of it", {{kSpoke, 3000}}, 4000, false},
+                      GraceCase{"answered late, within the grace of that", {{kSpoke, 1000}, {kAnswered, 3000}}, 3999, true},
+                      GraceCase{"answered late, at the end of it", {{kSpoke, 1000}, {kAnswered, 3000}}, 4000, false},
+                      GraceCase{"the same step again renews it", {{kSpoke, 1000}, {kSpoke, 3000}}, 3500, true},
+                      GraceCase{"a step it passed already renews it too", {{kAnswered, 1000}, {kSpoke, 3000}}, 3500, true}));
 
 TEST(WaitingRoom, EveryBlockOfAPlaceIsCountedUntilItGoes)
 {
