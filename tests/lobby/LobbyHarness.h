@@ -178,6 +178,11 @@ protected:
         using namespace znkGlobals;
         login = Login::Instance();
         game = Game::Instance();
+        // A host server of the test's own: its door remembers no connect or churn of this
+        // machine from the tests before.
+        m_savedHost = HostSocket;
+        m_host = std::make_unique<cServer>();
+        HostSocket = m_host.get();
         login->show();
         if (!lobby.isListening())
             lobby.listen(QHostAddress::LocalHost, 0);
@@ -204,6 +209,11 @@ protected:
         login->HostButton()->setText(QStringLiteral("Host"));
         isHost = false;
         QCoreApplication::processEvents();
+        if (m_host) {
+            m_host->Stop();
+            HostSocket = m_savedHost;
+            m_host.reset();
+        }
     }
 
     // Pushes Online as a click would, and waits for the login to finish either way.
@@ -231,6 +241,10 @@ protected:
     LobbyServer lobby;
     Login* login = nullptr;
     Game* game = nullptr;
+
+private:
+    std::unique_ptr<cServer> m_host;
+    cServer* m_savedHost = nullptr;
 };
 
 // The Login window hosts "Hal" on a free port while logged in to the stand-in lobby.
@@ -241,8 +255,6 @@ protected:
     {
         using namespace znkGlobals;
         LobbyTest::SetUp();
-        if (!HostSocket)
-            HostSocket = new cServer();
         Partners = false;
         BanList.clear();
         HostPassword.clear();
