@@ -22,6 +22,7 @@
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
 #include "support/FakePlatform.h"
+#include "support/KeptText.h"
 #include "support/QtPrint.h"
 #include "support/Waiting.h"
 #include "widgets/ListBox.h"
@@ -37,6 +38,7 @@ using testsupport::kWait;
 using testsupport::RunUntil;
 using testsupport::WaitUntil;
 using testsupport::Away;
+using testsupport::KeptText;
 
 // The lobby's end of a logged-in client's connection.
 inline LobbyPeer* PeerOf(LobbyServer& lobby, const QString& name)

@@ -164,12 +164,12 @@ TEST_F(SlowRelayTest, FullLengthTableChatCrossesSlowLinksBothWays)
     EXPECT_EQ(said(dot.name), fromDot);
     EXPECT_EQ(said(hostName), fromHost);
     // The host took each of Dot's lines (it sent each back), and shows them.
-    EXPECT_TRUE(game->Chat()->toPlainText().contains(GameLine::Words(dot.name, longest::Chat(n - 1))));
+    EXPECT_TRUE(KeptText(*game->Chat()).contains(GameLine::Words(dot.name, longest::Chat(n - 1))));
     EXPECT_TRUE(isOnline);
     EXPECT_FALSE(dot.gone);
     EXPECT_GT(SeatOf(dot.name), 0);
-    EXPECT_FALSE(game->Chat()->toPlainText().contains(QStringLiteral("Data Flood")));
-    EXPECT_FALSE(login->PlixChat()->toPlainText().contains(QStringLiteral("Data Flood")));
+    EXPECT_FALSE(KeptText(*game->Chat()).contains(QStringLiteral("Data Flood")));
+    EXPECT_FALSE(KeptText(*login->PlixChat()).contains(QStringLiteral("Data Flood")));
 }
 
 } // namespace

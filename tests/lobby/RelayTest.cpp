@@ -111,7 +111,7 @@ TEST_F(RelayTest, AHostAnnouncesItself)
     EXPECT_TRUE(dot->WaitFor(QStringLiteral("RdBkWi|Hal|0|0|0")));
     ASSERT_TRUE(WaitUntil([&] { return login->GetHostIdx(QStringLiteral("Hal")) >= 0; }));
     EXPECT_EQ(login->OnlineHosts()->ListIndex(), login->GetHostIdx(QStringLiteral("Hal")));
-    EXPECT_TRUE(game->Chat()->toPlainText().contains(QLatin1String("*Online Host Started on [Server]")));
+    EXPECT_TRUE(KeptText(*game->Chat()).contains(QLatin1String("*Online Host Started on [Server]")));
     EXPECT_FALSE(login->Offline()->isEnabled());
     EXPECT_TRUE(HostSocket->wasOnline);
 
@@ -630,7 +630,7 @@ TEST_F(RelayTest, ARelayedFastSenderIsSlowedAndNobodyIsDropped)
         stream += dot->sock.Codec().Roll(QStringLiteral("GameOn|Hal|Host|Chat|")) + '\r';
     stream += dot->sock.Codec().Roll(QStringLiteral("GameOn|Hal|Host|Chat|the last line")) + '\r';
     const QLatin1String last("[Dot] the last line");
-    const auto arrived = [&] { return game->Chat()->toPlainText().contains(last); };
+    const auto arrived = [&] { return KeptText(*game->Chat()).contains(last); };
     {
         Streamer streamer(int(dot->sock.Socket()->socketDescriptor()), stream, false);
         // Not WaitUntil: its pauses between passes would make the host the slow reader. While the
@@ -695,7 +695,7 @@ TEST_F(RelayTest, JoiningThroughTheRelay)
     ASSERT_TRUE(hal.WaitFor(QStringLiteral("GameOn|Ann|Host|Usr3|Ann|0|") + GetVersion() + QStringLiteral("||")));
     EXPECT_EQ(login->JoinButton()->text(), QStringLiteral("Leave"));
     hal.Send(QStringLiteral("GameOn|Ann|Client|Chat|Welcome to Quillory v27"));
-    EXPECT_TRUE(WaitUntil([&] { return game->Chat()->toPlainText().contains(QLatin1String("Welcome to Quillory v27")); }));
+    EXPECT_TRUE(WaitUntil([&] { return KeptText(*game->Chat()).contains(QLatin1String("Welcome to Quillory v27")); }));
     // Lines of another host are not ours.
     hal.Send(QStringLiteral("GameOn|Zed|Client|Chat|not for you"));
 
@@ -703,8 +703,8 @@ TEST_F(RelayTest, JoiningThroughTheRelay)
     hal.Send(QStringLiteral("NoHost"));
     ASSERT_TRUE(WaitUntil([&] { return login->JoinButton()->text() == QLatin1String("Join"); }));
     EXPECT_TRUE(login->Offline()->isEnabled());
-    EXPECT_TRUE(game->Chat()->toPlainText().contains(QLatin1String("*Disconnected by host")));
-    EXPECT_FALSE(game->Chat()->toPlainText().contains(QLatin1String("not for you")));
+    EXPECT_TRUE(KeptText(*game->Chat()).contains(QLatin1String("*Disconnected by host")));
+    EXPECT_FALSE(KeptText(*game->Chat()).contains(QLatin1String("not for you")));
 
     // A host no longer listed speaks to nobody through the lobby.
     hal.Send(QStringLiteral("GameOn|Ann|Client|Err:*Game Full"));
@@ -715,8 +715,8 @@ TEST_F(RelayTest, JoiningThroughTheRelay)
         const ScrollField* pane = login->PlixChat();
         return pane->LineText(pane->LineCount() - 1).endsWith(QLatin1String("[Hal] after them"));
     }));
-    EXPECT_FALSE(game->Chat()->toPlainText().contains(QLatin1String("*Game Full")));
-    EXPECT_FALSE(game->Chat()->toPlainText().contains(QLatin1String("a late line")));
+    EXPECT_FALSE(KeptText(*game->Chat()).contains(QLatin1String("*Game Full")));
+    EXPECT_FALSE(KeptText(*game->Chat()).contains(QLatin1String("a late line")));
 }
 
 // A lobby that still carries the host's lines after the join has ended: one late refusal is
@@ -738,7 +738,7 @@ TEST_F(RelayTest, OneLateRefusalIsShownAfterARelayedJoinEnds)
     ASSERT_TRUE(WaitUntil([&] { return login->JoinButton()->text() == QLatin1String("Join"); }));
 
     script.Send(QStringLiteral("GameOn|Hal|Client|Err:*Game Full"));
-    ASSERT_TRUE(WaitUntil([&] { return game->Chat()->toPlainText().endsWith(QLatin1String("*Game Full")); }));
+    ASSERT_TRUE(WaitUntil([&] { return KeptText(*game->Chat()).endsWith(QLatin1String("*Game Full")); }));
     EXPECT_TRUE(login->LastJoin.isEmpty());
     script.Send(QStringLiteral("GameOn|Hal|Client|Err:*Private Game"));
     script.Send(QStringLiteral("GameOn|Hal|Client|Chat|a late line"));
@@ -747,8 +747,8 @@ TEST_F(RelayTest, OneLateRefusalIsShownAfterARelayedJoinEnds)
         const ScrollField* pane = login->PlixChat();
         return pane->LineText(pane->LineCount() - 1).endsWith(QLatin1String("[Hal] after them"));
     }));
-    EXPECT_FALSE(game->Chat()->toPlainText().contains(QLatin1String("*Private Game")));
-    EXPECT_FALSE(game->Chat()->toPlainText().contains(QLatin1String("a late line")));
+    EXPECT_FALSE(KeptText(*game->Chat()).contains(QLatin1String("*Private Game")));
+    EXPECT_FALSE(KeptText(*game->Chat()).contains(QLatin1String("a late line")));
 }
 
 TEST_F(RelayTest, LosingTheLobbyEndsARelayedJoin)

@@ -22,6 +22,7 @@
 #include "widgets/RegExField.h"
 #include "widgets/ScrollField.h"
 #include "widgets/TabPanel.h"
+#include "support/KeptText.h"
 
 using namespace znkGlobals;
 
@@ -197,7 +198,7 @@ protected:
         ConnectPanelTest::TearDown();
     }
     void Press() { login->HostButton_Action(); }
-    QString Chat() const { return game->Chat()->toPlainText(); }
+    QString Chat() const { return testsupport::KeptText(*game->Chat()); }
 
     Game* game = nullptr;
 };

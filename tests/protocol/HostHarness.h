@@ -25,6 +25,7 @@
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
 #include "support/FakePlatform.h"
+#include "support/KeptText.h"
 #include "support/QtPrint.h"
 #include "support/Waiting.h"
 #include "widgets/BookCanvas.h"
@@ -43,6 +44,7 @@ using testsupport::kWait;
 using testsupport::RunUntil;
 using testsupport::WaitUntil;
 using testsupport::Away;
+using testsupport::KeptText;
 
 // One scripted player: a line connection whose every received line is recorded.
 class Peer : public QObject
@@ -294,7 +296,7 @@ protected:
     QString Chat() const
     {
         static const QRegularExpression stamp(QStringLiteral("(^|\\n)\\S*\\d:\\d\\d\\S* "));
-        return game->Chat()->toPlainText().replace(stamp, QStringLiteral("\\1"));
+        return KeptText(*game->Chat()).replace(stamp, QStringLiteral("\\1"));
     }
 
     FakePlatform platform;

@@ -17,6 +17,7 @@
 #include "shell/znkGlobals.h"
 #include "support/FakePlatform.h"
 #include "support/QtPrint.h"
+#include "support/KeptText.h"
 #include "support/Waiting.h"
 #include "widgets/PlayerText.h"
 #include "widgets/RegExField.h"
@@ -27,6 +28,7 @@
 
 namespace scripted {
 
+using testsupport::KeptText;
 using testsupport::kWait;
 using testsupport::WaitUntil;
 
@@ -189,7 +191,7 @@ protected:
         return sent;
     }
 
-    QString Chat() const { return game->Chat()->toPlainText(); }
+    QString Chat() const { return KeptText(*game->Chat()); }
     int ChatLines() const { return game->Chat()->document()->isEmpty() ? 0 : game->Chat()->LineCount(); }
     // The chat lines added since the pane held `from` lines, without the sync markers.
     QStringList ChatSince(int from) const

@@ -5,6 +5,7 @@
 #include "shell/znkGlobals.h"
 #include "soak/SoakTable.h"
 #include "support/FakePlatform.h"
+#include "support/KeptText.h"
 #include "widgets/ScrollField.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST_F(RobotGame, HostAndThreeRobotsPlayFourRoundsToTheWinners)
         EXPECT_EQ(game.wentOut + game.stockOut, 4);
         EXPECT_GT(game.linesChecked, 100);
         EXPECT_EQ(znkGlobals::RoundIdx, 4);
-        EXPECT_TRUE(table.game->Chat()->toPlainText().contains(QStringLiteral(" the game with ")));
+        EXPECT_TRUE(testsupport::KeptText(*table.game->Chat()).contains(QStringLiteral(" the game with ")));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "widgets/RectangleControl.h"
 #include "shell/StaticText.h"
+#include "support/KeptText.h"
 
 using namespace roundharness;
 using namespace znkGlobals;
@@ -217,7 +218,7 @@ TEST_F(HostClicks, OneTurnFromThePileThroughTheFootToGoingOut)
     }
     EXPECT_TRUE(hand->Cards.isEmpty());
     EXPECT_FALSE(RoundOn);
-    EXPECT_TRUE(game->Chat()->toPlainText().contains("*You went out!"));
+    EXPECT_TRUE(testsupport::KeptText(*game->Chat()).contains("*You went out!"));
     EXPECT_TRUE(ledgerFaults.isEmpty()) << ledgerFaults.join(u'\n').toStdString();
 
     // What Ann saw, in order.
