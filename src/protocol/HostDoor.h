@@ -111,6 +111,8 @@ public:
     void Leave(Id who, ConnectCharge::Outcome outcome);
 
     int Count() const;
+    // Connections handed over that the table has not taken yet.
+    int Arriving() const;
     // A newcomer from a holder with no place would be let in now (no place is in its grace).
     bool Admits() const;
     int HeldBy(const QString& block) const;

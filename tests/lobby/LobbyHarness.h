@@ -39,6 +39,7 @@ using testsupport::RunUntil;
 using testsupport::WaitUntil;
 using testsupport::Away;
 using testsupport::KeptText;
+using testsupport::NeverWithin;
 
 // The lobby's end of a logged-in client's connection.
 inline LobbyPeer* PeerOf(LobbyServer& lobby, const QString& name)
@@ -151,6 +152,7 @@ public:
         server.listen(QHostAddress::LocalHost, 0);
         connect(&server, &QTcpServer::newConnection, this, [this] {
             QTcpSocket* s = server.nextPendingConnection();
+            ++links;
             client = std::make_unique<PlixSocket>(s, nullptr);
             connect(client.get(), &PlixSocket::CmdReceived, this, [this](const QString& c, const QString& d) {
                 lines << c + d;
@@ -169,6 +171,7 @@ public:
     std::unique_ptr<PlixSocket> client;
     QStringList lines;
     bool loggedIn = false;
+    int links = 0;   // connections accepted
 };
 
 // The Login window on a stand-in lobby of its own, put back offline after each test.

@@ -45,6 +45,8 @@ using testsupport::RunUntil;
 using testsupport::WaitUntil;
 using testsupport::Away;
 using testsupport::KeptText;
+using testsupport::NeverWithin;
+using testsupport::HoldUntil;
 
 // One scripted player: a line connection whose every received line is recorded.
 class Peer : public QObject

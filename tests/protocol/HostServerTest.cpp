@@ -12,7 +12,7 @@ namespace {
 // Nothing more arrives for a moment: a late extra line would show here.
 bool StaysQuiet(const Peer& peer, int count)
 {
-    return !WaitUntil([&] { return peer.lines.size() > count; }, 150);
+    return NeverWithin([&] { return peer.lines.size() > count; }, 150);
 }
 
 using HostServer = HostTest;
