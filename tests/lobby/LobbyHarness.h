@@ -188,6 +188,8 @@ protected:
         m_savedHost = HostSocket;
         m_host = std::make_unique<cServer>();
         HostSocket = m_host.get();
+        // Nor does the table's chat hold what the tests before left in it.
+        game->Chat()->Clear();
         login->show();
         if (!lobby.isListening())
             lobby.listen(QHostAddress::LocalHost, 0);
