@@ -27,17 +27,6 @@ protected:
         qint64 ms = 0;       // since the burst was sent
     };
 
-    // Hidden and shown again, the window is the platform's focus window but not the application's
-    // active one, and keys would go nowhere; by way of another window both agree again.
-    void Reactivate()
-    {
-        QWidget other;
-        other.show();
-        other.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-        login->activateWindow();
-        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == login; }));
-    }
 
     AtRequest Burst(ScriptedLobby& script, int lines)
     {
@@ -103,7 +92,7 @@ TEST_F(ChatBurstTest, ARelayedRequestWaitsForNoDrawingOfTheChatBeforeIt)
             return doc->blockCount() == login->PlixChat()->LineCount() && doc->lastBlock().text() == at.last;
         }));
         if (!c.shown)
-            ASSERT_NO_FATAL_FAILURE(Reactivate());
+            ASSERT_NO_FATAL_FAILURE(ActivateLogin());
         login->HostButton_Action();
         TearDown();
         SetUp();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QPushButton>
@@ -242,6 +243,18 @@ protected:
     {
         GoOnline();
         return WaitUntil([] { return znkGlobals::isOnline; });
+    }
+    // Hidden and shown again, the window is the platform's focus window but not the application's
+    // active one, and keys would go nowhere; by way of another window both agree again.
+    void ActivateLogin()
+    {
+        login->show();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        login->activateWindow();
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == login; }));
     }
 
     FakePlatform platform;
