@@ -3,6 +3,8 @@
 #include <QString>
 #include <memory>
 
+#include "protocol/UnsentBound.h"
+
 class LobbyWindow;
 class QPainter;
 class QPixmap;
@@ -14,6 +16,10 @@ class QPixmap;
 class LobbyClient
 {
 public:
+    // While more of our lines than this wait unsent on the lobby link, relay requests go
+    // unanswered (RelayConnect); one lower is reached with fewer requests.
+    static inline qint64 RelayUnsentBound = UnsentBound::MaxUnsent;
+
     explicit LobbyClient(LobbyWindow& window);
     ~LobbyClient();
     LobbyClient(const LobbyClient&) = delete;

@@ -5,7 +5,6 @@
 #include "protocol/LineCodec.h"
 #include "protocol/PlixSocket.h"
 #include "protocol/RelayLine.h"
-#include "protocol/UnsentBound.h"
 #include "protocol/cServer.h"
 #include "protocol/pSocket.h"
 #include "shell/AppVersion.h"
@@ -66,7 +65,7 @@ void LobbyClient::RelayConnect(const QString& player, const QString& address, co
     // Every request is answered over the lobby link: while the lobby leaves more than a reader
     // keeps of our lines unsent, requests go unanswered, or a lobby that passes them faster than
     // it takes the answers would make this program hold them without end.
-    if (m_window.PlixSock()->BytesLeftToSend() > UnsentBound::MaxUnsent)
+    if (m_window.PlixSock()->BytesLeftToSend() > RelayUnsentBound)
         return;
     QString refusal;
     if (HostSocket->Banned(address))

@@ -329,6 +329,15 @@ int HostDoor::Count() const
     return m_room.Count();
 }
 
+int HostDoor::Arriving() const
+{
+    std::lock_guard hold(m_lock);
+    return int(std::count_if(m_mail.arrivals.begin(), m_mail.arrivals.end(), [this](const Arrival& a) {
+        const auto it = m_held.find(a.id);
+        return it != m_held.end() && it->second.inMail;
+    }));
+}
+
 bool HostDoor::Admits() const
 {
     std::lock_guard hold(m_lock);

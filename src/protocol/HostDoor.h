@@ -122,6 +122,8 @@ public:
     int Count() const;
     // The clock the door judges by.
     qint64 Now() const { return m_clock(); }
+    // Connections handed over that the table has not taken yet.
+    int Arriving() const;
     // A newcomer from a holder with no place would be let in now (no place is in its grace).
     bool Admits() const;
     int HeldBy(const QString& block) const;

@@ -163,6 +163,8 @@ public:
     // Tells the door whether the table takes anybody more (cSocks against MaxUsers).
     void PublishFull();
     int WaitingCount() const;
+    // Connections the door has handed over that the table has not taken yet.
+    int ArrivalsDue() const { return m_door.Arriving(); }
     // Places held for an address, by its AddressKey.
     int WaitingFrom(const QString& address) const;
     // A player from a block holding no place would be let in to identify now.

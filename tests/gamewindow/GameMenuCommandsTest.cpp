@@ -136,8 +136,7 @@ TEST_F(GameMenuCommandsTest, AddAutoPlayerConnectsTheFirstFreeRobot)
     // All three busy: nothing is touched.
     QSignalSpy lost0(robot[0], &PlixSocket::Disconnected);
     game->AddAuto_Action();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(lost0.count(), 0);
+    EXPECT_TRUE(testsupport::NeverWithin([&] { return lost0.count() > 0; }, 150));
     for (int r = 0; r < 3; ++r)
         EXPECT_TRUE(robot[r]->IsConnected()) << r;
 

@@ -27,10 +27,12 @@ protected:
     {
         login = run.Start();
         game = Game::Instance();
-        // Start-up makes the server object once per run; a test program has no start-up.
-        if (!znkGlobals::HostSocket)
-            znkGlobals::HostSocket = new cServer();
-        server = znkGlobals::HostSocket;
+        // Start-up makes the server object once per run; a test program has no start-up. Each
+        // test has one of its own, whose door remembers no connect of this machine from the
+        // tests before.
+        m_savedHost = znkGlobals::HostSocket;
+        m_server = std::make_unique<cServer>();
+        server = znkGlobals::HostSocket = m_server.get();
         game->Chat()->Clear();
     }
 
@@ -43,6 +45,11 @@ protected:
         game->Client()->Close();
         server->ForgetBans();
         QCoreApplication::processEvents();
+        server->Stop();
+        znkGlobals::isHost = false;
+        znkGlobals::HostSocket = m_savedHost;
+        server = nullptr;
+        m_server.reset();
     }
 
     // Players rule: 0 two players ... 2 four players.
@@ -121,6 +128,10 @@ protected:
     Game* game = nullptr;
     cServer* server = nullptr;
     int port = 0;
+
+private:
+    std::unique_ptr<cServer> m_server;
+    cServer* m_savedHost = nullptr;
 };
 
 // The far end of the Login window's lobby connection: records every line the lobby gets.

@@ -36,22 +36,25 @@ TEST_F(HostileLobbyTest, MalformedLinesCrashNothing)
         QStringLiteral("AdChat"), QStringLiteral("AdChat|") + longName, QStringLiteral("Online"),
         QStringLiteral("Zzzzzz|what"), QStringLiteral("|Turn|Bob"), QStringLiteral("Err:"),
     };
-    for (const QString& line : lines) {
+    const auto said = [&](const QString& text) {
+        const ScrollField* pane = login->PlixChat();
+        return pane->LineText(pane->LineCount() - 1).endsWith(text);
+    };
+    for (int k = 0; k < lines.size(); ++k) {
+        const QString& line = lines[k];
         SCOPED_TRACE(line.left(60).toStdString());
         script.Send(line);
+        // Handled once the lobby chat line behind it is.
+        const QString handled = QStringLiteral("handled %1").arg(k);
+        script.Send(QStringLiteral("AdChat|") + handled);
+        ASSERT_TRUE(WaitUntil([&] { return said(handled); }));
         // A host row that the client selects and paints with whatever it holds.
-        QTest::qWait(1);
         if (login->OnlineHosts()->ListCount() > 0)
             login->OnlineHosts()->SetListIndex(0);
         login->HostOptions()->grab();
         login->OnlineHosts()->grab();
         login->OnlinePlayers()->grab();
     }
-    script.Send(QStringLiteral("AdChat|last"));
-    ASSERT_TRUE(WaitUntil([&] {
-        const ScrollField* pane = login->PlixChat();
-        return pane->LineText(pane->LineCount() - 1).endsWith(QLatin1String("last"));
-    }));
     EXPECT_TRUE(isOnline);
     EXPECT_EQ(login->GetOnlineIdx(longName), -1);
     // The host that held numbers beyond reason shows them as numbers.

@@ -28,17 +28,6 @@ protected:
         qint64 ms = 0;       // since the burst was sent
     };
 
-    // Hidden and shown again, the window is the platform's focus window but not the application's
-    // active one, and keys would go nowhere; by way of another window both agree again.
-    void Reactivate()
-    {
-        QWidget other;
-        other.show();
-        other.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-        login->activateWindow();
-        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == login; }));
-    }
 
     // Lobby chat goes to the Login window's pane, pages to the table's.
     ScrollField* Pane(bool pages) const { return pages ? game->Chat() : login->PlixChat(); }
@@ -121,7 +110,7 @@ TEST_F(ChatBurstTest, ARelayedRequestWaitsForNoDrawingOfTheChatBeforeIt)
             return doc->blockCount() == pane->LineCount() && doc->lastBlock().text() == at.last;
         }));
         if (!c.shown && !c.pages)
-            ASSERT_NO_FATAL_FAILURE(Reactivate());
+            ASSERT_NO_FATAL_FAILURE(ActivateLogin());
         if (c.pages)
             game->hide();
         login->HostButton_Action();

@@ -144,10 +144,8 @@ TEST_F(ChatTest, OfflineTheChatSendsNothing)
 
 TEST_F(ChatTest, TypingIntoThePaneGoesToTheEntry)
 {
-    login->show();
-    login->activateWindow();
-    // Alone in its process the window may not be active yet, and focus would not move.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(login));
+    // Active for keys, whatever the tests before did with the window.
+    ASSERT_NO_FATAL_FAILURE(ActivateLogin());
     login->PlixChat()->setFocus();
     QTest::keyClick(login->PlixChat(), Qt::Key_A);
     EXPECT_EQ(login->PlixChat()->LineCount(), 1);

@@ -147,7 +147,7 @@ TEST_F(LobbyFloodTest, AChatOrPageFloodCostsOnlyItsSender)
         EXPECT_FALSE(eve->Has(QStringLiteral("NoHost|Hal")));
         // Eve is heard at once.
         eve->Send(QStringLiteral("ChatMe|still here"));
-        EXPECT_TRUE(WaitUntil([&] { return login->PlixChat()->toPlainText().contains(QLatin1String("still here")); }));
+        EXPECT_TRUE(WaitUntil([&] { return testsupport::PaneText(*login->PlixChat()).contains(QLatin1String("still here")); }));
         // Mal is slowed, not dropped: no more than its allowance reached anyone.
         EXPECT_FALSE(mal->gone);
         const qint64 seconds = clock.elapsed() / 1000 + 1;
@@ -251,9 +251,9 @@ TEST_F(LobbyFloodTest, AProgramThatPausesMissesChatAndStaysOnline)
     // Back: what waited arrives, then the notice, and chat goes on.
     halsLink->blockSignals(false);
     Q_EMIT halsLink->readyRead();
-    EXPECT_TRUE(WaitUntil([&] { return login->PlixChat()->toPlainText().contains(QLatin1String("lines of lobby chat and pages missed")); }));
+    EXPECT_TRUE(WaitUntil([&] { return testsupport::PaneText(*login->PlixChat()).contains(QLatin1String("lines of lobby chat and pages missed")); }));
     eve->Send(QStringLiteral("ChatMe|welcome back"));
-    EXPECT_TRUE(WaitUntil([&] { return login->PlixChat()->toPlainText().contains(QLatin1String("welcome back")); }));
+    EXPECT_TRUE(WaitUntil([&] { return testsupport::PaneText(*login->PlixChat()).contains(QLatin1String("welcome back")); }));
     EXPECT_TRUE(isOnline);
 }
 

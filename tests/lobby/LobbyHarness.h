@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
 #include "support/FakePlatform.h"
+#include "support/PaneText.h"
 #include "support/QtPrint.h"
 #include "support/Waiting.h"
 #include "widgets/ListBox.h"
@@ -37,6 +39,7 @@ using testsupport::kWait;
 using testsupport::RunUntil;
 using testsupport::WaitUntil;
 using testsupport::Away;
+using testsupport::NeverWithin;
 
 // The lobby's end of a logged-in client's connection.
 inline LobbyPeer* PeerOf(LobbyServer& lobby, const QString& name)
@@ -149,6 +152,7 @@ public:
         server.listen(QHostAddress::LocalHost, 0);
         connect(&server, &QTcpServer::newConnection, this, [this] {
             QTcpSocket* s = server.nextPendingConnection();
+            ++links;
             client = std::make_unique<PlixSocket>(s, nullptr);
             connect(client.get(), &PlixSocket::CmdReceived, this, [this](const QString& c, const QString& d) {
                 lines << c + d;
@@ -167,6 +171,7 @@ public:
     std::unique_ptr<PlixSocket> client;
     QStringList lines;
     bool loggedIn = false;
+    int links = 0;   // connections accepted
 };
 
 // The Login window on a stand-in lobby of its own, put back offline after each test.
@@ -178,6 +183,13 @@ protected:
         using namespace znkGlobals;
         login = Login::Instance();
         game = Game::Instance();
+        // A host server of the test's own: its door remembers no connect or churn of this
+        // machine from the tests before.
+        m_savedHost = HostSocket;
+        m_host = std::make_unique<cServer>();
+        HostSocket = m_host.get();
+        // Nor does the table's chat hold what the tests before left in it.
+        game->Chat()->Clear();
         login->show();
         if (!lobby.isListening())
             lobby.listen(QHostAddress::LocalHost, 0);
@@ -204,6 +216,11 @@ protected:
         login->HostButton()->setText(QStringLiteral("Host"));
         isHost = false;
         QCoreApplication::processEvents();
+        if (m_host) {
+            m_host->Stop();
+            HostSocket = m_savedHost;
+            m_host.reset();
+        }
     }
 
     // Pushes Online as a click would, and waits for the login to finish either way.
@@ -226,11 +243,27 @@ protected:
         GoOnline();
         return WaitUntil([] { return znkGlobals::isOnline; });
     }
+    // Hidden and shown again, the window is the platform's focus window but not the application's
+    // active one, and keys would go nowhere; by way of another window both agree again.
+    void ActivateLogin()
+    {
+        login->show();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        login->activateWindow();
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == login; }));
+    }
 
     FakePlatform platform;
     LobbyServer lobby;
     Login* login = nullptr;
     Game* game = nullptr;
+
+private:
+    std::unique_ptr<cServer> m_host;
+    cServer* m_savedHost = nullptr;
 };
 
 // The Login window hosts "Hal" on a free port while logged in to the stand-in lobby.
@@ -241,8 +274,6 @@ protected:
     {
         using namespace znkGlobals;
         LobbyTest::SetUp();
-        if (!HostSocket)
-            HostSocket = new cServer();
         Partners = false;
         HostSocket->ForgetBans();
         HostPassword.clear();

@@ -63,13 +63,16 @@ TEST_F(LoginTest, TheLoginLineNamesThePlayerOfTheShownTab)
 
     // A second click while connecting does nothing.
     QTest::mouseClick(login->Online(), Qt::LeftButton);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(script.lines.size(), 1);
+    EXPECT_EQ(login->Online()->text(), QStringLiteral("Connecting"));
 
     // The lobby's first line is read with the seeded key stream.
     script.Send(QStringLiteral("Online"));
     ASSERT_TRUE(WaitUntil([] { return isOnline; }));
     EXPECT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("ChatMe")); }));
+    // The answer to it came after the second click: a login that click had sent, on this link
+    // or another, would be here by now.
+    EXPECT_EQ(script.lines.filter(QRegularExpression(QStringLiteral("^Online\\|"))).size(), 1);
+    EXPECT_EQ(script.links, 1);
 }
 
 // The lobby would take a name no host takes, but the player could neither host nor join with
@@ -101,7 +104,8 @@ TEST_F(LoginTest, ATakenNameIsRefused)
 
     GoOnline();
     ASSERT_TRUE(WaitUntil([&] { return login->Status()->text() == QLatin1String("Error: Name in use"); }));
-    QTest::qWait(50);
+    // Nothing later overwrites it, down to the lobby's end of the refused link going.
+    EXPECT_TRUE(WaitUntil([&] { return lobby.findChildren<LobbyPeer*>().size() == 1; }));
     EXPECT_EQ(login->Status()->text(), QStringLiteral("Error: Name in use"));
     EXPECT_FALSE(isOnline);
     EXPECT_FALSE(login->PlixSock()->IsConnected());
@@ -143,8 +147,17 @@ TEST_F(LoginTest, EveryRefusalLeavesItsStatus)
         if (expected.endsWith(QLatin1String("Refer to ")))
             expected += Login::HelpUrl();
         ASSERT_TRUE(WaitUntil([&] { return login->Status()->text() == expected; }));
-        // Nothing later overwrites it.
-        QTest::qWait(50);
+        // Nothing later overwrites it: down to the lobby's end of a closed link going, or the
+        // lobby's next line on one kept.
+        if (c.staysOnline) {
+            script.Send(QStringLiteral("AdChat|after"));
+            EXPECT_TRUE(WaitUntil([&] {
+                const ScrollField* pane = login->PlixChat();
+                return pane->LineText(pane->LineCount() - 1).endsWith(QLatin1String("after"));
+            }));
+        } else {
+            EXPECT_TRUE(WaitUntil([&] { return script.client->Socket()->state() == QAbstractSocket::UnconnectedState; }));
+        }
         EXPECT_EQ(login->Status()->text(), expected);
         EXPECT_EQ(isOnline, c.staysOnline);
         EXPECT_EQ(login->PlixSock()->IsConnected(), c.staysOnline);

@@ -170,7 +170,7 @@ TEST_F(SlowRelayTest, FullLengthTableChatCrossesSlowLinksBothWays)
     EXPECT_FALSE(dot.gone);
     EXPECT_GT(SeatOf(dot.name), 0);
     EXPECT_FALSE(testsupport::PaneText(*game->Chat()).contains(QStringLiteral("Data Flood")));
-    EXPECT_FALSE(login->PlixChat()->toPlainText().contains(QStringLiteral("Data Flood")));
+    EXPECT_FALSE(testsupport::PaneText(*login->PlixChat()).contains(QStringLiteral("Data Flood")));
 }
 
 } // namespace

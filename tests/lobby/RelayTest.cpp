@@ -4,6 +4,7 @@
 
 #include "support/PaneText.h"
 #include "LobbyHarness.h"
+#include "lobby/LobbyClient.h"
 #include "protocol/GameLine.h"
 #include "protocol/LineFields.h"
 #include "protocol/cServer.h"
@@ -151,9 +152,8 @@ TEST_F(RelayTest, TheAnnouncementLineByLine)
         ASSERT_TRUE(WaitUntil([&] { return script.lines.size() >= 2; }));
         EXPECT_EQ(script.lines[0], QStringLiteral("RdBkWi|1|2|0"));
         EXPECT_EQ(script.lines[1], QStringLiteral("HostMe|*") + port + QStringLiteral("|1|0|0|0|0|0|0") + QLatin1String(c.tail));
-        // Only the host sits: no status.
-        QTest::qWait(30);
-        EXPECT_EQ(script.lines.size(), 2);
+        // Only the host sits: no status follows.
+        EXPECT_TRUE(NeverWithin([&] { return script.lines.size() > 2; }, 150)) << script.lines.join(u',').toStdString();
 
         login->HostButton_Action();
         EXPECT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("NoHost")); }));
@@ -305,7 +305,8 @@ TEST_F(RelayTest, RefusalsReachTheRelayedPlayer)
 
         script.Send(QStringLiteral("GameOn|Dot|Host|Connect|10.1.2.3|") + QLatin1String(c.letter));
         ASSERT_TRUE(WaitUntil([&] { return script.lines.size() >= c.lines.size(); }));
-        QTest::qWait(30);
+        // And nothing after them.
+        EXPECT_TRUE(NeverWithin([&] { return script.lines.size() > c.lines.size(); }, 150));
         EXPECT_EQ(script.lines, c.lines);
         EXPECT_EQ(HostSocket->pSocks.size(), c.lines.size() == 1 ? 1 : 0);
         login->WildOption()->Tag = 0;
@@ -577,26 +578,43 @@ TEST_F(RelayTest, PlayersStillJoinWhileALobbyPeerFloodsRelayRequests)
 
 // A lobby passes relay requests faster than it takes the host's answers: past the unsent bound
 // the host answers no more, so what it holds for the lobby stays bounded, and it goes on once
-// the lobby reads again.
+// the lobby reads again. A lower bound and small socket buffers show the same with fewer requests.
 TEST_F(RelayTest, RequestsGoUnansweredWhileTheLobbyLeavesTheAnswersUnread)
 {
+    const qint64 bound = 32 * 1024;
+    const auto restore = qScopeGuard([] { LobbyClient::RelayUnsentBound = UnsentBound::MaxUnsent; });
+    LobbyClient::RelayUnsentBound = bound;
     ScriptedLobby script;
     ASSERT_TRUE(OnlineTo(script));
     Host();
     QTcpSocket* lobbysEnd = script.client->Socket();
     lobbysEnd->setReadBufferSize(4096);
+    lobbysEnd->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
     lobbysEnd->blockSignals(true);
-    // Each request past the host's own bound is answered with a line of its own.
-    const int requests = 2 * int(UnsentBound::MaxUnsent / 30);
-    for (int k = 0; k < requests; ++k)
-        script.Send(QStringLiteral("GameOn|Mal|Host|Connect|127.0.0.9|B"));
-    script.Send(QStringLiteral("AdChat|all asked"));
-    const auto said = [&](const char* text) {
+    login->PlixSock()->Socket()->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4096);
+    const auto said = [&](const QString& text) {
         const ScrollField* pane = login->PlixChat();
-        return pane->LineText(pane->LineCount() - 1).endsWith(QLatin1String(text));
+        return pane->LineText(pane->LineCount() - 1).endsWith(text);
     };
-    ASSERT_TRUE(WaitUntil([&] { return said("all asked"); }, kStreamWait));
-    EXPECT_LE(login->PlixSock()->BytesLeftToSend(), UnsentBound::MaxUnsent + 1024);
+    // Requests in rounds, each taken whole by the host (its last line is lobby chat), until the
+    // kernel's buffers on the way hold no more of the answers and they start to wait unsent.
+    // Each request past the host's own bound is answered with a line of its own.
+    const auto ask = [&](int requests, const QString& mark) {
+        for (int k = 0; k < requests; ++k)
+            script.Send(QStringLiteral("GameOn|Mal|Host|Connect|127.0.0.9|B"));
+        script.Send(QStringLiteral("AdChat|") + mark);
+        return WaitUntil([&] { return said(mark); }, kStreamWait);
+    };
+    const qint64 answer = 30;
+    const int round = int(bound / answer / 4);
+    for (int r = 0; login->PlixSock()->BytesLeftToSend() == 0; ++r) {
+        ASSERT_LT(r, 1000) << "the kernel took every answer";
+        ASSERT_TRUE(ask(round, QStringLiteral("round %1").arg(r)));
+    }
+    // Twice as many answers as the bound holds.
+    ASSERT_TRUE(ask(int(2 * bound / answer), QStringLiteral("all asked")));
+    EXPECT_LE(login->PlixSock()->BytesLeftToSend(), bound + 1024);
+    EXPECT_GT(login->PlixSock()->BytesLeftToSend(), bound - 1024);
     EXPECT_LE(HostSocket->BridgesWaiting(QStringLiteral("Mal")), cServer::MaxWaitingPerAddress);
 
     // The lobby reads again: the next request is answered.

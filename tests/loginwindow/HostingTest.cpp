@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "support/PaneText.h"
 #include "support/QtPrint.h"
@@ -178,8 +179,10 @@ protected:
     void SetUp() override
     {
         ConnectPanelTest::SetUp();
-        if (!HostSocket)
-            HostSocket = new cServer();
+        // A server of the test's own: its door remembers nothing of the tests before.
+        m_savedHost = HostSocket;
+        m_server = std::make_unique<cServer>();
+        HostSocket = m_server.get();
         game = Game::Instance();
         isOnline = false;
         Partners = false;
@@ -196,11 +199,19 @@ protected:
         login->MaxOption()->Tag = 0;
         login->show();
         ConnectPanelTest::TearDown();
+        m_server->Stop();
+        isHost = false;
+        HostSocket = m_savedHost;
+        m_server.reset();
     }
     void Press() { login->HostButton_Action(); }
     QString Chat() const { return testsupport::PaneText(*game->Chat()); }
 
     Game* game = nullptr;
+
+private:
+    std::unique_ptr<cServer> m_server;
+    cServer* m_savedHost = nullptr;
 };
 
 TEST_F(HostButtonTest, ThePortMustBeZeroOrFrom1024To65535)

@@ -3,8 +3,6 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
-#include <chrono>
-#include <thread>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -442,9 +440,8 @@ TEST_F(HostDoorTest, APlayerJoiningAgainAtOnceIsSeatedBeforeTheHostSawTheDrop)
         LineCodec codec;
         made->write(codec.Roll(GameLine::Usr2(QStringLiteral("Ann"))) + '\r');
         ASSERT_TRUE(made->waitForBytesWritten(kWait));
-        // The host's loop held a while, so the door has handed the hello over by the time the loop
-        // sees both; on a machine too busy for that the order is the usual one.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The host's loop held until the door has handed the hello over: the loop sees both at once.
+        ASSERT_TRUE(HoldUntil([&] { return server->ArrivalsDue() == 1; }));
         ann = std::make_unique<Peer>(made);
         ASSERT_TRUE(WaitUntil([&] { return !ann->lines.isEmpty() || ann->closed; }));
         ASSERT_EQ(ann->lines.value(0), GameLine::Chat(GameLine::Connected())) << qPrintable(ann->errs.join(u' '));

@@ -44,6 +44,8 @@ using testsupport::kWait;
 using testsupport::RunUntil;
 using testsupport::WaitUntil;
 using testsupport::Away;
+using testsupport::NeverWithin;
+using testsupport::HoldUntil;
 
 // One scripted player: a line connection whose every received line is recorded.
 class Peer : public QObject

@@ -273,22 +273,30 @@ TEST_F(HostLimits, ANewcomerAlwaysGetsAPlaceAndTheOldestOfTheBiggestHolderGivesW
 // host closes one at the join deadline: players still join, and the seated players' chat goes on.
 TEST_F(HostLimits, PlayersJoinAndChatWhileEachAddressOfACrowdKeepsAConnectionWaiting)
 {
-    server->JoinDeadline = 500;   // the crowd's connections come round again and again
+    // The crowd's connections come round again and again at a short deadline. A player's
+    // handshake has the usual one, so a slow machine cannot make it miss it: the door gives a
+    // connection the deadline that stands when it connects, and the crowd's that connect
+    // meanwhile only wait longer.
+    const int usual = server->JoinDeadline;
+    const int churning = 500;
     auto ann = Joined(QStringLiteral("Ann"));
     ASSERT_TRUE(ann);
     for (const int addresses : {16, 64}) {
         SCOPED_TRACE(addresses);
+        server->JoinDeadline = churning;
         auto crowd = std::make_unique<IdleCrowd>(addresses, 1, port, 0);
         // Every address in, closed at the deadline and in again.
         ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == addresses && crowd->opened >= 2 * addresses; }));
         const int attempts = 4;
         for (int k = 0; k < attempts; ++k) {
             const QString name = QStringLiteral("Player%1").arg(k);
+            server->JoinDeadline = usual;
             auto player = PeerFrom(QStringLiteral("127.0.2.%1").arg(k + 1), port);
             ASSERT_TRUE(player);
             ASSERT_TRUE(player->JoinCurrent(name));
             EXPECT_TRUE(WaitUntil([&] { return server->Get(name) != nullptr || player->closed; }));
             ASSERT_TRUE(server->Get(name)) << qPrintable(name) << " closed unseated";
+            server->JoinDeadline = churning;
             const QString said = QStringLiteral("round %1").arg(k);
             ann->Send(GameLine::Chat(said));
             EXPECT_TRUE(player->WaitFor(GameLine::Chat(GameLine::Words(QStringLiteral("Ann"), said))));

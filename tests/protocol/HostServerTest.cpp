@@ -12,7 +12,7 @@ namespace {
 // Nothing more arrives for a moment: a late extra line would show here.
 bool StaysQuiet(const Peer& peer, int count)
 {
-    return !WaitUntil([&] { return peer.lines.size() > count; }, 150);
+    return NeverWithin([&] { return peer.lines.size() > count; }, 150);
 }
 
 using HostServer = HostTest;
@@ -206,15 +206,22 @@ TEST_F(HostServer, AConnectionThatDoesNotIdentifyItselfIsClosedAtTheDeadline)
     EXPECT_TRUE(silent.lines.isEmpty());
 }
 
+// The handshake has the usual deadline, so a slow machine cannot make it miss it; the test's own
+// clock then brings the deadline on.
 TEST_F(HostServer, TheDeadlineStillHoldsAfterTheFirstIdentification)
 {
-    server->JoinDeadline = 100;
     Peer peer;
     ASSERT_TRUE(peer.Open(port));
     peer.Send(GameLine::Usr2(QStringLiteral("Ann")));
     ASSERT_TRUE(peer.WaitLines(1));
     EXPECT_EQ(peer.lines, QStringList{"|Chat|*Connected"});
-    // No "|Usr3|" follows: closed without a word, and nothing seated.
+    const QList<cSocket*> waiting = server->findChildren<cSocket*>();
+    ASSERT_EQ(waiting.size(), 1);
+    KillTimer* deadline = waiting.front()->TimeOut();
+    ASSERT_NE(deadline, nullptr);
+    EXPECT_TRUE(deadline->isActive());
+    // No "|Usr3|" follows until the deadline: closed without a word, and nothing seated.
+    deadline->Reset(0);
     EXPECT_TRUE(peer.WaitClosed());
     EXPECT_TRUE(peer.errs.isEmpty());
     EXPECT_EQ(PlayerList[1], QString());

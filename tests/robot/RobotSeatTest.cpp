@@ -53,7 +53,7 @@ TEST_F(RobotSeat, AddAutoPlayerSeatsTheRobotsInTurn)
     }
     // All three connected: nothing more happens.
     game->AddAuto_Action();
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(testsupport::NeverWithin([&] { return server->cSocks.size() != 3; }, 150));
     EXPECT_EQ(server->cSocks.size(), 3);
     EXPECT_EQ(znkGlobals::PlayerCount(), 4);
 }

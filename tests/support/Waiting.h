@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 namespace testsupport {
@@ -31,6 +32,27 @@ template <class Pred> bool RunUntil(Pred pred, int ms = kWait)
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// For a check that something never comes: runs the loop for `ms`, or until `pred` holds; true
+// when it never did. A thing that comes is seen however slow the machine, so this never fails
+// by chance; one that would come later than `ms` is not looked for. Never a wait for an outcome.
+template <class Pred> bool NeverWithin(Pred pred, int ms)
+{
+    return !QTest::qWaitFor(pred, ms);
+}
+
+// Blocks this thread, its event loop held still, until `pred` holds or `ms` pass: for what another
+// thread does while this one must not run its loop. pred is asked every millisecond.
+template <class Pred> bool HoldUntil(Pred pred, int ms = kWait)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(1);
     }
     return true;
 }
