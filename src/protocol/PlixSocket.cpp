@@ -411,18 +411,9 @@ bool PlixSocket::TakesLines()
 
 QByteArray PlixSocket::More()
 {
-    if (m_socket->bytesAvailable() <= 0)
-        return {};
     // All of it at once, so the socket hands over its read buffer (16 KB) instead of copying
     // out of it and keeping it: a connection that has gone quiet keeps none.
-    QByteArray bytes = m_socket->read(m_socket->bytesAvailable());
-    // A read the buffer alone answers never asks the socket itself, and a socket whose buffer was
-    // full (the read-ahead bound) takes from the kernel again only once asked: without this a
-    // burst past the bound would stay unread for good.
-    char more = 0;
-    if (m_socket->read(&more, 1) == 1)
-        bytes.append(more);
-    return bytes;
+    return m_socket->bytesAvailable() > 0 ? m_socket->read(m_socket->bytesAvailable()) : QByteArray();
 }
 
 bool PlixSocket::Flood()
