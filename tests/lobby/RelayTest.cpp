@@ -611,8 +611,11 @@ TEST_F(RelayTest, RequestsGoUnansweredWhileTheLobbyLeavesTheAnswersUnread)
         ASSERT_LT(r, 1000) << "the kernel took every answer";
         ASSERT_TRUE(ask(round, QStringLiteral("round %1").arg(r)));
     }
-    // Twice as many answers as the bound holds.
-    ASSERT_TRUE(ask(int(2 * bound / answer), QStringLiteral("all asked")));
+    // Twice as many answers as the bound holds, in rounds the host's receive buffer holds whole:
+    // a window it had to close on a busy machine would be probed again only after the kernel's
+    // backoff, which grows to minutes while the other way is closed too.
+    for (int asked = 0, r = 0; asked < int(2 * bound / answer); asked += round, ++r)
+        ASSERT_TRUE(ask(round, QStringLiteral("more %1").arg(r)));
     EXPECT_LE(login->PlixSock()->BytesLeftToSend(), bound + 1024);
     EXPECT_GT(login->PlixSock()->BytesLeftToSend(), bound - 1024);
     EXPECT_LE(HostSocket->BridgesWaiting(QStringLiteral("Mal")), cServer::MaxWaitingPerAddress);
