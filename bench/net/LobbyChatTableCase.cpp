@@ -156,14 +156,7 @@ bool LobbyChatTableCase(const QString& self, double seconds, bool pages)
 
     const auto echoes = [&](qint64 from, qint64 to) { return Echoes(sent, back, from, to); };
     // The last line sent after the flood whose echo took over 100 ms, or never came.
-    qint64 lastSlow = 0;
-    for (const auto& [k, t0] : sent) {
-        if (t0 < end)
-            continue;
-        const auto it = back.find(k);
-        if (it == back.end() || it->second - t0 > 100000000)
-            lastSlow = t0;
-    }
+    const qint64 lastSlow = LastSlowEcho(sent, back, end, 100000000);
     const auto cpu = [](qint64 a, qint64 b, qint64 ns) { return (b - a) / (ns / 1e8); };
     const auto chat = [&](const std::vector<QStringList>& counts, size_t a, size_t b) {
         if (counts.size() <= b)

@@ -414,6 +414,19 @@ QString Delays(const std::map<int, qint64>& sent, const std::map<int, qint64>& a
     return text;
 }
 
+qint64 LastSlowEcho(const std::map<int, qint64>& sent, const std::map<int, qint64>& back, qint64 from, qint64 overNs)
+{
+    qint64 last = 0;
+    for (const auto& [k, t0] : sent) {
+        if (t0 < from)
+            continue;
+        const auto it = back.find(k);
+        if (it == back.end() || it->second - t0 > overNs)
+            last = t0;
+    }
+    return last;
+}
+
 QString Echoes(const std::map<int, qint64>& sent, const std::map<int, qint64>& back, qint64 from, qint64 to, bool p95)
 {
     Stats d;

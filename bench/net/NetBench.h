@@ -255,6 +255,9 @@ QString Delays(const std::map<int, qint64>& sent, const std::map<int, qint64>& a
 // The delays of the lines `sent` from `from` to before `to` until they came `back`: min/median/max
 // and how many never came back; with `p95`, the 95th percentile too.
 QString Echoes(const std::map<int, qint64>& sent, const std::map<int, qint64>& back, qint64 from, qint64 to, bool p95 = false);
+// When the last line sent from `from` on whose echo took more than `overNs`, or never came back, was
+// sent; 0 when none.
+qint64 LastSlowEcho(const std::map<int, qint64>& sent, const std::map<int, qint64>& back, qint64 from, qint64 overNs);
 // The port a process listens on, from the kernel's tables of its sockets; 0 when none.
 int ListeningPort(qint64 pid);
 // The descriptors a process holds open now (its /proc/PID/fd); -1 when it is gone.

@@ -123,14 +123,7 @@ bool TableChatCase(const QString& self, double seconds)
         f->Tell(QStringLiteral("quit"));
 
     const auto echoes = [&](qint64 from, qint64 to) { return Echoes(sent, back, from, to); };
-    qint64 lastSlow = 0;
-    for (const auto& [k, t0] : sent) {
-        if (t0 < end)
-            continue;
-        const auto it = back.find(k);
-        if (it == back.end() || it->second - t0 > 50000000)
-            lastSlow = t0;
-    }
+    const qint64 lastSlow = LastSlowEcho(sent, back, end, 50000000);
     qint64 slowest = 0;
     qint64 slowestAt = 0;
     for (const auto& [k, t0] : sent) {

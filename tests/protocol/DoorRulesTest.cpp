@@ -1,11 +1,8 @@
-#include <QDeadlineTimer>
 #include <QPointer>
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -54,19 +51,6 @@ public:
     int thisPass = 0;
     std::function<void()> afterTake;
 };
-
-// Waits for what the door's thread does while the table's thread is held: nothing of the table
-// runs meanwhile.
-template <class Pred> bool DoorDoes(Pred pred, int ms = kWait)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 class DoorRules : public HostTest
 {
@@ -277,7 +261,7 @@ TEST_F(DoorRules, TheTablesTakeStartsAPlacesGraceAfresh)
     ASSERT_TRUE(server->AdmitsNewcomers());
     // The door hands the hello over, its place young again: the table is held meanwhile.
     ASSERT_TRUE(SendLine(ann, GameLine::Usr2(QStringLiteral("Ann"))));
-    ASSERT_TRUE(DoorDoes([&] { return !server->AdmitsNewcomers(); }));
+    ASSERT_TRUE(HoldUntil([&] { return !server->AdmitsNewcomers(); }));
     // The table comes to it long after.
     Later(2 * kLong);
     ASSERT_TRUE(server->AdmitsNewcomers());
@@ -288,7 +272,7 @@ TEST_F(DoorRules, TheTablesTakeStartsAPlacesGraceAfresh)
         admitted = server->AdmitsNewcomers();
         const int bob = RawFrom(QStringLiteral("127.0.16.2"));
         ASSERT_GE(bob, 0);
-        ASSERT_TRUE(DoorDoes([&] {
+        ASSERT_TRUE(HoldUntil([&] {
             return server->WaitingFrom(QStringLiteral("127.0.16.2")) == 1 || ClosedByHost(bob);
         }));
         refused = ClosedByHost(bob);
@@ -320,7 +304,7 @@ TEST_F(DoorRules, AnAnsweredPlaceOutlastsOneTheTableHasOnlyTaken)
     rules->afterTake = [&] {
         const int cy = RawFrom(QStringLiteral("127.0.17.3"));
         ASSERT_GE(cy, 0);
-        ASSERT_TRUE(DoorDoes([&] { return server->WaitingFrom(QStringLiteral("127.0.17.3")) == 1; }));
+        ASSERT_TRUE(HoldUntil([&] { return server->WaitingFrom(QStringLiteral("127.0.17.3")) == 1; }));
         annHeld = server->WaitingFrom(QStringLiteral("127.0.17.1"));
         bobHeld = server->WaitingFrom(QStringLiteral("127.0.17.2"));
     };
@@ -354,7 +338,7 @@ TEST_F(DoorRules, TheTableTakesAtMost32ArrivalsAPass)
     ASSERT_TRUE(server->AdmitsNewcomers());
     for (int k = 0; k < arrivals; ++k)
         ASSERT_TRUE(SendLine(fds[size_t(k)], GameLine::Usr2(QStringLiteral("P%1").arg(k))));
-    ASSERT_TRUE(DoorDoes([&] { return !server->AdmitsNewcomers(); }));
+    ASSERT_TRUE(HoldUntil([&] { return !server->AdmitsNewcomers(); }));
     ASSERT_TRUE(WaitUntil([&] { return rules->passes.size() >= 2; }));
     EXPECT_EQ(rules->passes, (std::vector<int>{32, arrivals - 32}));
 }

@@ -8,8 +8,11 @@
 #include <QTime>
 #include <gtest/gtest.h>
 
+#include "support/PaneText.h"
 #include "widgets/ScrollField.h"
 #include "widgets/StyledRun.h"
+
+using testsupport::Drawn;
 
 namespace {
 
@@ -469,18 +472,6 @@ protected:
         // The pane's clock stands still unless the test moves it, so what draws at once and
         // what waits for the timer is the test's to say, however busy the machine.
         pane.Clock = [this] { return now; };
-    }
-    // The pane's document holds what it keeps: it has drawn.
-    static bool Drawn(const ScrollField& p)
-    {
-        const QTextDocument* doc = p.document();
-        if (doc->blockCount() != p.LineCount())
-            return false;
-        for (int k = 0; k < p.LineCount(); ++k) {
-            if (doc->findBlockByNumber(k).text() != p.LineText(k))
-                return false;
-        }
-        return true;
     }
     static bool WaitDrawn(const ScrollField& p) { return QTest::qWaitFor([&] { return Drawn(p); }, 5000); }
 
