@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -114,12 +115,19 @@ public:
         LineAllowance serve;   // a host's lines to its relayed players
     } Allow;
 
-    // The players whose relay with this client, as their host, is open: from a player's request
-    // until either end says Disconnect, whatever came before. Nothing is waited for after the
-    // player's own: the host closes that bridge without an answer. So a request is passed once
-    // the last has ended, and a player holds at most one of the host's bridges at a time however
-    // often it asks.
-    QSet<LobbyPeer*> Relayed;
+    // This client's relays as a host, by the player's name (PlayerName::Key). One is open from
+    // the player's request until either end says Disconnect. One the player or the lobby ended
+    // is closing until the host's own Disconnect for it comes back (the host answers every
+    // Disconnect it is told of that way, unless its bridge had ended first and said so): what
+    // the host said before that is of the old relay, never of a new one. A request meanwhile
+    // waits for it, and is passed then.
+    struct Relay
+    {
+        bool open = false;
+        // Open: the player; closing: the player whose request waits, if any.
+        LobbyPeer* player = nullptr;
+    };
+    QHash<QString, Relay> Relays;
 
     // Set by the lobby once the login is accepted.
     QString Name;

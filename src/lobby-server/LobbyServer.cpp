@@ -188,10 +188,18 @@ void LobbyServer::OnGone(LobbyPeer* peer)
     m_links.Remove(peer->Address());
     Unfile(peer);
     KeepAllowances(peer);
-    for (LobbyPeer* p : m_peers)
-        p->Relayed.remove(peer);
     if (!peer->LoggedIn)
         return;
+    // A host told of the player's leave closes its bridge, before the list says it has gone.
+    const QString key = PlayerName::Key(peer->Name);
+    for (LobbyPeer* p : m_peers) {
+        const auto relay = p->Relays.find(key);
+        if (relay == p->Relays.end() || relay->player != peer)
+            continue;
+        if (relay->open)
+            p->Send(QStringLiteral("GameOn|") + peer->Name + QStringLiteral("|Host|Disconnect"));
+        *relay = LobbyPeer::Relay{};
+    }
     peer->LoggedIn = false;
     if (peer->Host.listed)
         ToLists(QStringLiteral("NoHost|") + peer->Host.listedName);
@@ -468,8 +476,8 @@ void LobbyServer::NoHost(LobbyPeer* peer)
     }
     h = LobbyPeer::Hosting{};
     File(peer);
-    // Its players learn it from NoHost, as when it goes.
-    peer->Relayed.clear();
+    // Its players learn it from NoHost, as when it goes; it answers none of its relays now.
+    peer->Relays.clear();
 }
 
 void LobbyServer::Hoster(LobbyPeer* peer, const QString& player)
@@ -516,40 +524,57 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f, qint64 size)
     }
     // A relay opens when a player asks a host to connect it, and carries lines only between the
     // two: nobody else may speak for either side, and a host speaks only while listed. A request
-    // while the relay is open or being opened is dropped: the player leaves it first.
+    // while the relay is open is dropped: the player leaves it first.
     LobbyPeer* const host = toHost ? to : peer;
     LobbyPeer* const player = toHost ? peer : to;
-    if (connect) {
-        if (host->Relayed.contains(player))
-            return;
-        host->Relayed.insert(player);
-    }
-    // A game line costs its bytes on the allowance of its way, passed on or not: one thrown away
-    // (no relay open, or a host no longer listed) is read all the same.
+    const auto relay = host->Relays.find(PlayerName::Key(player->Name));
+    const bool open = relay != host->Relays.end() && relay->open && relay->player == player;
     LineAllowance& way = toHost ? peer->Allow.relay : peer->Allow.serve;
-    if (!host->Relayed.contains(player) || (!toHost && !host->Host.listed)) {
-        if (!request)
+    if (toHost && connect) {
+        if (relay == host->Relays.end())
+            PassRequest(player, host);
+        else if (!relay->open)
+            relay->player = player;
+        return;
+    }
+    if (toHost && leave && !open && relay != host->Relays.end() && relay->player == player) {
+        relay->player = nullptr;   // a request still waiting is withdrawn unseen
+        return;
+    }
+    const bool answer = !toHost && PlayerName::Same(kind, QStringLiteral("Disconnect"));
+    if (!open) {
+        // The host's Disconnect for a relay that was closing: whatever it said of that one has
+        // come; a request that waited for it goes now.
+        if (answer && relay != host->Relays.end() && !relay->open) {
+            LobbyPeer* const waiting = relay->player;
+            host->Relays.erase(relay);
+            if (waiting)
+                PassRequest(waiting, host);
+        }
+        // A game line costs its bytes on the allowance of its way, passed on or not: one thrown
+        // away (no relay open) is read all the same.
+        if (!request && !answer)
+            Charge(peer, way, size);
+        return;
+    }
+    if (!toHost && !host->Host.listed) {
+        if (!answer)
             Charge(peer, way, size);
         return;
     }
     // The addressee reads the sender's name where its own stood, as it knows the sender.
-    const QString from = ListedOrName(peer);
-    const QString letter = peer->Letter().isEmpty() ? QStringLiteral("A") : peer->Letter();
     QStringList fields = f.mid(1);
-    // What only the lobby can vouch for (a joiner's address and letter, a host's letter) it writes
-    // itself from the connection; whatever the peer put there is dropped. A host gives a kept
-    // seat back by that address.
-    if (connect)
-        fields = QStringList{side, QStringLiteral("Connect"), peer->Address(), letter};
-    else if (!toHost && PlayerName::Same(kind, QStringLiteral("Connected")))
-        fields = QStringList{side, QStringLiteral("Connected"), letter};
-    const QString line = QStringLiteral("GameOn|") + from + u'|' + fields.join(u'|');
+    // What only the lobby can vouch for (a host's letter) it writes itself from the connection.
+    if (!toHost && PlayerName::Same(kind, QStringLiteral("Connected")))
+        fields = QStringList{side, QStringLiteral("Connected"), Letter(peer)};
+    const QString line = QStringLiteral("GameOn|") + ListedOrName(peer) + u'|' + fields.join(u'|');
     to->Send(line);
-    // Either end's Disconnect ends the relay: the player's closes the host's bridge without an
-    // answer, and the host's ends the player's join, whatever either said before.
-    const bool answer = !toHost && PlayerName::Same(kind, QStringLiteral("Disconnect"));
-    if (leave || answer)
-        host->Relayed.remove(player);
+    // The player's Disconnect closes the host's bridge, which the host answers; the host's ends
+    // the player's join, whatever either said before.
+    if (leave)
+        *relay = LobbyPeer::Relay{};
+    else if (answer)
+        host->Relays.erase(relay);
     // Each way is charged as delivered and waits, for a while, for a reader that falls behind.
     if (!request && !answer)
         Charge(peer, way, line.size() + 1);
@@ -557,14 +582,33 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f, qint64 size)
         peer->HoldFor(to, HoldLimit);
 }
 
+void LobbyServer::PassRequest(LobbyPeer* player, LobbyPeer* host)
+{
+    // What only the lobby can vouch for (the joiner's address and letter) it writes itself from
+    // the connection; whatever the player put there is dropped. A host gives a kept seat back by
+    // that address.
+    host->Relays.insert(PlayerName::Key(player->Name), LobbyPeer::Relay{true, player});
+    host->Send(QStringLiteral("GameOn|") + ListedOrName(player) + QStringLiteral("|Host|Connect|") + player->Address() + u'|'
+               + Letter(player));
+}
+
+QString LobbyServer::Letter(const LobbyPeer* peer)
+{
+    return peer->Letter().isEmpty() ? QStringLiteral("A") : peer->Letter();
+}
+
 void LobbyServer::EndRelay(LobbyPeer* a, LobbyPeer* b)
 {
-    LobbyPeer* const host = b->Relayed.contains(a) ? b : a;
-    LobbyPeer* const player = host == b ? a : b;
-    if (!host->Relayed.remove(player))
+    for (LobbyPeer* const host : {a, b}) {
+        LobbyPeer* const player = host == a ? b : a;
+        const auto relay = host->Relays.find(PlayerName::Key(player->Name));
+        if (relay == host->Relays.end() || !relay->open || relay->player != player)
+            continue;
+        *relay = LobbyPeer::Relay{};
+        host->Send(QStringLiteral("GameOn|") + player->Name + QStringLiteral("|Host|Disconnect"));
+        player->Send(QStringLiteral("GameOn|") + ListedOrName(host) + QStringLiteral("|Client|Disconnect"));
         return;
-    host->Send(QStringLiteral("GameOn|") + player->Name + QStringLiteral("|Host|Disconnect"));
-    player->Send(QStringLiteral("GameOn|") + ListedOrName(host) + QStringLiteral("|Client|Disconnect"));
+    }
 }
 
 QString LobbyServer::ListedOrName(const LobbyPeer* peer)

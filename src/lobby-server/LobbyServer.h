@@ -104,8 +104,13 @@ private:
     // fresh terms.
     LobbyPeer::Allowances AllowancesFor(const QString& address);
     void KeepAllowances(const LobbyPeer* peer);
-    // Ends the relay between a host and its player, if open, telling both.
+    // Ends the relay between a host and its player, if open, telling both; it closes until the
+    // host answers.
     void EndRelay(LobbyPeer* a, LobbyPeer* b);
+    // Passes a player's request to the host and opens their relay.
+    void PassRequest(LobbyPeer* player, LobbyPeer* host);
+    // A client's protocol letter, "A" for one that never said.
+    static QString Letter(const LobbyPeer* peer);
     static QString ListedOrName(const LobbyPeer* peer);
 
     void Login(LobbyPeer* peer, const QStringList& f);

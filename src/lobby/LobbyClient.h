@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -67,7 +68,8 @@ public:
     QString ListedName(int row) const;
     // The lock of a password game, at the host list's row height.
     QPixmap SmallLock() const;
-    // The relay bridges of the local host, by the relayed player's lobby name.
+    // The relay bridge of the local host for a relayed player's lobby name: a line from the
+    // player, and its leaving, answered with the relay's Disconnect.
     void SendToProxySock(const QString& user, const QString& line);
     void DisconnectProxySock(const QString& user);
 
@@ -82,9 +84,13 @@ private:
     void ShowRoundOf(int row);
     void RelayConnect(const QString& player, const QString& address, const QString& letter);
     static QString FloodNotice();
+    // Closes the player's bridge without a word; false when it had none.
+    static bool CloseBridge(const QString& user);
 
     LobbyWindow& m_window;
     std::unique_ptr<QPixmap> m_smileyGray;
     // The lobby flooded the link: its notice outlives the clearing of the chat that follows.
     bool m_lobbyFlooded = false;
+    // Relayed names (PlayerName::Key) whose request went unanswered (RelayConnect).
+    QSet<QString> m_unanswered;
 };

@@ -125,6 +125,7 @@ void LobbyClient::PlixSock_ErrReceived(const QString& text)
 void LobbyClient::PlixSock_Disconnected()
 {
     using namespace znkGlobals;
+    m_unanswered.clear();
     if (!m_window.Offline()->isEnabled()) {
         if (isHost) {
             if (HostSocket) {

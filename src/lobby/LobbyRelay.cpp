@@ -20,6 +20,9 @@ namespace {
 
 // What the lobby reports of a joiner, bounded: an address, and a one-letter protocol mark.
 constexpr int kAddressMax = 45;
+// Names whose request went unanswered, kept to answer their leaving: more than a lobby has
+// players, so only a lobby that floods us while reading nothing can pass it.
+constexpr qsizetype kUnansweredMax = 512;
 
 } // namespace
 
@@ -65,8 +68,12 @@ void LobbyClient::RelayConnect(const QString& player, const QString& address, co
     // Every request is answered over the lobby link: while the lobby leaves more than a reader
     // keeps of our lines unsent, requests go unanswered, or a lobby that passes them faster than
     // it takes the answers would make this program hold them without end.
-    if (m_window.PlixSock()->BytesLeftToSend() > RelayUnsentBound)
+    if (m_window.PlixSock()->BytesLeftToSend() > RelayUnsentBound) {
+        // Its Disconnect is still owed, when the player leaves (DisconnectProxySock).
+        if (m_unanswered.size() < kUnansweredMax)
+            m_unanswered.insert(PlayerName::Key(player));
         return;
+    }
     QString refusal;
     if (HostSocket->Banned(address))
         refusal = GameLine::ErrBanned();
@@ -77,13 +84,11 @@ void LobbyClient::RelayConnect(const QString& player, const QString& address, co
         m_window.PlixSock()->Send(RelayLine::ClientDisconnect(player));
         return;
     }
-    // A peer asking again and again would fill the host's places for identifying: one relayed
-    // name holds no more of them than one address may. The extra request ends as a closed
-    // connection would.
-    if (HostSocket->BridgesWaiting(player) >= cServer::MaxWaitingPerAddress) {
-        m_window.PlixSock()->Send(RelayLine::ClientDisconnect(player));
-        return;
-    }
+    // The lobby passes a player's next request only once its last relay is over, so a bridge
+    // still open under the name belongs to none: the new one takes its place, and the player's
+    // lines have one bridge to go to. Ended without a word: the lobby has ended it already.
+    m_unanswered.remove(PlayerName::Key(player));
+    CloseBridge(player);
     auto* bridge = new pSocket(player, HostSocket);
     bridge->PlayerIP = address;
     bridge->PlayerHash = letter;
@@ -105,27 +110,29 @@ void LobbyClient::LobbyHostGone(const QString& listedName)
 
 void LobbyClient::SendToProxySock(const QString& user, const QString& line)
 {
-    if (!znkGlobals::HostSocket)
-        return;
-    for (pSocket* bridge : znkGlobals::HostSocket->pSocks) {
-        if (PlayerName::Same(bridge->Uname, user)) {
-            bridge->Send(line);
-            return;
-        }
-    }
+    if (pSocket* bridge = znkGlobals::HostSocket ? znkGlobals::HostSocket->Bridge(user) : nullptr)
+        bridge->Send(line);
 }
 
 void LobbyClient::DisconnectProxySock(const QString& user)
 {
+    // The end of the bridge is said as any end of it is, so the lobby knows that nothing more
+    // of it will come: a request of the player's that crossed this one is answered after it.
+    // A request left unanswered is ended the same way; a bridge that had ended has said so.
+    const bool unanswered = m_unanswered.remove(PlayerName::Key(user));
+    if ((CloseBridge(user) || unanswered) && znkGlobals::isOnline)
+        m_window.PlixSock()->Send(RelayLine::ClientDisconnect(user));
+}
+
+bool LobbyClient::CloseBridge(const QString& user)
+{
     if (!znkGlobals::HostSocket)
-        return;
-    QList<pSocket*>& bridges = znkGlobals::HostSocket->pSocks;
-    for (int k = 0; k < bridges.size(); ++k) {
-        if (PlayerName::Same(bridges[k]->Uname, user)) {
-            pSocket* bridge = bridges.takeAt(k);
-            bridge->Close();
-            bridge->deleteLater();
-            return;
-        }
-    }
+        return false;
+    pSocket* bridge = znkGlobals::HostSocket->Bridge(user);
+    if (!bridge)
+        return false;
+    znkGlobals::HostSocket->pSocks.removeAll(bridge);
+    bridge->Close();
+    bridge->deleteLater();
+    return true;
 }

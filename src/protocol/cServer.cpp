@@ -215,13 +215,8 @@ void cServer::Kill(const QString& name, bool ban)
         if (!address.isEmpty() && PrivateIP(address)) {
             // A relayed player reaches us through a local bridge: ban the address the lobby
             // reported for it instead, unless that is the lobby itself.
-            QString reported;
-            for (const pSocket* bridge : pSocks) {
-                if (SameText(bridge->Uname, name)) {
-                    reported = bridge->PlayerIP;
-                    break;
-                }
-            }
+            const pSocket* bridge = Bridge(name);
+            const QString reported = bridge ? bridge->PlayerIP : QString();
             const PlixSocket* link = Window()->LobbyLink();
             const QString lobby = link ? link->RemoteAddress() : QString();
             address = (!reported.isEmpty() && reported != lobby) ? reported : QString();
@@ -473,16 +468,11 @@ pSocket* cServer::BridgeOf(const cSocket* sock) const
     return nullptr;
 }
 
-int cServer::BridgesWaiting(const QString& name) const
+pSocket* cServer::Bridge(const QString& name) const
 {
-    int n = 0;
-    for (const pSocket* bridge : pSocks) {
-        if (!PlayerName::Same(bridge->Uname, name))
-            continue;
-        bool joined = false;
-        for (const cSocket* sock : cSocks)
-            joined = joined || BridgeOf(sock) == bridge;
-        n += !joined;
+    for (pSocket* bridge : pSocks) {
+        if (PlayerName::Same(bridge->Uname, name))
+            return bridge;
     }
-    return n;
+    return nullptr;
 }

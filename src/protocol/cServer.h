@@ -177,8 +177,9 @@ public:
     QStringList Blocks(const cSocket* sock) const;
     // The bridge, of pSocks, at the far end of a connection; none for a connection from elsewhere.
     pSocket* BridgeOf(const cSocket* sock) const;
-    // Bridges of one relayed name whose player has not joined yet.
-    int BridgesWaiting(const QString& name) const;
+    // The bridge of a relayed name, of pSocks; none when it has none. The lobby client keeps
+    // one at most for a name.
+    pSocket* Bridge(const QString& name) const;
 
 protected:
     // A crowd of connections waiting at the table has gone: what they held, freed by now but

@@ -381,9 +381,11 @@ TEST_F(StandInLobbyTest, AHostsLinesReachOnlyThePlayersOfItsOpenRelays)
 }
 
 // Whatever a player and its host said before, and in whatever order, the player's request is
-// passed once its last one has ended: by the host's answer, or by the player leaving (the host
-// then closes its bridge without a word). One while the last is still open is dropped, and
-// nothing passes between the two once neither has one open.
+// passed once its last relay has ended: by the host's Disconnect, or by the player's leave and
+// then the host's Disconnect that answers it. A request while the relay is open is dropped; one
+// while the host's answer is still on its way waits for it, unless the player leaves first; what
+// the host says before that answer is of the old relay, and nothing passes between the two once
+// neither has one open.
 TEST_F(StandInLobbyTest, ARelayedRequestIsPassedOnceTheLastHasEndedWhateverCameBefore)
 {
     lobby.TalkTerms = {2000, 1000};   // only the relay's rules may hold a line back here
@@ -401,15 +403,20 @@ TEST_F(StandInLobbyTest, ARelayedRequestIsPassedOnceTheLastHasEndedWhateverCameB
     } cases[] = {
         {"asks", {"P Connect"}, 1, 0, 0, true},
         {"asks twice", {"P Connect", "P Connect"}, 1, 0, 0, true},
-        {"is answered, asks again", {"P Connect", "H Err:*Game Full", "H Disconnect", "P Connect"}, 2, 0, 1, true},
+        {"is refused, asks again", {"P Connect", "H Err:*Game Full", "H Disconnect", "P Connect"}, 2, 0, 1, true},
         {"sits, leaves, is refused, asks again",
-         {"P Connect", "H Connected", "P Disconnect", "P Connect", "H Err:*Game Full", "H Disconnect", "P Connect"}, 3, 1, 1, true},
+         {"P Connect", "H Connected", "P Disconnect", "H Disconnect", "P Connect", "H Err:*Game Full", "H Disconnect", "P Connect"},
+         3, 1, 1, true},
         {"leaves before the answer, asks, is refused, asks again",
-         {"P Connect", "P Disconnect", "P Connect", "H Disconnect", "P Connect"}, 3, 1, 1, true},
+         {"P Connect", "P Disconnect", "P Connect", "H Disconnect", "H Err:*Game Full", "H Disconnect", "P Connect"}, 3, 1, 1, true},
         {"leaves and asks again and again, is refused, asks again",
-         {"P Connect", "P Disconnect", "P Connect", "P Disconnect", "P Connect", "P Disconnect", "P Connect", "H Disconnect", "P Connect"},
-         5, 3, 1, true},
+         {"P Connect", "P Disconnect", "P Connect", "P Disconnect", "P Connect", "P Disconnect", "P Connect", "H Disconnect",
+          "H Disconnect", "P Connect"},
+         3, 1, 1, true},
         {"leaves while the answer is on its way, asks again", {"P Connect", "P Disconnect", "H Disconnect", "P Connect"}, 2, 1, 0, true},
+        {"sits, leaves and asks again while the bridge's end is on its way",
+         {"P Connect", "H Connected", "P Disconnect", "P Connect", "H Chat|old", "H Disconnect", "H Connected"}, 2, 1, 0, true},
+        {"leaves and asks again before the host answers", {"P Connect", "H Connected", "P Disconnect", "P Connect"}, 1, 1, 0, false},
         {"is answered twice, asks again", {"P Connect", "H Disconnect", "H Disconnect", "P Connect"}, 2, 0, 1, true},
         {"asks again, is answered twice", {"P Connect", "P Disconnect", "P Connect", "H Disconnect", "H Disconnect"}, 2, 1, 1, false},
         {"leaves", {"P Connect", "H Connected", "P Disconnect"}, 1, 1, 0, false},
@@ -447,11 +454,69 @@ TEST_F(StandInLobbyTest, ARelayedRequestIsPassedOnceTheLastHasEndedWhateverCameB
         EXPECT_EQ(hal->lines.filter(fromDot + QStringLiteral("Connect|")).size(), c.passed);
         EXPECT_EQ(hal->lines.count(fromDot + QStringLiteral("Disconnect")), c.leaves);
         EXPECT_EQ(dot->lines.count(QStringLiteral("GameOn|Hal|Client|Disconnect")), c.ended);
+        EXPECT_FALSE(dot->Has(QStringLiteral("GameOn|Hal|Client|Chat|old")));
         ASSERT_TRUE(say(*hal, *dot, toDot + QStringLiteral("Chat|hello")));
         ASSERT_TRUE(say(*dot, *hal, toHal + QStringLiteral("Chat|hi")));
         EXPECT_EQ(dot->Has(QStringLiteral("GameOn|Hal|Client|Chat|hello")), c.open);
         EXPECT_EQ(hal->Has(fromDot + QStringLiteral("Chat|hi")), c.open);
     }
+}
+
+// A host that stops hosting answers none of its relays: hosting again, it speaks to nobody it
+// had not been asked by since, and a player's request is passed afresh.
+TEST_F(StandInLobbyTest, AHostThatStopsHostingAndHostsAgainKeepsNoRelayFromBefore)
+{
+    auto hal = LoggedIn("Hal");
+    auto dot = LoggedIn("Dot");
+    const QString hostMe = QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4");
+    const QString listed = QStringLiteral("HostMe|Hal|127.0.0.1:*7000|1|0|0|0|0|0|0|4");
+    hal->Send(hostMe);
+    ASSERT_TRUE(dot->WaitFor(listed));
+    dot->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+    ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.1|B")));
+    hal->Send(QStringLiteral("NoHost"));
+    ASSERT_TRUE(dot->WaitFor(QStringLiteral("NoHost|Hal")));
+    dot->lines.clear();
+    hal->lines.clear();
+    hal->Send(hostMe);
+    ASSERT_TRUE(dot->WaitFor(listed));
+    // Hal's line, then a page after it: once the page is there, the line would be too.
+    hal->Send(QStringLiteral("GameOn|Dot|Client|Chat|hello"));
+    hal->Send(QStringLiteral("Pageer|Dot"));
+    ASSERT_TRUE(dot->WaitFor(QStringLiteral("Pageer|Hal")));
+    EXPECT_FALSE(dot->Has(QStringLiteral("GameOn|Hal|Client|Chat|hello")));
+    dot->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+    EXPECT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.1|B")));
+}
+
+// A player who goes ends its relay: the host is told before the lists say so, and the player,
+// back under the same name, is passed its request once the host has answered.
+TEST_F(StandInLobbyTest, APlayerWhoGoesEndsItsRelayAndTheHostIsToldFirst)
+{
+    auto hal = LoggedIn("Hal");
+    auto dot = LoggedIn("Dot");
+    hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
+    ASSERT_TRUE(dot->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.1:*7000|1|0|0|0|0|0|0|4")));
+    const QString request = QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.1|B");
+    dot->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+    ASSERT_TRUE(hal->WaitFor(request));
+    dot.reset();
+    ASSERT_TRUE(hal->WaitFor(QStringLiteral("NoLine|Dot")));
+    const QString leave = QStringLiteral("GameOn|Dot|Host|Disconnect");
+    ASSERT_TRUE(hal->Has(leave));
+    EXPECT_LT(hal->lines.indexOf(leave), hal->lines.indexOf(QStringLiteral("NoLine|Dot")));
+
+    hal->lines.clear();
+    dot = LoggedIn("Dot");
+    dot->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+    dot->Send(QStringLiteral("Pageer|Hal"));
+    ASSERT_TRUE(hal->WaitFor(QStringLiteral("Pageer|Dot")));
+    EXPECT_FALSE(hal->Has(request));
+    hal->Send(QStringLiteral("GameOn|Dot|Client|Disconnect"));
+    EXPECT_TRUE(hal->WaitFor(request));
+    hal->Send(QStringLiteral("Pageer|Dot"));
+    ASSERT_TRUE(dot->WaitFor(QStringLiteral("Pageer|Hal")));
+    EXPECT_FALSE(dot->Has(QStringLiteral("GameOn|Hal|Client|Disconnect")));
 }
 
 // A crowd on several addresses, each link within its allowance, says more than a reader takes:
@@ -559,9 +624,13 @@ TEST_F(StandInLobbyTest, RelayLinesAreReaddressed)
     for (const auto& c : forged) {
         SCOPED_TRACE(c.sent);
         hal->lines.clear();
-        // A request while the relay is open is passed only once the player has left it.
+        // A request while the relay is open is passed only once the player has left it and the
+        // host has answered.
         dot->Send(QStringLiteral("GameOn|#Hal|Host|Disconnect"));
+        ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Dot|Host|Disconnect")));
+        hal->Send(QStringLiteral("GameOn|Dot|Client|Disconnect"));
         dot->Send(QLatin1String(c.sent));
+        ASSERT_TRUE(hal->WaitFor(QLatin1String(c.heard)));
         dot->Send(QStringLiteral("GameOn|#Hal|Host|Chat|mark"));
         ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Dot|Host|Chat|mark")));
         EXPECT_EQ(hal->lines.filter(QStringLiteral("|Connect")), QStringList{QLatin1String(c.heard)});

@@ -1,4 +1,11 @@
+#include <QPointer>
+#include <QScopeGuard>
+
 #include "LobbyHarness.h"
+#include "lobby/LobbyClient.h"
+#include "protocol/UnsentBound.h"
+#include "protocol/pSocket.h"
+#include "support/HeldLink.h"
 
 using namespace lobbyharness;
 using namespace znkGlobals;
@@ -88,6 +95,129 @@ TEST_F(RelayAgainTest, ARelayedPlayerWhoLeftAndWasRefusedIsSeatedOnceASeatIsFree
         dot.Send(QStringLiteral("GameOn|Hal|Host|Disconnect"));
         ASSERT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty() && HostSocket->pSocks.isEmpty(); }));
     }
+}
+
+// Dot cancels and joins again while the host's word on his last relay is on its way: the host's
+// bridge ended on its own (a silent link at the identification deadline, say) or it ends it for
+// his leave. Held back in the host's line to the lobby, that word reaches the lobby after Dot's
+// two lines, and ends nothing of his new relay: he is seated on a bridge that lasts, his chat
+// comes back, and his leave frees the seat.
+TEST_F(RelayAgainTest, TheHostsWordOnALastRelayCrossingACancelAndJoinEndsNothingOfTheNext)
+{
+    HeldLink line(lobby.serverPort());
+    login->PlixSock()->SetPort(line.Port());
+    ASSERT_TRUE(Online());
+    HostOneSeat();
+    const struct
+    {
+        const char* name;
+        bool sits;         // seated on his last bridge, or not yet identified
+        bool endsFirst;    // that bridge ends before the host reads his leave
+    } cases[] = {{"Dot", false, true}, {"Dan", true, true}, {"Don", false, false}, {"Del", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bot dot(QLatin1String(c.name));
+        dot.LogIn(lobby.serverPort());
+        ASSERT_TRUE(dot.LoggedIn());
+        const QString connected = QStringLiteral("GameOn|Hal|Client|Connected|B");
+        const QString ended = QStringLiteral("GameOn|Hal|Client|Disconnect");
+        if (c.sits) {
+            ASSERT_EQ(Ask(dot), "seated");
+        } else {
+            dot.Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+            ASSERT_TRUE(dot.WaitFor(connected));
+        }
+        line.Hold();
+        if (c.endsFirst) {
+            HostSocket->Bridge(dot.name)->Disconnect();
+            ASSERT_TRUE(WaitUntil([&] { return HostSocket->pSocks.isEmpty() && line.Held() > 0; }));
+        }
+        dot.lines.clear();
+        dot.Send(QStringLiteral("GameOn|Hal|Host|Disconnect"));
+        dot.Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+        // Once his page to himself is back, the lobby has read both.
+        dot.Send(QStringLiteral("Pageer|") + dot.name);
+        ASSERT_TRUE(dot.WaitFor(QStringLiteral("Pageer|") + dot.name));
+        if (!c.endsFirst)
+            ASSERT_TRUE(WaitUntil([&] { return HostSocket->pSocks.isEmpty() && line.Held() > 0; }));
+        line.Release();
+
+        ASSERT_TRUE(dot.WaitFor(connected));
+        Identify(dot);
+        ASSERT_TRUE(WaitUntil([&] { return PlayerList[1] == dot.name; }));
+        dot.Send(QStringLiteral("GameOn|Hal|Host|Chat|hello"));
+        EXPECT_TRUE(dot.WaitFor(QStringLiteral("GameOn|Hal|Client|Chat|[") + dot.name + QStringLiteral("] hello")));
+        EXPECT_FALSE(dot.Has(ended));
+        EXPECT_EQ(HostSocket->pSocks.size(), 1);
+
+        dot.Send(QStringLiteral("GameOn|Hal|Host|Disconnect"));
+        ASSERT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty() && HostSocket->pSocks.isEmpty(); }));
+        // And he may come again at once.
+        EXPECT_EQ(Ask(dot), "seated");
+        dot.Send(QStringLiteral("GameOn|Hal|Host|Disconnect"));
+        ASSERT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty() && HostSocket->pSocks.isEmpty(); }));
+    }
+}
+
+// A lobby that passes a player's request again without its leave: the new bridge takes the old
+// one's place without a word, the player's lines reach it, and the player's leave is answered
+// once, with the bridge's end.
+TEST_F(RelayAgainTest, ARequestAgainTakesThePlaceOfTheNamesBridgeAndALeaveIsAnsweredOnce)
+{
+    ScriptedLobby script;
+    login->PlixSock()->SetPort(script.Port());
+    GoOnline();
+    ASSERT_TRUE(WaitUntil([&] { return script.loggedIn; }));
+    script.Send(QStringLiteral("Online"));
+    ASSERT_TRUE(WaitUntil([] { return isOnline; }));
+    HostOneSeat();
+    const QString request = QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.5|B");
+    const QString connected = QStringLiteral("GameOn|Dot|Client|Connected");
+    const QString ended = QStringLiteral("GameOn|Dot|Client|Disconnect");
+    script.Send(request);
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.count(connected) == 1; }));
+    const QPointer<pSocket> first = HostSocket->Bridge(QStringLiteral("Dot"));
+    script.Send(request);
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.count(connected) == 2; }));
+    EXPECT_TRUE(first.isNull() || !HostSocket->pSocks.contains(first.data()));
+    EXPECT_EQ(HostSocket->pSocks.size(), 1);
+    script.Send(QStringLiteral("GameOn|Dot|Host|Usr2|Dot"));
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Chat|*Connected")); }));
+    script.Send(QStringLiteral("GameOn|Dot|Host") + GameLine::Usr3(QStringLiteral("Dot"), QStringLiteral("0"), QStringLiteral("27")));
+    ASSERT_TRUE(WaitUntil([] { return PlayerList[1] == QLatin1String("Dot"); }));
+    EXPECT_FALSE(script.lines.contains(ended));
+
+    // Leaving twice: one answer. A banned asker's refusal after the second shows that nothing
+    // more came before it.
+    HostSocket->Ban(QStringLiteral("127.0.0.9"));
+    script.Send(QStringLiteral("GameOn|Dot|Host|Disconnect"));
+    ASSERT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty() && HostSocket->pSocks.isEmpty(); }));
+    script.Send(QStringLiteral("GameOn|Dot|Host|Disconnect"));
+    script.Send(QStringLiteral("GameOn|Zed|Host|Connect|127.0.0.9|B"));
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Zed|Client|Disconnect")); }));
+    EXPECT_EQ(script.lines.count(ended), 1);
+}
+
+// A request the host left unanswered (the lobby was leaving its lines unread) is ended by the
+// player's leave all the same, so the lobby learns that the relay is over.
+TEST_F(RelayAgainTest, ALeaveIsAnsweredForARequestThatWentUnanswered)
+{
+    const auto restore = qScopeGuard([] { LobbyClient::RelayUnsentBound = UnsentBound::MaxUnsent; });
+    ScriptedLobby script;
+    login->PlixSock()->SetPort(script.Port());
+    GoOnline();
+    ASSERT_TRUE(WaitUntil([&] { return script.loggedIn; }));
+    script.Send(QStringLiteral("Online"));
+    ASSERT_TRUE(WaitUntil([] { return isOnline; }));
+    HostOneSeat();
+    LobbyClient::RelayUnsentBound = -1;   // as if the lobby's reading had stopped
+    script.Send(QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.5|B"));
+    script.Send(QStringLiteral("AdChat|asked"));
+    ASSERT_TRUE(WaitUntil([&] { return login->PlixChat()->LineText(login->PlixChat()->LineCount() - 1).endsWith(QLatin1String("asked")); }));
+    EXPECT_TRUE(HostSocket->pSocks.isEmpty());
+    LobbyClient::RelayUnsentBound = UnsentBound::MaxUnsent;
+    script.Send(QStringLiteral("GameOn|Dot|Host|Disconnect"));
+    EXPECT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Disconnect")); }));
 }
 
 } // namespace

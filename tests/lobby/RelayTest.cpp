@@ -543,12 +543,15 @@ TEST_F(RelayTest, PlayersStillJoinWhileALobbyPeerFloodsRelayRequests)
     HostSocket->JoinDeadline = 60000;   // only the limits may close anything here
     const QString request = QStringLiteral("GameOn|Mal|Host|Connect|127.0.0.9|B");
     const QString ended = QStringLiteral("GameOn|Mal|Client|Disconnect");
-    // A burst that would fill every place, then 20 a second while the others join.
+    // A burst that would fill every place, then 20 a second while the others join: each request
+    // takes the place of the one before, without a word.
     const int burst = 2 * cServer::MaxWaiting;
     for (int k = 0; k < burst; ++k)
         script.Send(request);
-    ASSERT_TRUE(WaitUntil([&] { return script.lines.count(ended) == burst - cServer::MaxWaitingPerAddress; }));
-    EXPECT_EQ(HostSocket->BridgesWaiting(QStringLiteral("Mal")), cServer::MaxWaitingPerAddress);
+    script.Send(QStringLiteral("AdChat|burst"));
+    ASSERT_TRUE(WaitUntil([&] { return login->PlixChat()->LineText(login->PlixChat()->LineCount() - 1).endsWith(QLatin1String("burst")); }));
+    EXPECT_EQ(HostSocket->pSocks.size(), 1);
+    EXPECT_FALSE(script.lines.contains(ended));
     QTimer flood;
     QObject::connect(&flood, &QTimer::timeout, &script, [&] { script.Send(request); });
     flood.start(50);
@@ -573,7 +576,7 @@ TEST_F(RelayTest, PlayersStillJoinWhileALobbyPeerFloodsRelayRequests)
     ASSERT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Chat|*Connected")); }));
     script.Send(QStringLiteral("GameOn|Dot|Host") + GameLine::Usr3(QStringLiteral("Dot"), QStringLiteral("0"), QStringLiteral("27")));
     EXPECT_TRUE(WaitUntil([] { return PlayerList[1] == QLatin1String("Dot"); }));
-    EXPECT_LE(HostSocket->BridgesWaiting(QStringLiteral("Mal")), cServer::MaxWaitingPerAddress);
+    EXPECT_EQ(HostSocket->pSocks.size(), 2);
 }
 
 // A lobby passes relay requests faster than it takes the host's answers: past the unsent bound
@@ -598,14 +601,15 @@ TEST_F(RelayTest, RequestsGoUnansweredWhileTheLobbyLeavesTheAnswersUnread)
     };
     // Requests in rounds, each taken whole by the host (its last line is lobby chat), until the
     // kernel's buffers on the way hold no more of the answers and they start to wait unsent.
-    // Each request past the host's own bound is answered with a line of its own.
+    // Each request is refused at once with lines of its own: the asker is banned.
+    HostSocket->Ban(QStringLiteral("127.0.0.9"));
     const auto ask = [&](int requests, const QString& mark) {
         for (int k = 0; k < requests; ++k)
             script.Send(QStringLiteral("GameOn|Mal|Host|Connect|127.0.0.9|B"));
         script.Send(QStringLiteral("AdChat|") + mark);
         return WaitUntil([&] { return said(mark); }, kStreamWait);
     };
-    const qint64 answer = 30;
+    const qint64 answer = 65;
     const int round = int(bound / answer / 4);
     for (int r = 0; login->PlixSock()->BytesLeftToSend() == 0; ++r) {
         ASSERT_LT(r, 1000) << "the kernel took every answer";
@@ -618,7 +622,6 @@ TEST_F(RelayTest, RequestsGoUnansweredWhileTheLobbyLeavesTheAnswersUnread)
         ASSERT_TRUE(ask(round, QStringLiteral("more %1").arg(r)));
     EXPECT_LE(login->PlixSock()->BytesLeftToSend(), bound + 1024);
     EXPECT_GT(login->PlixSock()->BytesLeftToSend(), bound - 1024);
-    EXPECT_LE(HostSocket->BridgesWaiting(QStringLiteral("Mal")), cServer::MaxWaitingPerAddress);
 
     // The lobby reads again: the next request is answered.
     lobbysEnd->setReadBufferSize(0);
