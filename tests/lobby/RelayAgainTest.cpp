@@ -165,11 +165,7 @@ TEST_F(RelayAgainTest, TheHostsWordOnALastRelayCrossingACancelAndJoinEndsNothing
 TEST_F(RelayAgainTest, ARequestAgainTakesThePlaceOfTheNamesBridgeAndALeaveIsAnsweredOnce)
 {
     ScriptedLobby script;
-    login->PlixSock()->SetPort(script.Port());
-    GoOnline();
-    ASSERT_TRUE(WaitUntil([&] { return script.loggedIn; }));
-    script.Send(QStringLiteral("Online"));
-    ASSERT_TRUE(WaitUntil([] { return isOnline; }));
+    ASSERT_NO_FATAL_FAILURE(OnlineThrough(script));
     HostOneSeat();
     const QString request = QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.5|B");
     const QString connected = QStringLiteral("GameOn|Dot|Client|Connected");
@@ -204,11 +200,7 @@ TEST_F(RelayAgainTest, ALeaveIsAnsweredForARequestThatWentUnanswered)
 {
     const auto restore = qScopeGuard([] { LobbyClient::RelayUnsentBound = UnsentBound::MaxUnsent; });
     ScriptedLobby script;
-    login->PlixSock()->SetPort(script.Port());
-    GoOnline();
-    ASSERT_TRUE(WaitUntil([&] { return script.loggedIn; }));
-    script.Send(QStringLiteral("Online"));
-    ASSERT_TRUE(WaitUntil([] { return isOnline; }));
+    ASSERT_NO_FATAL_FAILURE(OnlineThrough(script));
     HostOneSeat();
     LobbyClient::RelayUnsentBound = -1;   // as if the lobby's reading had stopped
     script.Send(QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.5|B"));
