@@ -7,11 +7,18 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <functional>
 #include <memory>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "protocol/LineCodec.h"
 #include "protocol/PlixSocket.h"
@@ -71,12 +78,16 @@ class Listener : public QTcpServer
 public:
     Listener() { listen(QHostAddress(QStringLiteral("127.0.0.1")), 0); }
     std::vector<QPointer<PlixSocket>> accepted;
+    // Told of each connection before its first event.
+    std::function<void(PlixSocket*)> adopted;
 
 protected:
     void incomingConnection(qintptr descriptor) override
     {
         // QTcpServer announces newConnection itself once this returns.
         accepted.emplace_back(new PlixSocket(descriptor, this));
+        if (adopted)
+            adopted(accepted.back());
     }
 };
 
@@ -316,6 +327,137 @@ TEST(PlixSocket, ALineLeavesInTheCallThatSendsIt)
         EXPECT_EQ(c.from->BytesLeftToSend(), 0);
         EXPECT_TRUE(KernelHasBytes(c.to->socketDescriptor(), 2000));
     }
+}
+
+namespace {
+
+// A sender that keeps every write it makes, and counts the ones the kernel took only in part.
+class RecordingSocket : public PlixSocket
+{
+public:
+    using PlixSocket::PlixSocket;
+    QByteArray written;
+    int partial = 0;
+
+protected:
+    void WriteBytes(const QByteArray& bytes) override
+    {
+        const qint64 before = BytesLeftToSend();
+        written += bytes;
+        PlixSocket::WriteBytes(bytes);
+        const qint64 left = BytesLeftToSend() - before;
+        if (before == 0 && left > 0 && left < bytes.size())
+            ++partial;
+    }
+};
+
+// Everything the kernel holds for a reader, taken without waiting.
+void TakeWaiting(int fd, QByteArray& into)
+{
+    char chunk[16384];
+    ssize_t n;
+    while ((n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT)) > 0)
+        into.append(chunk, n);
+}
+
+bool KernelTakesMore(qintptr fd)
+{
+    pollfd p{int(fd), POLLOUT, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT);
+}
+
+// Bytes the kernel holds for the sender that the reader's kernel has not yet acknowledged.
+int KernelUnsent(qintptr fd)
+{
+    int n = -1;
+    return ::ioctl(int(fd), SIOCOUTQ, &n) == 0 ? n : -1;
+}
+
+// Where two streams of lines part, or empty when they are the same.
+std::string FirstDifference(const QByteArray& got, const QByteArray& sent)
+{
+    const QList<QByteArray> a = got.split('\r');
+    const QList<QByteArray> b = sent.split('\r');
+    for (qsizetype k = 0; k < std::min(a.size(), b.size()); ++k) {
+        if (a[k] != b[k])
+            return "line " + std::to_string(k) + " of " + std::to_string(b.size() - 1) + " differs: " +
+                   std::to_string(a[k].size()) + " bytes for " + std::to_string(b[k].size());
+    }
+    if (a.size() != b.size())
+        return std::to_string(a.size() - 1) + " lines for " + std::to_string(b.size() - 1);
+    return {};
+}
+
+} // namespace
+
+TEST(PlixSocket, LinesTheKernelTakesInPartArriveWholeOnceAndInOrder)
+{
+    // Kernel buffers of a few KB at both ends, the reader's set before it connects so its window
+    // is small from the start: a long line fills them part way through.
+    const int small = 4096;
+    const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(listening, 1), 0);
+    socklen_t len = sizeof at;
+    ::getsockname(listening, reinterpret_cast<sockaddr*>(&at), &len);
+    const int reader = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::setsockopt(reader, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ASSERT_EQ(::connect(reader, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    const int accepted = ::accept(listening, nullptr, nullptr);
+    ::close(listening);
+    ASSERT_GE(accepted, 0);
+    ::setsockopt(accepted, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    RecordingSocket sender(accepted, nullptr);
+    QSignalSpy made(&sender, &PlixSocket::ZNKConnected);
+    ASSERT_TRUE(WaitFor(made));
+    const qintptr fd = sender.Socket()->socketDescriptor();
+
+    // Lines numbered in order, of lengths from a few bytes to the longest a line may be.
+    const int lengths[] = {LineCodec::MaxText - 16, 5, 900, 2500, 40, 1700, LineCodec::MaxText / 2, 300};
+    int next = 0;
+    const auto sendOne = [&] {
+        const int length = lengths[next % std::size(lengths)];
+        sender.Send(QStringLiteral("|Chat|%1 ").arg(next) + QString(length, QChar(u'a' + next % 26)));
+        ++next;
+    };
+    QByteArray received;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        // The reader pauses: lines until the kernel takes no more, and some after.
+        const int start = next;
+        while (sender.BytesLeftToSend() == 0) {
+            ASSERT_LT(next - start, 1000) << "the kernel's buffers never filled";
+            sendOne();
+        }
+        for (int k = 0; k < 3; ++k)
+            sendOne();
+        // The reader takes what has come, the event loop held still: the sender's kernel makes
+        // room while its socket still holds what waited.
+        const QDeadlineTimer deadline(kWait);
+        while (!KernelTakesMore(fd)) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the sender's kernel never made room";
+            pollfd p{reader, POLLIN, 0};
+            ::poll(&p, 1, 10);
+            TakeWaiting(reader, received);
+        }
+        // These lines come while older ones wait in the socket and the kernel has room.
+        ASSERT_GT(sender.BytesLeftToSend(), 0);
+        for (int k = 0; k < 4; ++k)
+            sendOne();
+        // The loop runs again: the rest leaves the socket, and the reader takes all of it.
+        ASSERT_TRUE(RunUntil([&] {
+            const bool out = sender.BytesLeftToSend() == 0 && KernelUnsent(fd) == 0;
+            TakeWaiting(reader, received);
+            return out;
+        }));
+        ASSERT_EQ(FirstDifference(received, sender.written), "");
+    }
+    ::close(reader);
+    // Without a send the kernel took in part, the rounds proved nothing of the rest's way.
+    EXPECT_GT(sender.partial, 0);
 }
 
 TEST(PlixSocket, ABurstIsTakenABoundedNumberOfLinesAPass)
@@ -616,3 +758,66 @@ TEST(PlixSocket, TwoLinkEndsSeedAndStayInStep)
     EXPECT_EQ(hostEvents.mid(0, 3), (QStringList{"letter B", "|Usr2|", "|Usr3|"}));
     EXPECT_EQ(hostEvents.count(QStringLiteral("|Chat|")), rounds - 1);
 }
+
+#ifdef __GLIBC__
+namespace {
+
+// What the main thread's heap holds allocated: the sockets and their buffers are allocated there.
+qint64 HeapInUse()
+{
+    const struct mallinfo2 m = ::mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+}
+
+} // namespace
+
+TEST(PlixSocket, AConnectionGoneQuietAfterABurstKeepsNoReadBuffer)
+{
+    // A crowd of connections, each sent a burst and then nothing: what the crowd holds after, over
+    // what it held before, is what each of them keeps for as long as it stays quiet. A socket
+    // keeping the buffer it read into would hold 16 KB each, 8 MB in all.
+    const int crowd = 500;
+    const int linesEach = 24;
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < rlim_t(4 * crowd) && files.rlim_max >= rlim_t(4 * crowd)) {
+        files.rlim_cur = rlim_t(4 * crowd);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    Listener listener;
+    int connected = 0;
+    int taken = 0;
+    listener.adopted = [&](PlixSocket* plix) {
+        QObject::connect(plix, &PlixSocket::ZNKConnected, [&] { ++connected; });
+        QObject::connect(plix, &PlixSocket::CmdReceived, [&] { ++taken; });
+    };
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(listener.serverPort());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<int> peers;
+    for (int k = 0; k < crowd; ++k) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0) << k;
+        peers.push_back(fd);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0) << k;
+        ASSERT_TRUE(RunUntil([&] { return connected == k + 1; })) << k;
+    }
+    const qint64 before = HeapInUse();
+
+    for (int fd : peers) {
+        LineCodec peer;
+        QByteArray burst;
+        for (int k = 0; k < linesEach; ++k)
+            burst += peer.Roll(QStringLiteral("|Chat|%1 of a burst of chat").arg(k)) + '\r';
+        ASSERT_EQ(::send(fd, burst.constData(), size_t(burst.size()), MSG_NOSIGNAL), burst.size());
+    }
+    ASSERT_TRUE(RunUntil([&] { return taken == crowd * linesEach; }, kStreamWait));
+    const qint64 kept = (HeapInUse() - before) / crowd;
+
+    for (int fd : peers)
+        ::close(fd);
+    // About 2 KB each without the read buffer (the lines' own leftovers), about 18 KB with it.
+    EXPECT_LT(kept, 8 * 1024);
+}
+#endif

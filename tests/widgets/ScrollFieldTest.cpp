@@ -1,4 +1,5 @@
 #include <QAbstractTextDocumentLayout>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QTextLayout>
 #include <QScrollBar>
@@ -9,10 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "support/PaneText.h"
+#include "support/QtPrint.h"
+#include "support/Waiting.h"
 #include "widgets/ScrollField.h"
 #include "widgets/StyledRun.h"
 
 using testsupport::Drawn;
+using testsupport::kWait;
+using testsupport::WaitUntil;
 
 namespace {
 
@@ -185,6 +190,35 @@ TEST_F(ScrollFieldTest, TimeTextHasNoSpacesAndNoZone)
     EXPECT_TRUE(t.contains(QStringLiteral("04"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("05"))) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("UTC"))) << t.toStdString();
+}
+
+TEST_F(ScrollFieldTest, EveryLineIsStampedWithTheSecondItCameIn)
+{
+    pane.TimeStamp = true;
+    // Two lines in each of three seconds of the wall clock, the stamps' own clock.
+    QString last;
+    qint64 second = -1;
+    int seconds = 0;
+    for (int tries = 0; seconds < 3; ++tries) {
+        ASSERT_LT(tries, 10);
+        ASSERT_TRUE(WaitUntil([&] { return QDateTime::currentMSecsSinceEpoch() / 1000 > second; }, 1000 + kWait));
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        pane.Add(QStringLiteral("[Al] one"));
+        pane.Add(QStringLiteral("[Al] two"));
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
+        second = after / 1000;
+        // A pair the turn of a second cut in two says nothing; the next second has another.
+        if (before / 1000 != second)
+            continue;
+        ++seconds;
+        SCOPED_TRACE(seconds);
+        const QString now = ScrollField::TimeText(QDateTime::fromMSecsSinceEpoch(before).time());
+        ASSERT_NE(now, last) << "stamps that show no seconds";
+        const int n = pane.LineCount();
+        EXPECT_EQ(pane.LineText(n - 2), now + QStringLiteral(" [Al] one"));
+        EXPECT_EQ(pane.LineText(n - 1), now + QStringLiteral(" [Al] two"));
+        last = now;
+    }
 }
 
 TEST_F(ScrollFieldTest, FootListsCardsByParity)
