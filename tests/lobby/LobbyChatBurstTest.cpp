@@ -109,8 +109,9 @@ TEST_F(ChatBurstTest, ARelayedRequestWaitsForNoDrawingOfTheChatBeforeIt)
             const QTextDocument* doc = pane->document();
             return doc->blockCount() == pane->LineCount() && doc->lastBlock().text() == at.last;
         }));
-        if (!c.shown && !c.pages)
+        if (!c.shown && !c.pages) {
             ASSERT_NO_FATAL_FAILURE(ActivateLogin());
+        }
         if (c.pages)
             game->hide();
         login->HostButton_Action();

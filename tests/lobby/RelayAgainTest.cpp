@@ -138,8 +138,9 @@ TEST_F(RelayAgainTest, TheHostsWordOnALastRelayCrossingACancelAndJoinEndsNothing
         // Once his page to himself is back, the lobby has read both.
         dot.Send(QStringLiteral("Pageer|") + dot.name);
         ASSERT_TRUE(dot.WaitFor(QStringLiteral("Pageer|") + dot.name));
-        if (!c.endsFirst)
+        if (!c.endsFirst) {
             ASSERT_TRUE(WaitUntil([&] { return HostSocket->pSocks.isEmpty() && line.Held() > 0; }));
+        }
         line.Release();
 
         ASSERT_TRUE(dot.WaitFor(connected));
