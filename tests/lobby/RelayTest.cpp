@@ -1,6 +1,9 @@
 #include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QTimer>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include "support/PaneText.h"
 #include "LobbyHarness.h"
@@ -581,18 +584,29 @@ TEST_F(RelayTest, PlayersStillJoinWhileALobbyPeerFloodsRelayRequests)
 
 // A lobby passes relay requests faster than it takes the host's answers: past the unsent bound
 // the host answers no more, so what it holds for the lobby stays bounded, and it goes on once
-// the lobby reads again. A lower bound and small socket buffers show the same with fewer requests.
+// the lobby reads again. A lower bound and a small window show the same with fewer requests.
+//
+// The lobby's end is kept small by its window, not by its receive buffer: a buffer cut down on
+// the open connection holds less than the window it had already offered, so the kernel drops
+// answers the host sent inside that window, and every later segment of the host (its answers
+// sent again, its bare ACKs) lies past the lobby's window. Linux drops such a segment whole,
+// acknowledgement and all (TcpExtBeyondWindow), so the host's ACKs of the requests never
+// reach the lobby, which sends its requests again and again under the retransmission backoff
+// until it reads again: the test waited out its 300 s. A window clamped from the first segment
+// on is never offered past what the buffer holds.
 TEST_F(RelayTest, RequestsGoUnansweredWhileTheLobbyLeavesTheAnswersUnread)
 {
     const qint64 bound = 32 * 1024;
     const auto restore = qScopeGuard([] { LobbyClient::RelayUnsentBound = UnsentBound::MaxUnsent; });
     LobbyClient::RelayUnsentBound = bound;
     ScriptedLobby script;
+    // Inherited by the connection the listener accepts.
+    const int window = 4096;
+    ASSERT_EQ(::setsockopt(int(script.server.socketDescriptor()), IPPROTO_TCP, TCP_WINDOW_CLAMP, &window, sizeof window), 0);
     ASSERT_TRUE(OnlineTo(script));
     Host();
     QTcpSocket* lobbysEnd = script.client->Socket();
     lobbysEnd->setReadBufferSize(4096);
-    lobbysEnd->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
     lobbysEnd->blockSignals(true);
     login->PlixSock()->Socket()->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4096);
     const auto said = [&](const QString& text) {
@@ -601,12 +615,13 @@ TEST_F(RelayTest, RequestsGoUnansweredWhileTheLobbyLeavesTheAnswersUnread)
     };
     // Requests in rounds, each taken whole by the host (its last line is lobby chat), until the
     // kernel's buffers on the way hold no more of the answers and they start to wait unsent.
-    // Each request is refused at once with lines of its own: the asker is banned.
+    // Each request is refused at once with lines of its own: the asker is banned. A round is
+    // one write; the host's receive buffer holds it whole.
     HostSocket->Ban(QStringLiteral("127.0.0.9"));
     const auto ask = [&](int requests, const QString& mark) {
-        for (int k = 0; k < requests; ++k)
-            script.Send(QStringLiteral("GameOn|Mal|Host|Connect|127.0.0.9|B"));
-        script.Send(QStringLiteral("AdChat|") + mark);
+        QStringList lines(requests, QStringLiteral("GameOn|Mal|Host|Connect|127.0.0.9|B"));
+        lines << QStringLiteral("AdChat|") + mark;
+        script.Send(lines.join(u'\r'));
         return WaitUntil([&] { return said(mark); }, kStreamWait);
     };
     const qint64 answer = 65;
@@ -615,19 +630,25 @@ TEST_F(RelayTest, RequestsGoUnansweredWhileTheLobbyLeavesTheAnswersUnread)
         ASSERT_LT(r, 1000) << "the kernel took every answer";
         ASSERT_TRUE(ask(round, QStringLiteral("round %1").arg(r)));
     }
-    // Twice as many answers as the bound holds, in rounds the host's receive buffer holds whole:
-    // a window it had to close on a busy machine would be probed again only after the kernel's
-    // backoff, which grows to minutes while the other way is closed too.
+    // Twice as many answers as the bound holds.
     for (int asked = 0, r = 0; asked < int(2 * bound / answer); asked += round, ++r)
         ASSERT_TRUE(ask(round, QStringLiteral("more %1").arg(r)));
     EXPECT_LE(login->PlixSock()->BytesLeftToSend(), bound + 1024);
     EXPECT_GT(login->PlixSock()->BytesLeftToSend(), bound - 1024);
 
-    // The lobby reads again: the next request is answered.
+    // The lobby reads again: the next request is answered. The window the lobby's end opens
+    // reaches the host with every line the lobby sends it meanwhile, so the host never waits
+    // for its own probe of the closed window (a probe the kernel makes only after a backoff
+    // that grows to minutes).
     lobbysEnd->setReadBufferSize(0);
     lobbysEnd->blockSignals(false);
     Q_EMIT lobbysEnd->readyRead();
-    ASSERT_TRUE(WaitUntil([&] { return login->PlixSock()->BytesLeftToSend() == 0; }, kStreamWait));
+    {
+        QTimer nudge;
+        QObject::connect(&nudge, &QTimer::timeout, &script, [&] { script.Send(QStringLiteral("AdChat|reading")); });
+        nudge.start(100);
+        ASSERT_TRUE(WaitUntil([&] { return login->PlixSock()->BytesLeftToSend() == 0; }, kStreamWait));
+    }
     script.lines.clear();
     script.Send(QStringLiteral("GameOn|Mal|Host|Connect|127.0.0.9|B"));
     EXPECT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Mal|Client|Disconnect")); }));

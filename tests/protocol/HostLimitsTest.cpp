@@ -557,7 +557,7 @@ TEST_F(HostLimits, APlayerThatHasSpokenOutlastsASilentCrowdOverfillingTheRoom)
     crowd.Burst();
     // 15 of them in, and the other 25 each pushed out by the next.
     ASSERT_TRUE(WaitUntil([&] { return crowd.made == addresses && crowd.endedByHost == addresses - 15; }, 60000))
-        << crowd.made << " made, " << crowd.endedByHost << " ended";
+        << crowd.made << " made, " << crowd.endedByHost << " ended, " << crowd.slow << " answered late";
     EXPECT_FALSE(ann->closed);
     ann->lines.clear();
     ann->SendUsr3(QStringLiteral("Ann"), QStringLiteral("27"));
@@ -649,7 +649,7 @@ TEST_F(HostLimits, OneSitesAddressesHoldNoMoreThanTheSitesPlaces)
     const int held = cServer::MaxWaitingPerBlock[2] + cServer::MaxWaitingPerBlock[1];
     const long tried = long(cServer::MaxWaitingPerAddress) * sources.size();
     ASSERT_TRUE(WaitUntil([&] { return crowd.made == tried && crowd.endedByHost == tried - held; }, 60000))
-        << crowd.made << " made, " << crowd.endedByHost << " ended, " << server->WaitingCount() << " waiting";
+        << crowd.made << " made, " << crowd.endedByHost << " ended, " << crowd.slow << " answered late, " << server->WaitingCount() << " waiting";
     EXPECT_EQ(server->WaitingCount(), held);
     EXPECT_EQ(server->WaitingIn(AddressKey::Blocks(sources[0]).back()), cServer::MaxWaitingPerBlock[2]);
     EXPECT_EQ(server->WaitingIn(AddressKey::Blocks(sources[1])[1]), cServer::MaxWaitingPerBlock[1]);

@@ -20,8 +20,10 @@
 // the loopback interface, to the host at ::1) either one connection
 // churned (another opened the moment the host closes it, a connect left unanswered for 0.2 s made
 // again), or, in bursts, one connection each at once whenever Burst() is called, left open saying
-// nothing until the host closes it. Its connects never wait on the host's event loop. With
-// `says`, every connection sends those bytes the moment it is made (a crowd that speaks).
+// nothing until the host closes it. A burst's connect is never given up: one whose SYN was dropped
+// (a full listen queue) is made when the kernel sends it again, so every one is counted. Its
+// connects never wait on the host's event loop. With `says`, every connection sends those bytes
+// the moment it is made (a crowd that speaks).
 class ConnectCrowd
 {
 public:
@@ -64,6 +66,7 @@ public:
 
     std::atomic<long> made{0};        // connections the host accepted, as far as the crowd saw
     std::atomic<long> endedByHost{0};
+    std::atomic<long> slow{0};        // connects still unanswered after 0.2 s
 
     // 300 addresses in 300 /24s of their own: 127.<10 + k / 200>.<k % 200>.1.
     static std::vector<QString> Addresses(int n, int firstOctet = 10)
@@ -80,6 +83,7 @@ private:
         int fd = -1;
         size_t source = 0;
         bool connecting = false;
+        bool slow = false;
         std::chrono::steady_clock::time_point since;
     };
 
@@ -158,9 +162,17 @@ private:
                 bool ended = false;
                 const short ev = fds[k].revents;
                 if (l.connecting) {
-                    int err = 0;
-                    socklen_t len = sizeof err;
-                    if (ev & (POLLOUT | POLLERR | POLLHUP)) {
+                    short answer = ev;
+                    const bool late = now - l.since > std::chrono::milliseconds(200);
+                    if (!(answer & (POLLOUT | POLLERR | POLLHUP)) && late) {
+                        // Looked at again: this thread may have waited that long between the
+                        // poll and now, while the connect was made.
+                        pollfd again{l.fd, POLLOUT, 0};
+                        answer = ::poll(&again, 1, 0) > 0 ? again.revents : 0;
+                    }
+                    if (answer & (POLLOUT | POLLERR | POLLHUP)) {
+                        int err = 0;
+                        socklen_t len = sizeof err;
                         ::getsockopt(l.fd, SOL_SOCKET, SO_ERROR, &err, &len);
                         ended = err != 0;
                         if (!ended) {
@@ -168,8 +180,11 @@ private:
                             ++made;
                             Say(l.fd);
                         }
-                    } else if (now - l.since > std::chrono::milliseconds(200)) {
-                        ended = true;   // unanswered: made again
+                    } else if (late) {
+                        if (!l.slow)
+                            ++slow;
+                        l.slow = true;
+                        ended = m_mode == Mode::Churn;   // unanswered: made again
                     }
                 } else if (ev & (POLLIN | POLLHUP | POLLERR)) {
                     const ssize_t n = ::recv(l.fd, scratch, sizeof scratch, MSG_DONTWAIT);
