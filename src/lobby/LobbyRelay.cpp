@@ -68,12 +68,14 @@ void LobbyClient::RelayConnect(const QString& player, const QString& address, co
     // Every request is answered over the lobby link: while the lobby leaves more than a reader
     // keeps of our lines unsent, requests go unanswered, or a lobby that passes them faster than
     // it takes the answers would make this program hold them without end.
+    const QString key = PlayerName::Key(player);
     if (m_window.PlixSock()->BytesLeftToSend() > RelayUnsentBound) {
         // Its Disconnect is still owed, when the player leaves (DisconnectProxySock).
         if (m_unanswered.size() < kUnansweredMax)
-            m_unanswered.insert(PlayerName::Key(player));
+            m_unanswered.insert(key);
         return;
     }
+    m_unanswered.remove(key);
     QString refusal;
     if (HostSocket->Banned(address))
         refusal = GameLine::ErrBanned();
@@ -87,7 +89,6 @@ void LobbyClient::RelayConnect(const QString& player, const QString& address, co
     // The lobby passes a player's next request only once its last relay is over, so a bridge
     // still open under the name belongs to none: the new one takes its place, and the player's
     // lines have one bridge to go to. Ended without a word: the lobby has ended it already.
-    m_unanswered.remove(PlayerName::Key(player));
     CloseBridge(player);
     auto* bridge = new pSocket(player, HostSocket);
     bridge->PlayerIP = address;
