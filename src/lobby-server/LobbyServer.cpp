@@ -527,7 +527,7 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f, qint64 size)
     // while the relay is open is dropped: the player leaves it first.
     LobbyPeer* const host = toHost ? to : peer;
     LobbyPeer* const player = toHost ? peer : to;
-    const auto relay = host->Relays.find(PlayerName::Key(player->Name));
+    const auto relay = host->Relays.find(NameKey(player));
     const bool open = relay != host->Relays.end() && relay->open && relay->player == player;
     LineAllowance& way = toHost ? peer->Allow.relay : peer->Allow.serve;
     if (toHost && connect) {
@@ -587,7 +587,7 @@ void LobbyServer::PassRequest(LobbyPeer* player, LobbyPeer* host)
     // What only the lobby can vouch for (the joiner's address and letter) it writes itself from
     // the connection; whatever the player put there is dropped. A host gives a kept seat back by
     // that address.
-    host->Relays.insert(PlayerName::Key(player->Name), LobbyPeer::Relay{true, player});
+    host->Relays.insert(NameKey(player), LobbyPeer::Relay{true, player});
     host->Send(QStringLiteral("GameOn|") + ListedOrName(player) + QStringLiteral("|Host|Connect|") + player->Address() + u'|'
                + Letter(player));
 }
@@ -601,7 +601,7 @@ void LobbyServer::EndRelay(LobbyPeer* a, LobbyPeer* b)
 {
     for (LobbyPeer* const host : {a, b}) {
         LobbyPeer* const player = host == a ? b : a;
-        const auto relay = host->Relays.find(PlayerName::Key(player->Name));
+        const auto relay = host->Relays.find(NameKey(player));
         if (relay == host->Relays.end() || !relay->open || relay->player != player)
             continue;
         *relay = LobbyPeer::Relay{};
@@ -609,6 +609,12 @@ void LobbyServer::EndRelay(LobbyPeer* a, LobbyPeer* b)
         player->Send(QStringLiteral("GameOn|") + ListedOrName(host) + QStringLiteral("|Client|Disconnect"));
         return;
     }
+}
+
+QString LobbyServer::NameKey(LobbyPeer* peer) const
+{
+    const auto filed = m_filed.constFind(peer);
+    return filed != m_filed.cend() ? filed->name : PlayerName::Key(peer->Name);
 }
 
 QString LobbyServer::ListedOrName(const LobbyPeer* peer)

@@ -111,6 +111,9 @@ private:
     void PassRequest(LobbyPeer* player, LobbyPeer* host);
     // A client's protocol letter, "A" for one that never said.
     static QString Letter(const LobbyPeer* peer);
+    // PlayerName::Key of a client's name, as filed while it is logged in: relayed lines look
+    // their relay up by it.
+    QString NameKey(LobbyPeer* peer) const;
     static QString ListedOrName(const LobbyPeer* peer);
 
     void Login(LobbyPeer* peer, const QStringList& f);

@@ -243,6 +243,13 @@ protected:
         GoOnline();
         return WaitUntil([] { return znkGlobals::isOnline; });
     }
+    // The newest line of the Login window's lobby pane ends with `text`: the lines before it
+    // have been read.
+    bool LobbySaid(const QString& text) const
+    {
+        const ScrollField* pane = login->PlixChat();
+        return pane->LineText(pane->LineCount() - 1).endsWith(text);
+    }
     // Hidden and shown again, the window is the platform's focus window but not the application's
     // active one, and keys would go nowhere; by way of another window both agree again.
     void ActivateLogin()

@@ -206,7 +206,7 @@ TEST_F(RelayAgainTest, ALeaveIsAnsweredForARequestThatWentUnanswered)
     LobbyClient::RelayUnsentBound = -1;   // as if the lobby's reading had stopped
     script.Send(QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.5|B"));
     script.Send(QStringLiteral("AdChat|asked"));
-    ASSERT_TRUE(WaitUntil([&] { return login->PlixChat()->LineText(login->PlixChat()->LineCount() - 1).endsWith(QLatin1String("asked")); }));
+    ASSERT_TRUE(WaitUntil([&] { return LobbySaid(QStringLiteral("asked")); }));
     EXPECT_TRUE(HostSocket->pSocks.isEmpty());
     LobbyClient::RelayUnsentBound = UnsentBound::MaxUnsent;
     script.Send(QStringLiteral("GameOn|Dot|Host|Disconnect"));

@@ -552,7 +552,7 @@ TEST_F(RelayTest, PlayersStillJoinWhileALobbyPeerFloodsRelayRequests)
     for (int k = 0; k < burst; ++k)
         script.Send(request);
     script.Send(QStringLiteral("AdChat|burst"));
-    ASSERT_TRUE(WaitUntil([&] { return login->PlixChat()->LineText(login->PlixChat()->LineCount() - 1).endsWith(QLatin1String("burst")); }));
+    ASSERT_TRUE(WaitUntil([&] { return LobbySaid(QStringLiteral("burst")); }));
     EXPECT_EQ(HostSocket->pSocks.size(), 1);
     EXPECT_FALSE(script.lines.contains(ended));
     QTimer flood;
@@ -609,10 +609,6 @@ TEST_F(RelayTest, RequestsGoUnansweredWhileTheLobbyLeavesTheAnswersUnread)
     lobbysEnd->setReadBufferSize(4096);
     lobbysEnd->blockSignals(true);
     login->PlixSock()->Socket()->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4096);
-    const auto said = [&](const QString& text) {
-        const ScrollField* pane = login->PlixChat();
-        return pane->LineText(pane->LineCount() - 1).endsWith(text);
-    };
     // Requests in rounds, each taken whole by the host (its last line is lobby chat), until the
     // kernel's buffers on the way hold no more of the answers and they start to wait unsent.
     // Each request is refused at once with lines of its own: the asker is banned. A round is
@@ -622,7 +618,7 @@ TEST_F(RelayTest, RequestsGoUnansweredWhileTheLobbyLeavesTheAnswersUnread)
         QStringList lines(requests, QStringLiteral("GameOn|Mal|Host|Connect|127.0.0.9|B"));
         lines << QStringLiteral("AdChat|") + mark;
         script.Send(lines.join(u'\r'));
-        return WaitUntil([&] { return said(mark); }, kStreamWait);
+        return WaitUntil([&] { return LobbySaid(mark); }, kStreamWait);
     };
     const qint64 answer = 65;
     const int round = int(bound / answer / 4);
