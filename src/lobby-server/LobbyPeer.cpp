@@ -206,6 +206,23 @@ void LobbyPeer::Rest(qint64 ms)
         QMetaObject::invokeMethod(this, [this] { Drop(); }, Qt::QueuedConnection);
 }
 
+void LobbyPeer::RelaysDueIn(qint64 ms)
+{
+    if (ms < 0) {
+        if (m_relaysDue)
+            m_relaysDue->stop();
+        return;
+    }
+    if (!m_relaysDue) {
+        m_relaysDue = new QTimer(this);
+        m_relaysDue->setSingleShot(true);
+        // Never early: a deadline not yet come would only be looked at again.
+        m_relaysDue->setTimerType(Qt::PreciseTimer);
+        connect(m_relaysDue, &QTimer::timeout, this, [this] { Q_EMIT RelaysDue(this); });
+    }
+    m_relaysDue->start(std::chrono::milliseconds(ms));
+}
+
 void LobbyPeer::EndRest()
 {
     if (PeerClosed()) {

@@ -11,6 +11,7 @@
 #include "protocol/LineAllowance.h"
 #include "protocol/LineCodec.h"
 #include "protocol/LineSplitter.h"
+#include "RelayBook.h"
 
 class QTcpSocket;
 class QTimer;
@@ -115,19 +116,11 @@ public:
         LineAllowance serve;   // a host's lines to its relayed players
     } Allow;
 
-    // This client's relays as a host, by the player's name (PlayerName::Key). One is open from
-    // the player's request until either end says Disconnect. One the player or the lobby ended
-    // is closing until the host's own Disconnect for it comes back (the host answers every
-    // Disconnect it is told of that way, unless its bridge had ended first and said so): what
-    // the host said before that is of the old relay, never of a new one. A request meanwhile
-    // waits for it, and is passed then.
-    struct Relay
-    {
-        bool open = false;
-        // Open: the player; closing: the player whose request waits, if any.
-        LobbyPeer* player = nullptr;
-    };
-    QHash<QString, Relay> Relays;
+    // This client's relays as a host.
+    RelayBook Relays;
+    // RelaysDue is reported once `ms` have passed, for the next deadline of Relays; the last call
+    // counts, and a negative `ms` stops it.
+    void RelaysDueIn(qint64 ms);
 
     // Set by the lobby once the login is accepted.
     QString Name;
@@ -157,6 +150,8 @@ Q_SIGNALS:
     void HoldExpired(LobbyPeer* peer, LobbyPeer* to);
     // A client with Stale lists has taken everything it was sent.
     void CaughtUp(LobbyPeer* peer);
+    // A deadline of this host's relays has come (RelaysDueIn).
+    void RelaysDue(LobbyPeer* peer);
 
 private:
     void Read();
@@ -197,4 +192,5 @@ private:
     QTimer* m_notice = nullptr;       // runs while a notice waits for MissedEvery
     QTimer* m_stall = nullptr;        // runs while lines wait for a client that takes none
     QTimer* m_rest = nullptr;         // runs while it rests (Rest)
+    QTimer* m_relaysDue = nullptr;    // runs while a relay of this host's closes (RelaysDueIn)
 };

@@ -119,6 +119,7 @@ void LobbyServer::incomingConnection(qintptr descriptor)
     connect(peer, &LobbyPeer::Line, this, &LobbyServer::OnLine);
     connect(peer, &LobbyPeer::HoldExpired, this, &LobbyServer::EndRelay);
     connect(peer, &LobbyPeer::CaughtUp, this, &LobbyServer::ResendLists);
+    connect(peer, &LobbyPeer::RelaysDue, this, &LobbyServer::RelaysDue);
     // A connection that takes over a spent allowance waits until it is paid off, login and all.
     const qint64 now = LineAllowance::NowMs();
     peer->Rest(std::max({peer->Allow.talk.Charge(0, now), peer->Allow.relay.Charge(0, now), peer->Allow.serve.Charge(0, now)}));
@@ -192,13 +193,12 @@ void LobbyServer::OnGone(LobbyPeer* peer)
         return;
     // A host told of the player's leave closes its bridge, before the list says it has gone.
     const QString key = PlayerName::Key(peer->Name);
+    const qint64 deadline = LineAllowance::NowMs() + AnswerWait;
     for (LobbyPeer* p : m_peers) {
-        const auto relay = p->Relays.find(key);
-        if (relay == p->Relays.end() || relay->player != peer)
+        if (!p->Relays.End(key, deadline))
             continue;
-        if (relay->open)
-            p->Send(QStringLiteral("GameOn|") + peer->Name + QStringLiteral("|Host|Disconnect"));
-        *relay = LobbyPeer::Relay{};
+        p->Send(QStringLiteral("GameOn|") + ListedOrName(peer) + QStringLiteral("|Host|Disconnect"));
+        WatchRelays(p);
     }
     peer->LoggedIn = false;
     if (peer->Host.listed)
@@ -477,7 +477,8 @@ void LobbyServer::NoHost(LobbyPeer* peer)
     h = LobbyPeer::Hosting{};
     File(peer);
     // Its players learn it from NoHost, as when it goes; it answers none of its relays now.
-    peer->Relays.clear();
+    peer->Relays.Clear();
+    WatchRelays(peer);
 }
 
 void LobbyServer::Hoster(LobbyPeer* peer, const QString& player)
@@ -501,85 +502,116 @@ void LobbyServer::GameOn(LobbyPeer* peer, const QStringList& f, qint64 size)
         Charge(peer, peer->Allow.talk, 1);
         return;
     }
-    const QString& side = f[1];
+    if (toHost)
+        FromPlayer(peer, f, size);
+    else
+        FromHost(peer, f, size);
+}
+
+void LobbyServer::FromPlayer(LobbyPeer* player, const QStringList& f, qint64 size)
+{
     // The kinds are read as the programs read them, whatever their case.
-    const QString& kind = f[2];
-    const bool connect = toHost && PlayerName::Same(kind, QStringLiteral("Connect"));
-    const bool leave = toHost && PlayerName::Same(kind, QStringLiteral("Disconnect"));
-    // A player's request makes the host open or close a bridge and answer it over its own link:
-    // it costs the asker a lobby line, whatever becomes of it, and the host's answer is free. A
-    // line the lobby answers itself costs a lobby line too.
-    const bool request = connect || leave;
-    if (request)
-        Charge(peer, peer->Allow.talk, 1);
-    const QString key = PlayerName::Key(f[0]);
-    LobbyPeer* to = m_byListed.value(key);
-    if (!to)
-        to = m_byName.value(key);
-    if (!to || to == peer) {
-        if (!request)
-            Charge(peer, peer->Allow.talk, 1);
-        peer->Answer(QStringLiteral("GameOn|") + f[0].left(kListedMax) + QStringLiteral(" is not online|Error|Relay"), ShedAbove);
+    const bool request = PlayerName::Same(f[2], QStringLiteral("Connect"));
+    const bool leave = PlayerName::Same(f[2], QStringLiteral("Disconnect"));
+    // A request or a leave makes the host open or close a bridge and answer it over its own link:
+    // it costs the asker a lobby line, whatever becomes of it, and the host's answer is free.
+    if (request || leave)
+        Charge(player, player->Allow.talk, 1);
+    // Only a listed host is asked: one that stopped hosting answers nothing.
+    LobbyPeer* const host = m_byListed.value(PlayerName::Key(f[0]));
+    if (!host || host == player) {
+        if (!request && !leave)
+            Charge(player, player->Allow.talk, 1);
+        NotOnline(player, f[0]);
         return;
     }
-    // A relay opens when a player asks a host to connect it, and carries lines only between the
-    // two: nobody else may speak for either side, and a host speaks only while listed. A request
-    // while the relay is open is dropped: the player leaves it first.
-    LobbyPeer* const host = toHost ? to : peer;
-    LobbyPeer* const player = toHost ? peer : to;
-    const auto relay = host->Relays.find(NameKey(player));
-    const bool open = relay != host->Relays.end() && relay->open && relay->player == player;
-    LineAllowance& way = toHost ? peer->Allow.relay : peer->Allow.serve;
-    if (toHost && connect) {
-        if (relay == host->Relays.end())
+    const QString name = NameKey(player);
+    if (request) {
+        if (host->Relays.Request(name) == RelayBook::Asked::Passed)
             PassRequest(player, host);
-        else if (!relay->open)
-            relay->player = player;
         return;
     }
-    if (toHost && leave && !open && relay != host->Relays.end() && relay->player == player) {
-        relay->player = nullptr;   // a request still waiting is withdrawn unseen
-        return;
-    }
-    const bool answer = !toHost && PlayerName::Same(kind, QStringLiteral("Disconnect"));
-    if (!open) {
-        // The host's Disconnect for a relay that was closing: whatever it said of that one has
-        // come; a request that waited for it goes now.
-        if (answer && relay != host->Relays.end() && !relay->open) {
-            LobbyPeer* const waiting = relay->player;
-            host->Relays.erase(relay);
-            if (waiting)
-                PassRequest(waiting, host);
+    if (leave) {
+        if (host->Relays.End(name, LineAllowance::NowMs() + AnswerWait)) {
+            host->Send(QStringLiteral("GameOn|") + ListedOrName(player) + QStringLiteral("|Host|Disconnect"));
+            WatchRelays(host);
         }
-        // A game line costs its bytes on the allowance of its way, passed on or not: one thrown
-        // away (no relay open) is read all the same.
-        if (!request && !answer)
-            Charge(peer, way, size);
         return;
     }
-    if (!toHost && !host->Host.listed) {
-        if (!answer)
-            Charge(peer, way, size);
+    // A game line costs its bytes, passed on or not: one thrown away is read all the same.
+    if (!host->Relays.PlayerLine(name)) {
+        Charge(player, player->Allow.relay, size);
         return;
     }
-    // The addressee reads the sender's name where its own stood, as it knows the sender.
-    QStringList fields = f.mid(1);
-    // What only the lobby can vouch for (a host's letter) it writes itself from the connection.
-    if (!toHost && PlayerName::Same(kind, QStringLiteral("Connected")))
-        fields = QStringList{side, QStringLiteral("Connected"), Letter(peer)};
-    const QString line = QStringLiteral("GameOn|") + ListedOrName(peer) + u'|' + fields.join(u'|');
+    Carry(player, host, QStringLiteral("GameOn|") + ListedOrName(player) + u'|' + f.mid(1).join(u'|'), player->Allow.relay);
+}
+
+void LobbyServer::FromHost(LobbyPeer* host, const QStringList& f, qint64 size)
+{
+    // The player as the host knows it; a relay of one who went is found by the name alone.
+    const QString key = PlayerName::Key(f[0]);
+    LobbyPeer* player = m_byListed.value(key);
+    if (!player)
+        player = m_byName.value(key);
+    if (player == host) {
+        Charge(host, host->Allow.talk, 1);
+        NotOnline(host, f[0]);
+        return;
+    }
+    const QString name = player ? NameKey(player) : key;
+    if (PlayerName::Same(f[2], QStringLiteral("Disconnect"))) {
+        // Only the word that ends a relay is free: the player paid for its request or leave.
+        bool passed = false;
+        switch (host->Relays.Disconnect(name, &passed)) {
+        case RelayBook::HostWord::Ended:
+            if (player) {
+                player->Send(QStringLiteral("GameOn|") + ListedOrName(host) + QStringLiteral("|Client|Disconnect"));
+                if (player->Congested())
+                    host->HoldFor(player, HoldLimit);
+            }
+            return;
+        case RelayBook::HostWord::Answered:
+            if (passed) {
+                if (player)
+                    PassRequest(player, host);
+                else
+                    host->Relays.Forget(name);
+            }
+            WatchRelays(host);
+            return;
+        case RelayBook::HostWord::Stray:
+            break;
+        }
+    } else if (player && host->Relays.HostLine(name)) {
+        // What only the lobby can vouch for (the host's letter) it writes itself from the connection.
+        const QString rest = PlayerName::Same(f[2], QStringLiteral("Connected"))
+                                 ? QStringLiteral("Client|Connected|") + Letter(host)
+                                 : f.mid(1).join(u'|');
+        Carry(host, player, QStringLiteral("GameOn|") + ListedOrName(host) + u'|' + rest, host->Allow.serve);
+        return;
+    }
+    // A line of a relay that is closing is the old relay's, sent before the host had word of its
+    // end: dropped without a word, whoever is online.
+    if (!player && !host->Relays.Closing(name)) {
+        Charge(host, host->Allow.talk, 1);
+        NotOnline(host, f[0]);
+        return;
+    }
+    Charge(host, host->Allow.serve, size);
+}
+
+void LobbyServer::Carry(LobbyPeer* from, LobbyPeer* to, const QString& line, LineAllowance& way)
+{
     to->Send(line);
-    // The player's Disconnect closes the host's bridge, which the host answers; the host's ends
-    // the player's join, whatever either said before.
-    if (leave)
-        *relay = LobbyPeer::Relay{};
-    else if (answer)
-        host->Relays.erase(relay);
     // Each way is charged as delivered and waits, for a while, for a reader that falls behind.
-    if (!request && !answer)
-        Charge(peer, way, line.size() + 1);
+    Charge(from, way, line.size() + 1);
     if (to->Congested())
-        peer->HoldFor(to, HoldLimit);
+        from->HoldFor(to, HoldLimit);
+}
+
+void LobbyServer::NotOnline(LobbyPeer* peer, const QString& name)
+{
+    peer->Answer(QStringLiteral("GameOn|") + name.left(kListedMax) + QStringLiteral(" is not online|Error|Relay"), ShedAbove);
 }
 
 void LobbyServer::PassRequest(LobbyPeer* player, LobbyPeer* host)
@@ -587,9 +619,26 @@ void LobbyServer::PassRequest(LobbyPeer* player, LobbyPeer* host)
     // What only the lobby can vouch for (the joiner's address and letter) it writes itself from
     // the connection; whatever the player put there is dropped. A host gives a kept seat back by
     // that address.
-    host->Relays.insert(NameKey(player), LobbyPeer::Relay{true, player});
     host->Send(QStringLiteral("GameOn|") + ListedOrName(player) + QStringLiteral("|Host|Connect|") + player->Address() + u'|'
                + Letter(player));
+}
+
+void LobbyServer::WatchRelays(LobbyPeer* host)
+{
+    const std::optional<qint64> next = host->Relays.NextDeadline();
+    host->RelaysDueIn(next ? std::max<qint64>(0, *next - LineAllowance::NowMs()) : -1);
+}
+
+void LobbyServer::RelaysDue(LobbyPeer* host)
+{
+    // The host never answered: each request that waited goes now.
+    for (const QString& name : host->Relays.Expire(LineAllowance::NowMs())) {
+        if (LobbyPeer* player = m_byName.value(name))
+            PassRequest(player, host);
+        else
+            host->Relays.Forget(name);
+    }
+    WatchRelays(host);
 }
 
 QString LobbyServer::Letter(const LobbyPeer* peer)
@@ -601,12 +650,11 @@ void LobbyServer::EndRelay(LobbyPeer* a, LobbyPeer* b)
 {
     for (LobbyPeer* const host : {a, b}) {
         LobbyPeer* const player = host == a ? b : a;
-        const auto relay = host->Relays.find(NameKey(player));
-        if (relay == host->Relays.end() || !relay->open || relay->player != player)
+        if (!host->Relays.End(NameKey(player), LineAllowance::NowMs() + AnswerWait))
             continue;
-        *relay = LobbyPeer::Relay{};
-        host->Send(QStringLiteral("GameOn|") + player->Name + QStringLiteral("|Host|Disconnect"));
+        host->Send(QStringLiteral("GameOn|") + ListedOrName(player) + QStringLiteral("|Host|Disconnect"));
         player->Send(QStringLiteral("GameOn|") + ListedOrName(host) + QStringLiteral("|Client|Disconnect"));
+        WatchRelays(host);
         return;
     }
 }

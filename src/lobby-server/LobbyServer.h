@@ -54,6 +54,10 @@ public:
     // A relayed sender waits this long at most for its reader to catch up (ms); then the relay
     // between the two ends, each told as when the other goes, and the sender reads on.
     int HoldLimit = 2000;
+    // A relay the player or the lobby ended waits this long at most for the host's word that it
+    // is over (ms): a host that never answers (an older program) holds the player's next request
+    // up no longer than this.
+    int AnswerWait = 5000;
     // What the lobby's chat may cost it, in lines delivered (a line to every reader counts one
     // for each), shared by the addresses that chat (ChatShares, an IPv6 /48 as one): a crowd of
     // links, each within its allowance, makes more than the lobby itself can scramble and write,
@@ -107,8 +111,11 @@ private:
     // Ends the relay between a host and its player, if open, telling both; it closes until the
     // host answers.
     void EndRelay(LobbyPeer* a, LobbyPeer* b);
-    // Passes a player's request to the host and opens their relay.
+    // Passes a player's request to the host, whose relay with it has opened.
     void PassRequest(LobbyPeer* player, LobbyPeer* host);
+    // Keeps the host's next relay deadline watched (RelaysDue), or none.
+    void WatchRelays(LobbyPeer* host);
+    void RelaysDue(LobbyPeer* host);
     // A client's protocol letter, "A" for one that never said.
     static QString Letter(const LobbyPeer* peer);
     // PlayerName::Key of a client's name, as filed while it is logged in: relayed lines look
@@ -123,8 +130,15 @@ private:
     void SetChat(LobbyPeer* peer, LobbyPeer::ChatState state);
     void NoHost(LobbyPeer* peer);
     void Hoster(LobbyPeer* peer, const QString& player);
-    // A "GameOn" line of `size` characters, its fields after the command in `f`.
+    // A "GameOn" line of `size` characters, its fields after the command in `f`: the relay's
+    // states are Relays' (RelayBook); this charges, looks up and forwards.
     void GameOn(LobbyPeer* peer, const QStringList& f, qint64 size);
+    void FromPlayer(LobbyPeer* player, const QStringList& f, qint64 size);
+    void FromHost(LobbyPeer* host, const QStringList& f, qint64 size);
+    // A relayed line delivered, charged to its sender's allowance of that way.
+    void Carry(LobbyPeer* from, LobbyPeer* to, const QString& line, LineAllowance& way);
+    // `name` is not online (or is the asker itself), said to the asker.
+    void NotOnline(LobbyPeer* peer, const QString& name);
 
     // Files a client under its name, and a listed host under its listed name and the names seated
     // at it, as they stand now; again after every change of them.

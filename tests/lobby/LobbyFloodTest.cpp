@@ -166,6 +166,7 @@ TEST_F(LobbyFloodTest, AChatOrPageFloodCostsOnlyItsSender)
 TEST_F(LobbyFloodTest, AHoldForAHostThatTakesNothingEndsTheRelayNotTheHost)
 {
     lobby.RelayTerms = {};
+    lobby.AnswerWait = kStreamWait;   // only Hal's word ends the relay here, however slow the machine
     auto hal = LoggedIn("Hal");
     auto dot = LoggedIn("Dot", "127.0.0.2");
     auto eve = LoggedIn("Eve", "127.0.0.3");
@@ -206,11 +207,29 @@ TEST_F(LobbyFloodTest, AHoldForAHostThatTakesNothingEndsTheRelayNotTheHost)
     EXPECT_FALSE(dot->gone);
     EXPECT_FALSE(eve->gone);
 
-    // Hal reads again: it learns that Dot's relay is over, after Dot's lines that came before.
+    // Dot asks again at once. Hal reads again: it learns that Dot's relay is over, after Dot's
+    // lines that came before, and is asked again only once it has said that the relay is over,
+    // so its word ends nothing of the next.
+    ASSERT_TRUE(RunUntil([&] { return streamer.Done(); }, kStreamWait));
+    dot->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+    // Once his page to himself is back, the lobby has read his request.
+    dot->Send(QStringLiteral("Pageer|Dot"));
+    ASSERT_TRUE(dot->WaitFor(QStringLiteral("Pageer|Dot")));
     hal->sock.Socket()->blockSignals(false);
     Q_EMIT hal->sock.Socket()->readyRead();
     EXPECT_TRUE(RunUntil([&] { return hal->Has(QStringLiteral("GameOn|Dot|Host|Disconnect")) || hal->gone; }, kStreamWait));
     EXPECT_FALSE(hal->gone);
+    // An answer of the lobby's to Hal comes after everything it had for Hal before (a page would
+    // be left out for a reader still behind).
+    hal->Send(QStringLiteral("Hoster|Hal"));
+    ASSERT_TRUE(RunUntil([&] { return hal->Has(QStringLiteral("Hoster|Hal|Hal")); }, kStreamWait));
+    const QString request = QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.2|B");
+    EXPECT_EQ(hal->lines.count(request), 1);
+    hal->Send(QStringLiteral("GameOn|Dot|Client|Disconnect"));
+    EXPECT_TRUE(WaitUntil([&] { return hal->lines.count(request) == 2; }));
+    hal->Send(QStringLiteral("GameOn|Dot|Client|Connected"));
+    EXPECT_TRUE(dot->WaitFor(QStringLiteral("GameOn|Hal|Client|Connected|B")));
+    EXPECT_EQ(dot->lines.count(QStringLiteral("GameOn|Hal|Client|Disconnect")), 1);
 }
 
 // The program stops reading for longer than the kernel's buffers take the lobby chat of a few

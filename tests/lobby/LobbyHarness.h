@@ -51,18 +51,19 @@ inline LobbyPeer* PeerOf(LobbyServer& lobby, const QString& name)
     return nullptr;
 }
 
-// A scripted lobby client: logs in like the program does and records every line it gets.
+// A scripted lobby client: logs in like the program does and records every line it gets. Its
+// protocol letter is the current one, or "A" for a client of the older protocol.
 class Bot : public QObject
 {
 public:
-    explicit Bot(const QString& name) : name(name)
+    explicit Bot(const QString& name, const QString& letter = QStringLiteral("B")) : name(name), letter(letter)
     {
         connect(&sock, &PlixSocket::CmdReceived, this, [this](const QString& c, const QString& d) { lines << c + d; });
         connect(&sock, &PlixSocket::ErrReceived, this, [this](const QString& t) { errs << t; });
         connect(&sock, &PlixSocket::Disconnected, this, [this] { gone = true; });
         connect(&sock, &PlixSocket::ZNKConnected, this, [this] {
             const QString stamp = SeedStamp::Now();
-            sock.SetHashType(QStringLiteral("B"));
+            sock.SetHashType(this->letter);
             sock.Send(QStringLiteral("Online|27||") + this->name + QStringLiteral("||") + stamp);
             sock.SeedLink(stamp);
         });
@@ -91,6 +92,7 @@ public:
     void Send(const QString& line) { sock.Send(line); }
 
     QString name;
+    QString letter;
     PlixSocket sock;
     QStringList lines;
     QStringList errs;

@@ -27,9 +27,9 @@ class StandInLobbyTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(lobby.listen(QHostAddress::LocalHost, 0)); }
-    std::unique_ptr<Bot> LoggedIn(const char* name)
+    std::unique_ptr<Bot> LoggedIn(const char* name, const char* letter = "B")
     {
-        auto bot = std::make_unique<Bot>(QLatin1String(name));
+        auto bot = std::make_unique<Bot>(QLatin1String(name), QLatin1String(letter));
         bot->LogIn(lobby.serverPort());
         EXPECT_TRUE(bot->LoggedIn()) << name;
         return bot;
@@ -349,7 +349,8 @@ TEST_F(StandInLobbyTest, ReconnectingFromAnotherPartOfTheSameSiteDoesNotRefillTh
 TEST_F(StandInLobbyTest, AHostsLinesReachOnlyThePlayersOfItsOpenRelays)
 {
     auto hal = LoggedIn("Hal");
-    auto dot = LoggedIn("Dot");
+    // Of the older protocol: the letter the lobby writes into each line is told apart.
+    auto dot = LoggedIn("Dot", "A");
     auto mal = LoggedIn("Mal");
     hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
     ASSERT_TRUE(dot->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.1:*7000|1|0|0|0|0|0|0|4")));
@@ -366,15 +367,17 @@ TEST_F(StandInLobbyTest, AHostsLinesReachOnlyThePlayersOfItsOpenRelays)
     EXPECT_FALSE(delivered(*hal, *dot, QStringLiteral("GameOn|Dot|Client|Chat|hello"), toDot)) << "no relay asked for";
     EXPECT_FALSE(delivered(*mal, *hal, QStringLiteral("GameOn|Hal|Host|Chat|hi"), QStringLiteral("GameOn|Mal|Host|Chat|hi")));
     // The kind is read whatever its case, so the lobby writes the address, not the player.
-    EXPECT_TRUE(delivered(*dot, *hal, QStringLiteral("GameOn|Hal|Host|connect|10.1.2.3|A"),
-                          QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.1|B")));
+    EXPECT_TRUE(delivered(*dot, *hal, QStringLiteral("GameOn|Hal|Host|connect|10.1.2.3|B"),
+                          QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.1|A")));
+    // The host's letter, written by the lobby from the host's link, not the player's.
+    EXPECT_TRUE(delivered(*hal, *dot, QStringLiteral("GameOn|Dot|Client|Connected|A"), QStringLiteral("GameOn|Hal|Client|Connected|B")));
     EXPECT_TRUE(delivered(*hal, *dot, QStringLiteral("GameOn|Dot|Client|Chat|hello"), toDot));
     EXPECT_FALSE(delivered(*mal, *dot, QStringLiteral("GameOn|Dot|Client|Chat|hello"), QStringLiteral("GameOn|Mal|Client|Chat|hello")));
     // The host lets the player go: nothing more of it reaches the player.
     EXPECT_TRUE(delivered(*hal, *dot, QStringLiteral("GameOn|Dot|Client|Disconnect"), QStringLiteral("GameOn|Hal|Client|Disconnect")));
     EXPECT_FALSE(delivered(*hal, *dot, QStringLiteral("GameOn|Dot|Client|Chat|hello"), toDot));
     // Asked again, and withdrawn from the list: a host no longer listed speaks to nobody.
-    EXPECT_TRUE(delivered(*dot, *hal, QStringLiteral("GameOn|Hal|Host|Connect"), QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.1|B")));
+    EXPECT_TRUE(delivered(*dot, *hal, QStringLiteral("GameOn|Hal|Host|Connect"), QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.1|A")));
     EXPECT_TRUE(delivered(*hal, *dot, QStringLiteral("GameOn|Dot|Client|Chat|hello"), toDot));
     hal->Send(QStringLiteral("NoHost"));
     EXPECT_FALSE(delivered(*hal, *dot, QStringLiteral("GameOn|Dot|Client|Chat|hello"), QStringLiteral("GameOn|Hal|Client|Chat|hello")));
@@ -414,6 +417,8 @@ TEST_F(StandInLobbyTest, ARelayedRequestIsPassedOnceTheLastHasEndedWhateverCameB
           "H Disconnect", "P Connect"},
          3, 1, 1, true},
         {"leaves while the answer is on its way, asks again", {"P Connect", "P Disconnect", "H Disconnect", "P Connect"}, 2, 1, 0, true},
+        {"leaves, asks and leaves again before the answer",
+         {"P Connect", "P Disconnect", "P Connect", "P Disconnect", "H Disconnect"}, 1, 1, 0, false},
         {"sits, leaves and asks again while the bridge's end is on its way",
          {"P Connect", "H Connected", "P Disconnect", "P Connect", "H Chat|old", "H Disconnect", "H Connected"}, 2, 1, 0, true},
         {"leaves and asks again before the host answers", {"P Connect", "H Connected", "P Disconnect", "P Connect"}, 1, 1, 0, false},
@@ -517,6 +522,139 @@ TEST_F(StandInLobbyTest, APlayerWhoGoesEndsItsRelayAndTheHostIsToldFirst)
     hal->Send(QStringLiteral("Pageer|Dot"));
     ASSERT_TRUE(dot->WaitFor(QStringLiteral("Pageer|Hal")));
     EXPECT_FALSE(dot->Has(QStringLiteral("GameOn|Hal|Client|Disconnect")));
+}
+
+// A relay its player ended by going ends by the host's word, which the lobby takes whether the
+// player is online or not, or at its deadline for a host that never answers; a word of the host's
+// that comes after that deadline is the old relay's, not the next one's. Back under the same name,
+// the player is passed its request once the relay has ended either way, and nothing is kept of
+// the relay after it.
+TEST_F(StandInLobbyTest, ARelayWhosePlayerWentEndsByTheHostsWordOrAtItsDeadline)
+{
+    lobby.TalkTerms = {2000, 1000};   // only the relay's rules may hold a line back here
+    auto hal = LoggedIn("Hal");
+    hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
+    const QPointer<LobbyPeer> halsEnd = PeerOf(lobby, QStringLiteral("Hal"));
+    ASSERT_TRUE(halsEnd);
+    // A line, then a page to `to` after it: once the page is there, the line has been dealt with.
+    const auto say = [&](Bot& from, Bot& to, const QString& line) {
+        from.Send(line);
+        from.Send(QStringLiteral("Pageer|") + to.name);
+        const bool paged = to.WaitFor(QStringLiteral("Pageer|") + from.name);
+        to.lines.removeAll(QStringLiteral("Pageer|") + from.name);
+        return paged;
+    };
+    const struct
+    {
+        const char* sequence;
+        bool answers;   // the host answers the end it is told of
+        bool back;      // the player is back and has asked before the host answers
+    } cases[] = {
+        {"goes, is answered, comes back and asks", true, false},
+        {"goes, comes back and asks, is answered", true, true},
+        {"goes, comes back and asks, is never answered", false, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sequence);
+        const QByteArray name = "Dot" + QByteArray::number(n++);
+        const QString toDot = QStringLiteral("GameOn|") + QLatin1String(name) + QStringLiteral("|Client|");
+        const QString request = QStringLiteral("GameOn|") + QLatin1String(name) + QStringLiteral("|Host|Connect|127.0.0.1|B");
+        // Where the host answers, only its word may end the relay, however slow the machine.
+        lobby.AnswerWait = c.answers ? kStreamWait : 1000;
+        hal->lines.clear();
+        auto dot = LoggedIn(name.constData());
+        ASSERT_TRUE(dot->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.1:*7000|1|0|0|0|0|0|0|4")));
+        ASSERT_TRUE(say(*dot, *hal, QStringLiteral("GameOn|Hal|Host|Connect")));
+        ASSERT_TRUE(say(*hal, *dot, toDot + QStringLiteral("Connected")));
+        dot.reset();
+        ASSERT_TRUE(hal->WaitFor(QStringLiteral("NoLine|") + QLatin1String(name)));
+        EXPECT_TRUE(hal->Has(QStringLiteral("GameOn|") + QLatin1String(name) + QStringLiteral("|Host|Disconnect")));
+        if (c.answers && !c.back) {
+            ASSERT_TRUE(say(*hal, *hal, toDot + QStringLiteral("Disconnect")));
+        }
+
+        dot = LoggedIn(name.constData());
+        ASSERT_TRUE(say(*dot, *hal, QStringLiteral("GameOn|Hal|Host|Connect")));
+        if (c.back && c.answers) {
+            EXPECT_EQ(hal->lines.count(request), 1) << "passed before the relay ended";
+            hal->Send(toDot + QStringLiteral("Disconnect"));
+        }
+        EXPECT_TRUE(WaitUntil([&] { return hal->lines.count(request) == 2; }, c.answers ? kWait : lobby.AnswerWait + kWait));
+        if (!c.answers) {
+            // The old relay's word, late: it ends nothing of the new one.
+            hal->Send(toDot + QStringLiteral("Disconnect"));
+            ASSERT_TRUE(say(*hal, *dot, toDot + QStringLiteral("Connected")));
+            EXPECT_TRUE(dot->Has(QStringLiteral("GameOn|Hal|Client|Connected|B")));
+        }
+        EXPECT_FALSE(dot->Has(QStringLiteral("GameOn|Hal|Client|Disconnect")));
+        EXPECT_TRUE(hal->lines.filter(QStringLiteral("not online")).isEmpty());
+        // The player leaves for good, and the host is slow to say so: nothing is kept of it.
+        lobby.AnswerWait = 1000;
+        ASSERT_TRUE(say(*dot, *hal, QStringLiteral("GameOn|Hal|Host|Disconnect")));
+        dot.reset();
+        EXPECT_TRUE(WaitUntil([&] { return halsEnd && halsEnd->Relays.Size() == 0; }, lobby.AnswerWait + kWait));
+        ASSERT_TRUE(say(*hal, *hal, toDot + QStringLiteral("Disconnect")));
+    }
+}
+
+// A player whose list still shows a game that has stopped asks for it: only a listed host is
+// asked, so the request reaches nobody and is answered by the lobby; the host, listed again, is
+// asked afresh.
+TEST_F(StandInLobbyTest, ARequestReachesOnlyAListedHost)
+{
+    auto hal = LoggedIn("Hal");
+    auto mal = LoggedIn("Mal");
+    auto dot = LoggedIn("Dot");
+    const QString hostMe = QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4");
+    hal->Send(hostMe);
+    ASSERT_TRUE(dot->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.1:*7000|1|0|0|0|0|0|0|4")));
+    hal->Send(QStringLiteral("NoHost"));
+    ASSERT_TRUE(dot->WaitFor(QStringLiteral("NoHost|Hal")));
+    for (Bot* host : {hal.get(), mal.get()}) {
+        dot->Send(QStringLiteral("GameOn|") + host->name + QStringLiteral("|Host|Connect"));
+        EXPECT_TRUE(dot->WaitFor(QStringLiteral("GameOn|") + host->name + QStringLiteral(" is not online|Error|Relay")));
+        dot->Send(QStringLiteral("Pageer|") + host->name);
+        ASSERT_TRUE(host->WaitFor(QStringLiteral("Pageer|Dot")));
+        EXPECT_TRUE(host->lines.filter(QStringLiteral("GameOn|Dot|")).isEmpty());
+    }
+    hal->Send(hostMe);
+    ASSERT_TRUE(dot->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.1:*7000|1|0|0|0|0|0|0|4")));
+    dot->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+    EXPECT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.1|B")));
+}
+
+// Only the host's Disconnect that ends a relay is free: the player paid for the request. Any
+// other costs the host its bytes, like every game line it sends.
+TEST_F(StandInLobbyTest, OnlyTheHostsWordThatEndsARelayIsFree)
+{
+    lobby.ServeTerms = {1024 * 1024, 1};   // what is spent stays spent while the test runs
+    auto hal = LoggedIn("Hal");
+    auto dot = LoggedIn("Dot");
+    hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
+    ASSERT_TRUE(dot->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.1:*7000|1|0|0|0|0|0|0|4")));
+    dot->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+    ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.1|B")));
+    const QPointer<LobbyPeer> halsEnd = PeerOf(lobby, QStringLiteral("Hal"));
+    ASSERT_TRUE(halsEnd);
+    const auto left = [&] { return halsEnd->Allow.serve.Left(LineAllowance::NowMs()); };
+    const QString word = QStringLiteral("GameOn|Dot|Client|Disconnect");
+    const auto sent = [&](int lines) {
+        for (int k = 0; k < lines; ++k)
+            hal->Send(word);
+        hal->Send(QStringLiteral("Pageer|Dot"));
+        const bool paged = dot->WaitFor(QStringLiteral("Pageer|Hal"));
+        dot->lines.removeAll(QStringLiteral("Pageer|Hal"));
+        return paged;
+    };
+    const double before = left();
+    ASSERT_TRUE(sent(1));
+    EXPECT_TRUE(dot->Has(QStringLiteral("GameOn|Hal|Client|Disconnect")));
+    EXPECT_GE(left(), before);
+    const int strays = 100;
+    ASSERT_TRUE(sent(strays));
+    EXPECT_EQ(dot->lines.count(QStringLiteral("GameOn|Hal|Client|Disconnect")), 1);
+    EXPECT_LE(left(), before - strays * double(word.size()));
 }
 
 // A crowd on several addresses, each link within its allowance, says more than a reader takes:

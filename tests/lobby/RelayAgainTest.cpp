@@ -1,4 +1,5 @@
 #include <QPointer>
+#include <QProcess>
 #include <QScopeGuard>
 
 #include "LobbyHarness.h"
@@ -6,6 +7,7 @@
 #include "protocol/UnsentBound.h"
 #include "protocol/pSocket.h"
 #include "support/HeldLink.h"
+#include "support/PaneText.h"
 
 using namespace lobbyharness;
 using namespace znkGlobals;
@@ -211,6 +213,109 @@ TEST_F(RelayAgainTest, ALeaveIsAnsweredForARequestThatWentUnanswered)
     LobbyClient::RelayUnsentBound = UnsentBound::MaxUnsent;
     script.Send(QStringLiteral("GameOn|Dot|Host|Disconnect"));
     EXPECT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Disconnect")); }));
+}
+
+// Dot's link to the lobby closes while he sits at the host's table (his program quits, is killed,
+// or his network drops), after his leave or without one, and the host's word that the relay is
+// over comes at once or after he is back and has asked again. Logged in again under his name,
+// he is seated, and the host is never told that he is not online.
+TEST_F(RelayAgainTest, APlayerWhoseLinkClosesIsSeatedWhenHeComesBack)
+{
+    lobby.AnswerWait = kStreamWait;   // only the host's word ends the relay, however slow the machine
+    HeldLink line(lobby.serverPort());
+    login->PlixSock()->SetPort(line.Port());
+    ASSERT_TRUE(Online());
+    HostOneSeat();
+    const struct
+    {
+        const char* name;
+        bool leaves;   // says he leaves before his link closes
+        bool late;     // the host's word comes once he is back and has asked
+    } cases[] = {{"Pat", false, false}, {"Pia", true, false}, {"Pol", false, true}, {"Pam", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dot = std::make_unique<Bot>(QLatin1String(c.name));
+        dot->LogIn(lobby.serverPort());
+        ASSERT_TRUE(dot->LoggedIn());
+        ASSERT_EQ(Ask(*dot), "seated");
+        if (c.late)
+            line.Hold();
+        if (c.leaves)
+            dot->Send(QStringLiteral("GameOn|Hal|Host|Disconnect"));
+        dot->sock.Socket()->disconnectFromHost();
+        ASSERT_TRUE(WaitUntil([&] { return dot->gone && PlayerList[1].isEmpty() && HostSocket->pSocks.isEmpty(); }));
+        if (c.late) {
+            ASSERT_TRUE(WaitUntil([&] { return line.Held() > 0; }));
+        }
+
+        dot = std::make_unique<Bot>(QLatin1String(c.name));
+        dot->LogIn(lobby.serverPort());
+        ASSERT_TRUE(dot->LoggedIn());
+        if (!c.late) {
+            EXPECT_EQ(Ask(*dot), "seated");
+        } else {
+            dot->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+            dot->Send(QStringLiteral("Pageer|") + dot->name);
+            ASSERT_TRUE(dot->WaitFor(QStringLiteral("Pageer|") + dot->name));
+            line.Release();
+            ASSERT_TRUE(dot->WaitFor(QStringLiteral("GameOn|Hal|Client|Connected|B")));
+            Identify(*dot);
+            EXPECT_TRUE(WaitUntil([&] { return PlayerList[1] == dot->name; }));
+        }
+        EXPECT_FALSE(testsupport::PaneText(*login->PlixChat()).contains(QLatin1String("not online"))) << testsupport::PaneText(*login->PlixChat()).toStdString();
+        dot->Send(QStringLiteral("GameOn|Hal|Host|Disconnect"));
+        ASSERT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty() && HostSocket->pSocks.isEmpty(); }));
+    }
+}
+
+// Dot's request crosses the host's Stop: the lobby has taken Hal off its list when it reads the
+// request, which reaches nobody. Hal hosts again, and Dot's next request is answered.
+TEST_F(RelayAgainTest, ARequestThatCrossesTheHostsStopKeepsNobodyFromItsNextGame)
+{
+    ASSERT_TRUE(Online());
+    HostOneSeat();
+    Bot dot(QStringLiteral("Dot"));
+    dot.LogIn(lobby.serverPort());
+    ASSERT_TRUE(dot.LoggedIn());
+    ASSERT_TRUE(WaitUntil([&] { return !dot.lines.filter(QStringLiteral("HostMe|Hal|")).isEmpty(); }));
+    login->HostButton_Action();
+    ASSERT_TRUE(dot.WaitFor(QStringLiteral("NoHost|Hal")));
+    // Sent as by a player whose list still showed the game.
+    dot.Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+    ASSERT_TRUE(dot.WaitFor(QStringLiteral("GameOn|Hal is not online|Error|Relay")));
+
+    dot.lines.clear();
+    HostOneSeat();
+    ASSERT_TRUE(WaitUntil([&] { return !dot.lines.filter(QStringLiteral("HostMe|Hal|")).isEmpty(); }));
+    EXPECT_EQ(Ask(dot), "seated");
+}
+
+// Two programs: Pat's, joined through the relay, is killed or quits while he sits at Hal's table,
+// and is started again. It logs in under his name and joins, and he is seated.
+TEST_F(RelayAgainTest, AJoinedProgramThatIsKilledOrQuitsJoinsAgainWhenStartedAgain)
+{
+    // Starting a program on a starved machine: a ceiling, not a pace.
+    constexpr int kProgramWait = 60000;
+    // Only the host's word ends Pat's last relay here, so a word the lobby loses fails the test.
+    lobby.AnswerWait = 2 * kProgramWait;
+    ASSERT_TRUE(Online());
+    HostOneSeat();
+    for (const bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "killed" : "quits");
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start);
+            QProcess pat;
+            pat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            pat.start(QStringLiteral(JOINED_PLAYER), {QString::number(lobby.serverPort()), QStringLiteral("Pat"), QStringLiteral("Hal")});
+            ASSERT_TRUE(WaitUntil([] { return PlayerList[1] == QLatin1String("Pat"); }, kProgramWait));
+            if (killed)
+                pat.kill();
+            else
+                pat.terminate();
+            ASSERT_TRUE(WaitUntil([&] { return pat.state() == QProcess::NotRunning; }, kProgramWait));
+            ASSERT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty() && HostSocket->pSocks.isEmpty(); }));
+        }
+    }
 }
 
 } // namespace

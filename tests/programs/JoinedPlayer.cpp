@@ -13,13 +13,19 @@
 #include "support/FakePlatform.h"
 #include "support/TempFolder.h"
 #include "widgets/BevelButton.h"
+#include "widgets/ListBox.h"
+#include "widgets/OnOffButton.h"
+#include "widgets/TabPanel.h"
 #include "widgets/HandCanvas.h"
 #include "widgets/PlayerText.h"
 #include "widgets/RegExField.h"
 
 // A joined player as a program of its own, for tests whose own process hosts the table:
 //   joined_player <port> <name>
-// joins 127.0.0.1:<port> under <name> through the Login window's Join, as a player does. Each
+// joins 127.0.0.1:<port> under <name> through the Login window's Join, as a player does;
+//   joined_player <lobby port> <name> <host>
+// logs in to the lobby at 127.0.0.1:<lobby port> under <name> and, once <host> is listed, selects
+// it and joins it through the relay with the same Join. Each
 // time what its table shows changes it writes
 //   state|<turn holder>|<seat 0's prompt>|<seat 0's name>|<seat 1's name>|<seat 2's>|<seat 3's>
 // and told "play" (a line on standard input) it plays its next turn through the table's own
@@ -100,9 +106,26 @@ int main(int argc, char** argv)
         }
     });
 
+    login->ConnectPanel()->SetValue(0);
     login->JoinName()->setText(QString::fromUtf8(argv[2]));
-    login->JoinIP()->setText(QStringLiteral("127.0.0.1:") + QString::fromLatin1(argv[1]));
-    login->JoinButton_Action();
+    if (argc < 4) {
+        login->JoinIP()->setText(QStringLiteral("127.0.0.1:") + QString::fromLatin1(argv[1]));
+        login->JoinButton_Action();
+    } else {
+        const QString host = QString::fromUtf8(argv[3]);
+        // After the Login window's own handler, which was connected first: the host's row is in.
+        // Once, as a player clicks Join once.
+        QObject::connect(login->PlixSock(), &PlixSocket::CmdReceived, login, [login, host, asked = false]() mutable {
+            if (asked || login->GetHostIdx(host) < 0)
+                return;
+            asked = true;
+            login->OnlineHosts()->SetListIndex(login->GetHostIdx(host));
+            login->JoinButton_Action();
+        });
+        login->PlixSock()->SetAddress(QStringLiteral("127.0.0.1"));
+        login->PlixSock()->SetPort(QString::fromLatin1(argv[1]).toInt());
+        login->Online()->Push();
+    }
     const int rc = app.exec();
     delete login;
     delete game;
