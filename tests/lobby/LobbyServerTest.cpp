@@ -34,6 +34,14 @@ protected:
         EXPECT_TRUE(bot->LoggedIn()) << name;
         return bot;
     }
+    // Hal hosts, and Dot, seeing the game listed, asks it for a relay, which Hal is passed.
+    static void HostAndAsk(Bot& hal, Bot& dot)
+    {
+        hal.Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
+        ASSERT_TRUE(dot.WaitFor(QStringLiteral("HostMe|Hal|127.0.0.1:*7000|1|0|0|0|0|0|0|4")));
+        dot.Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+        ASSERT_TRUE(hal.WaitFor(QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.1|B")));
+    }
 
     FakePlatform platform;
     LobbyServer lobby;
@@ -177,10 +185,7 @@ TEST_F(StandInLobbyTest, ARelayedSenderWaitsForAHostThatReadsSlowlyAndNobodyIsDr
     lobby.HoldLimit = kStreamWait;
     auto hal = LoggedIn("Hal");
     auto dot = LoggedIn("Dot");
-    hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
-    ASSERT_TRUE(dot->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.1:*7000|1|0|0|0|0|0|0|4")));
-    dot->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
-    ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.1|B")));
+    ASSERT_NO_FATAL_FAILURE(HostAndAsk(*hal, *dot));
     QPointer<LobbyPeer> halsEnd;
     for (LobbyPeer* p : lobby.findChildren<LobbyPeer*>())
         halsEnd = p->Name == QLatin1String("Hal") ? p : halsEnd.data();
@@ -631,10 +636,7 @@ TEST_F(StandInLobbyTest, OnlyTheHostsWordThatEndsARelayIsFree)
     lobby.ServeTerms = {1024 * 1024, 1};   // what is spent stays spent while the test runs
     auto hal = LoggedIn("Hal");
     auto dot = LoggedIn("Dot");
-    hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
-    ASSERT_TRUE(dot->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.1:*7000|1|0|0|0|0|0|0|4")));
-    dot->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
-    ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.1|B")));
+    ASSERT_NO_FATAL_FAILURE(HostAndAsk(*hal, *dot));
     const QPointer<LobbyPeer> halsEnd = PeerOf(lobby, QStringLiteral("Hal"));
     ASSERT_TRUE(halsEnd);
     const auto left = [&] { return halsEnd->Allow.serve.Left(LineAllowance::NowMs()); };
