@@ -329,6 +329,12 @@ int HostDoor::Count() const
     return m_room.Count();
 }
 
+int HostDoor::Unanswered() const
+{
+    std::lock_guard hold(m_lock);
+    return m_room.Count() - m_room.At(WaitingRoom::Step::Answered);
+}
+
 int HostDoor::Arriving() const
 {
     std::lock_guard hold(m_lock);

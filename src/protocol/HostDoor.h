@@ -120,6 +120,8 @@ public:
     void Leave(Id who, ConnectCharge::Outcome outcome);
 
     int Count() const;
+    // Places whose hello the table has not answered yet: silent at the door, or on their way.
+    int Unanswered() const;
     // The clock the door judges by.
     qint64 Now() const { return m_clock(); }
     // Connections handed over that the table has not taken yet.

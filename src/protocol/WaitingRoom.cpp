@@ -135,6 +135,7 @@ std::vector<WaitingRoom::Id> WaitingRoom::TakeAll()
     for (const auto& p : byAge)
         all.push_back(p.second);
     m_places.clear();
+    m_atStep = {};
     m_held.clear();
     m_holders.clear();
     m_fronts.clear();
@@ -147,7 +148,9 @@ bool WaitingRoom::Consistent(int places) const
         return false;
     QHash<QString, int> counted;
     QHash<QString, int> perHolder;
+    std::array<int, 3> atStep{};
     for (const auto& [who, place] : m_places) {
+        ++atStep[size_t(place.rank.step)];
         for (const QString& b : place.blocks)
             ++counted[b];
         ++perHolder[place.blocks.last()];
@@ -155,7 +158,7 @@ bool WaitingRoom::Consistent(int places) const
         if (h == m_holders.end() || !h->count(place.rank) || place.rank.who != who)
             return false;
     }
-    if (counted != m_held || perHolder.size() != m_holders.size())
+    if (counted != m_held || perHolder.size() != m_holders.size() || atStep != m_atStep)
         return false;
     for (const Front& f : m_fronts) {
         const auto h = m_holders.find(f.holder);
@@ -169,6 +172,7 @@ bool WaitingRoom::Consistent(int places) const
 void WaitingRoom::Add(Id who, const QStringList& blocks, const Rank& rank, qint64 sinceMs, quint64 arrival)
 {
     m_places.emplace(who, Place{blocks, rank, sinceMs, arrival});
+    ++m_atStep[size_t(rank.step)];
     for (const QString& b : blocks)
         ++m_held[b];
     const QString& holder = blocks.last();
@@ -184,6 +188,7 @@ void WaitingRoom::Drop(Id who)
     const QString holder = place.blocks.last();
     Unindex(holder);
     m_places.erase(it);
+    --m_atStep[size_t(place.rank.step)];
     for (const QString& b : place.blocks) {
         if (--m_held[b] <= 0)
             m_held.remove(b);

@@ -54,6 +54,8 @@ public:
     // Places taken for a block, whichever of its places' blocks it was.
     int HeldBy(const QString& block) const { return m_held.value(block); }
     bool Contains(Id who) const { return m_places.count(who) != 0; }
+    // Places whose connection got as far as `step` and no further.
+    int At(Step step) const { return m_atStep[size_t(step)]; }
 
     // Lets `who` (not 0) in for `blocks` at `nowMs` (a monotonic clock in ms). With every one of
     // `places` taken, one connection gives way: a place of a holder above its cap first; then
@@ -140,6 +142,7 @@ private:
     quint64 m_steps = 0;
     quint64 m_arrivals = 0;
     std::map<Id, Place> m_places;
+    std::array<int, 3> m_atStep{};   // places by Step
     QHash<QString, int> m_held;
     QHash<QString, Holder> m_holders;
     // Every holder by its first place to give way.

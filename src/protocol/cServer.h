@@ -163,6 +163,8 @@ public:
     // Tells the door whether the table takes anybody more (cSocks against MaxUsers).
     void PublishFull();
     int WaitingCount() const;
+    // Waiting connections whose hello has not been answered yet (HostDoor::Unanswered).
+    int WaitingUnanswered() const { return m_door.Unanswered(); }
     // Connections the door has handed over that the table has not taken yet.
     int ArrivalsDue() const { return m_door.Arriving(); }
     // Places held for an address, by its AddressKey.

@@ -349,6 +349,8 @@ TEST_F(LobbyBacklogTest, NoticesOfMissedLinesComeEveryFewSecondsWithEveryLineCou
     lobby.SendBuffer = 4096;
     auto ann = SlowLoggedIn(QStringLiteral("Ann"));
     ann->Send(QStringLiteral("ChatMe"));
+    QPointer<LobbyPeer> annsEnd = PeerOf(lobby, QStringLiteral("Ann"));
+    ASSERT_TRUE(annsEnd);
     std::vector<std::unique_ptr<Bot>> crowd;
     for (int k = 0; k < 3 * LobbyServer::MaxPerAddress; ++k)
         crowd.push_back(LoggedIn(QStringLiteral("Crowd%1").arg(k), QStringLiteral("127.0.0.%1").arg(2 + k / LobbyServer::MaxPerAddress)));
@@ -357,22 +359,33 @@ TEST_F(LobbyBacklogTest, NoticesOfMissedLinesComeEveryFewSecondsWithEveryLineCou
     QElapsedTimer clock;
     clock.start();
     int said = 0;
+    const auto notices = [&] { return ann->lines.filter(QStringLiteral("lines of lobby chat and pages missed")); };
     {
         Paced slow(ann->sock.Socket(), 512, 64);   // 8 KB a second
-        // One after another, each within its allowance, for several seconds: about 20 KB a second.
+        // One after another, each within its allowance: a line every 10 ms by the clock, about
+        // 20 KB a second, however seldom a busy machine runs the timer (the reader's too).
+        QElapsedTimer talking;
+        talking.start();
         QTimer talk;
         QObject::connect(&talk, &QTimer::timeout, &talk, [&] {
-            crowd[size_t(said % int(crowd.size()))]->Send(QStringLiteral("ChatMe|%1 ").arg(said) + QString(150, u'.'));
-            ++said;
+            for (; said < talking.elapsed() / 10; ++said)
+                crowd[size_t(said % int(crowd.size()))]->Send(QStringLiteral("ChatMe|%1 ").arg(said) + QString(150, u'.'));
         });
         talk.start(10);
-        RunUntil([] { return false; }, 3 * LobbyPeer::MissedEvery);
+        // For several notices' time, and until the lobby has left lines out for Ann.
+        bool leftOut = false;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                leftOut = leftOut || (annsEnd && annsEnd->Missed() > 0) || !notices().isEmpty();
+                return leftOut && talking.elapsed() >= 3 * LobbyPeer::MissedEvery;
+            },
+            kStreamWait))
+            << said << " said, none left out";
         talk.stop();
         for (auto& bot : crowd)
             ASSERT_TRUE(Handled(*bot));
     }
     const auto heard = [&] { return int(ann->lines.filter(QRegularExpression(QStringLiteral("^ChatMe\\|Crowd\\d+\\|"))).size()); };
-    const auto notices = [&] { return ann->lines.filter(QStringLiteral("lines of lobby chat and pages missed")); };
     const auto missed = [&] {
         int n = 0;
         for (const QString& line : notices())

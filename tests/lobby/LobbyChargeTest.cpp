@@ -100,7 +100,14 @@ void StreamAll(LobbyServer& lobby, std::vector<Flood>& floods)
 class LobbyChargeTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(lobby.listen(QHostAddress::LocalHost, 0)); }
+    void SetUp() override
+    {
+        // A client here that never reads is dropped at the stall limit, a minute after the lobby
+        // could first send it nothing more: a busy machine may take that long over a test, and
+        // none of these is about that limit, only about what the lobby does until then.
+        lobby.StallLimit = 2 * kStreamWait;
+        ASSERT_TRUE(lobby.listen(QHostAddress::LocalHost, 0));
+    }
     // A client that never reads once logged in, on a small receive buffer from the start, has
     // `deaf` set.
     std::unique_ptr<Bot> LoggedIn(const QString& name, const QString& from = QStringLiteral("127.0.0.1"), bool deaf = false)

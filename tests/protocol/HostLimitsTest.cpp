@@ -530,9 +530,14 @@ TEST_F(HostLimits, APlayerFarAwayJoinsWhileMoreAddressesThanPlacesSpeakAtTheDoor
     ASSERT_TRUE(ann);
     const int places = server->Places();
     auto crowd = SpeakingCrowd(places + 52, 70, port);
-    // Every place taken, none of them in its grace: a player must push one out.
-    ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == places && server->AdmitsNewcomers(); }, kStreamWait))
-        << crowd->made << " made, " << server->WaitingCount() << " waiting";
+    // Every place taken, none of them in its grace: a player must push one out. Every hello in
+    // the room answered too: on a busy machine the door and the table may read the crowd's
+    // hellos late and all at once, each step making its place young again.
+    ASSERT_TRUE(WaitUntil([&] { return server->WaitingCount() == places && server->WaitingUnanswered() == 0
+                                       && server->AdmitsNewcomers(); },
+                          kStreamWait))
+        << crowd->made << " made, " << server->WaitingCount() << " waiting, " << server->WaitingUnanswered()
+        << " unanswered";
     int source = 30;
     FarPlayersJoin(server, port, *ann, *crowd, source);
     crowd.reset();

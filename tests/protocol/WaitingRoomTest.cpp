@@ -236,6 +236,29 @@ TEST(WaitingRoom, EveryBlockOfAPlaceIsCountedUntilItGoes)
     EXPECT_FALSE(room.Consistent(1));
 }
 
+// What the host shows of how far its waiting connections got: each place once, at its furthest step.
+TEST(WaitingRoom, EveryPlaceIsCountedAtTheStepItGotTo)
+{
+    using S = WaitingRoom::Step;
+    WaitingRoom room;
+    for (WaitingRoom::Id who = 1; who <= 3; ++who)
+        ASSERT_TRUE(room.Enter(who, {QStringLiteral("192.0.2.%1").arg(who)}, 8, 0).in);
+    EXPECT_EQ(room.At(S::Silent), 3);
+    room.Progress(1, S::Spoke, 0);
+    room.Progress(2, S::Answered, 0);
+    room.Progress(2, S::Spoke, 0);
+    room.Progress(2, S::Answered, 0);
+    EXPECT_EQ(room.At(S::Silent), 1);
+    EXPECT_EQ(room.At(S::Spoke), 1);
+    EXPECT_EQ(room.At(S::Answered), 1);
+    room.Leave(2);
+    EXPECT_EQ(room.At(S::Answered), 0);
+    EXPECT_TRUE(room.Consistent(8));
+    room.TakeAll();
+    EXPECT_EQ(room.At(S::Silent) + room.At(S::Spoke) + room.At(S::Answered), 0);
+    EXPECT_TRUE(room.Consistent(8));
+}
+
 TEST(WaitingRoom, APlaceYoungerThanTheGraceNeverGivesWay)
 {
     WaitingRoom room(1000);
