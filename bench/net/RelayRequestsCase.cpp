@@ -129,12 +129,13 @@ bool RelayRequestsCase(const QString& self, double seconds)
     const qint64 sent = sentLine.section(u' ', 1, 1).toLongLong();
     const qint64 repliesDuring = sentLine.section(u' ', 2, 2).toLongLong();
     // Hon's last try of the flood ends; then Hal takes what the flood left in its socket: its
-    // last request is when the count of lines it took stops growing (or reaches what was sent).
+    // last request is when the count of lines it took reaches what was sent (or stops growing),
+    // looked for up to a minute.
     while (trying && Now() < start + qint64(seconds * 1e9) + 10000000000LL)
         runFor(Now() + 10000000);
     flooding = false;
     Made last = AskMade(hal);
-    const qint64 giveUp = Now() + 120000000000LL;
+    const qint64 giveUp = Now() + 60000000000LL;
     while (Now() < giveUp && last.relayed - quiet1.relayed < sent) {
         ::usleep(250000);
         const Made m = AskMade(hal);
@@ -163,10 +164,16 @@ bool RelayRequestsCase(const QString& self, double seconds)
                 taken > 0 ? double(cpu1 - cpu0) * 1000.0 / double(taken) : 0.0);
     std::printf("  bridges Hal made (a loopback connect into its own port each): %lld during the flood, %lld in all"
                 " (%lld before it)\n",
-                made1.bridges - made0.bridges, last.bridges - quiet1.bridges, quiet1.bridges);
+                made1.bridges - quiet1.bridges, last.bridges - quiet1.bridges, quiet1.bridges);
     std::printf("  its answers to the lobby: %lld lines during the flood, %lld in all\n", repliesDuring, replies);
-    std::printf("  it took the last request %s after the flood's end, %.0f ms of CPU meanwhile\n",
-                qPrintable(Since(start + qint64(seconds * 1e9), last.at)), double(cpuDrained - cpu1));
+    if (last.relayed - quiet1.relayed < sent)
+        std::printf("  it was still taking requests when last asked, %s after the flood's end (%lld left), %.0f ms of CPU"
+                    " meanwhile\n",
+                    qPrintable(Since(start + qint64(seconds * 1e9), last.at)), sent - (last.relayed - quiet1.relayed),
+                    double(cpuDrained - cpu1));
+    else
+        std::printf("  it took the last request %s after the flood's end, %.0f ms of CPU meanwhile\n",
+                    qPrintable(Since(start + qint64(seconds * 1e9), last.at)), double(cpuDrained - cpu1));
     std::printf("  Hal's memory: %.1f MB idle, %.1f MB at the flood's start, peak %.1f MB, %.1f MB at its end, %.1f MB once"
                 " it took the last request\n",
                 rssIdle / 1024.0, rssStart / 1024.0, std::max(rssPeak, rssEnd) / 1024.0, rssEnd / 1024.0, rssDrained / 1024.0);

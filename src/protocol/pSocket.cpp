@@ -33,13 +33,14 @@ bool pSocket::Fresh(const QString& address, const QString& letter) const
 {
     if (m_carried || address != PlayerIP || letter != PlayerHash)
         return false;
-    // A bridge the host has ended, whose end is not reported yet, is no longer fresh.
+    // Asked for every request of a flood, so no more than the socket's state: one that has
+    // ended, its end not reported yet, is fresh no more.
     switch (Socket()->state()) {
     case QAbstractSocket::HostLookupState:
     case QAbstractSocket::ConnectingState:
         return !m_announced;
     case QAbstractSocket::ConnectedState:
-        return m_announced && !PeerGone();
+        return m_announced;
     default:
         return false;
     }
