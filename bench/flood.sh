@@ -120,6 +120,12 @@
 # from a /64 and a /56 of its own, sending 8,300 bytes; 40 s); door-bans runs these three.
 # door-ban-v4-8min (150 fresh IPv4 addresses a second for 8 minutes, 8,300 bytes) only when named.
 # The joiners are 100 ms away.
+# Also only when named: relay-requests (the program hosting with its table shown, logged in to a
+# lobby the benchmark plays itself, which streams one relayed player's seat request,
+# GameOn|Mal|Host|Connect|127.0.0.9|B, at it as fast as its lobby link takes them, reading every
+# reply; Hon joins its table directly from 127.0.0.5 and leaves, a try a second, 5 s before the
+# flood and all through it: the host's CPU and the requests it took a second, the bridges it made,
+# its answers, its memory, when it took the last request, Hon's join delays min / median / max).
 # Usage: bench/flood.sh [case [flooders]]
 #   case: chat, empty, usr2, steady, lobby-junk, lobby-chat, lobby-page-host, lobby-chat-host,
 #         lobby-chat-idle, relay-hold, relay-chat; all of these by default; or one attack:
@@ -134,7 +140,7 @@
 #         relay-names 40 by
 #         default, relay-thrown 45, relay-deaf-hosts 90, lobby-answers-long, relay-thrown-crowd
 #         and the room and door cases 30, lobby-v6-48 20, relay-thrown-kinds 20 a run, the door2
-#         cases their own), for
+#         cases their own, relay-requests 10), for
 #         slow-link the lines each way (100)
 # Builds into build/.
 set -e

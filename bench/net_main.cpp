@@ -26,7 +26,7 @@
 //                              (door-reset-1, door-reset-8, door-reset-stopped,
 //                              door-taken-name-1, door-taken-name-300, door-prxy-2100,
 //                              door-prxy-3000, door-one-byte-3000, door-household,
-//                              door-local-2500, door-restart)
+//                              door-local-2500, door-restart), relay-requests
 //
 // moves and chat measure the loopback round trip between two processes in the same run, in turn
 // with the measured moves (pairs in turn), and print min/median/max of both and the ratio of the
@@ -35,7 +35,7 @@
 // The same program plays every part; the driver starts the others as "host", "player" and "echo"
 // (and for the floods "flooder", "listeners", "lobby", "online", "lobbyist", "crowd", "churn",
 // "slowreader", "lister", "slowlink", "askers", "joiner", "sitter", "deafaskers", "thrower", "holders",
-// "door", "deafpairs", "sites" and "logins"), the stand-in lobby of the lobby floods as the program of its own that
+// "door", "deafpairs", "sites", "logins" and "requestlobby"), the stand-in lobby of the lobby floods as the program of its own that
 // players run.
 //
 // Each part has a file of its own under net/, named after it (Host.cpp, Flooder.cpp, ...), and
@@ -127,6 +127,10 @@ int main(int argc, char** argv)
     if (role == QLatin1String("logins")) {
         QCoreApplication app(argc, argv);
         return Logins(arg.toInt(), argAt(3), argAt(4), argAt(5).toInt(), argAt(6).toInt(), argAt(7));
+    }
+    if (role == QLatin1String("requestlobby")) {
+        QCoreApplication app(argc, argv);
+        return RequestLobby(arg);
     }
     if (role == QLatin1String("deafpairs")) {
         QCoreApplication app(argc, argv);

@@ -146,6 +146,8 @@ int Flood(const QString& only, int number)
         run(RelayThrownKindsCase(self, given(20), 5), "relay-thrown-kinds");
     if (only == QLatin1String("relay-deaf-hosts"))
         run(RelayDeafHostsCase(self, given(90)), "relay-deaf-hosts");
+    if (only == QLatin1String("relay-requests"))
+        run(RelayRequestsCase(self, given(10)), "relay-requests");
     if (only == QLatin1String("lobby-v6-48"))
         run(LobbySlash48Case(self, given(20)), "lobby-v6-48");
     return ok ? 0 : 1;

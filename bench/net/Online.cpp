@@ -27,7 +27,8 @@ namespace netbench {
 // prints "BRIDGES <bridges to relayed players> <players joined> time", "sockets" prints "SOCKETS
 // <connections the table holds, joined or not> <places taken in the door's room> time", and
 // "restart" stops hosting and hosts again on the same port as the Host button does, printing
-// "RESTARTED <1 when listening again> <port> time".
+// "RESTARTED <1 when listening again> <port> time"; "made" prints "MADE <bridges to relayed
+// players made so far> <relayed lines taken> time".
 int OnlineProgram(int port, const QString& name, bool hosting)
 {
     using namespace znkGlobals;
@@ -45,7 +46,17 @@ int OnlineProgram(int port, const QString& name, bool hosting)
     static qint64 relayed = 0;
     static qint64 chat = 0;
     static qint64 pages = 0;
+    static qint64 bridgesMade = 0;
     QObject::connect(link, &PlixSocket::CmdReceived, login, [](const QString& c, const QString& d) {
+        // A bridge is made only for a relayed line; one not seen before is marked as it is counted.
+        if (c == RelayLine::Command && HostSocket) {
+            for (pSocket* bridge : HostSocket->pSocks) {
+                if (!bridge->property("counted").toBool()) {
+                    bridge->setProperty("counted", true);
+                    ++bridgesMade;
+                }
+            }
+        }
         chat += c == QLatin1String("ChatMe") && d.count(u'|') >= 2;
         pages += c == QLatin1String("Pageer");
         const int k = c == QLatin1String("ChatMe") ? HonestNumber(d.section(u'|', 2)) : -1;
@@ -76,6 +87,8 @@ int OnlineProgram(int port, const QString& name, bool hosting)
             Say(QStringLiteral("COUNT %1 %2 %3 %4").arg(relayed).arg(Now()).arg(chat).arg(pages));
         } else if (line == QLatin1String("bridges") && HostSocket) {
             Say(QStringLiteral("BRIDGES %1 %2 %3").arg(HostSocket->pSocks.size()).arg(HostSocket->cSocks.size()).arg(Now()));
+        } else if (line == QLatin1String("made")) {
+            Say(QStringLiteral("MADE %1 %2 %3").arg(bridgesMade).arg(relayed).arg(Now()));
         } else if (line == QLatin1String("sockets") && HostSocket) {
             const qsizetype held = HostSocket->findChildren<cSocket*>(Qt::FindDirectChildrenOnly).size();
             Say(QStringLiteral("SOCKETS %1 %2 %3").arg(held).arg(HostSocket->WaitingCount()).arg(Now()));

@@ -34,5 +34,6 @@ int DoorCrowd(int port, const QString& to, const QString& mode, double every, co
 int DeafPairs(int port, int first, int addresses, int pairs, double seconds, const QString& prefix);
 int Sites(int port, const QString& to, const QString& prefix, const QStringList& sources);
 int Logins(int port, const QString& to, const QString& from, int count, int everyMs, const QString& prefix);
+int RequestLobby(const QString& line);
 
 } // namespace netbench

@@ -86,6 +86,14 @@ void LobbyClient::RelayConnect(const QString& player, const QString& address, co
         m_window.PlixSock()->Send(RelayLine::ClientDisconnect(player));
         return;
     }
+    // A request again for a bridge that has carried nothing of the player's yet keeps it: a
+    // lobby asking again and again costs no connection each time. The request gets its own
+    // Connected, now or when the bridge connects, so the player starts its hello.
+    if (pSocket* bridge = HostSocket->Bridge(player); bridge && bridge->Fresh(address, letter)) {
+        if (bridge->Announced())
+            m_window.PlixSock()->Send(RelayLine::ClientConnected(bridge->Uname));
+        return;
+    }
     // The lobby passes a player's next request only once its last relay is over, so a bridge
     // still open under the name belongs to none: the new one takes its place, and the player's
     // lines have one bridge to go to. Ended without a word: the lobby has ended it already.
@@ -112,7 +120,7 @@ void LobbyClient::LobbyHostGone(const QString& listedName)
 void LobbyClient::SendToProxySock(const QString& user, const QString& line)
 {
     if (pSocket* bridge = znkGlobals::HostSocket ? znkGlobals::HostSocket->Bridge(user) : nullptr)
-        bridge->Send(line);
+        bridge->Carry(line);
 }
 
 void LobbyClient::DisconnectProxySock(const QString& user)

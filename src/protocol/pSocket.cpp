@@ -1,5 +1,7 @@
 #include "protocol/pSocket.h"
 
+#include <QTcpSocket>
+
 #include "protocol/GameLine.h"
 #include "protocol/RelayLine.h"
 #include "protocol/SeedStamp.h"
@@ -19,6 +21,29 @@ PlixSocket* pSocket::Lobby()
 {
     ServerTable* window = cServer::Window();
     return znkGlobals::isOnline && window ? window->LobbyLink() : nullptr;
+}
+
+void pSocket::Carry(const QString& line)
+{
+    m_carried = true;
+    Send(line);
+}
+
+bool pSocket::Fresh(const QString& address, const QString& letter) const
+{
+    if (m_carried || address != PlayerIP || letter != PlayerHash)
+        return false;
+    // Asked for every request of a flood, so no more than the socket's state: one that has
+    // ended, its end not reported yet, is fresh no more.
+    switch (Socket()->state()) {
+    case QAbstractSocket::HostLookupState:
+    case QAbstractSocket::ConnectingState:
+        return !m_announced;
+    case QAbstractSocket::ConnectedState:
+        return m_announced;
+    default:
+        return false;
+    }
 }
 
 void pSocket::WriteBytes(const QByteArray& bytes)
@@ -42,6 +67,7 @@ void pSocket::Event_ZNKConnected()
     SetHashType(QStringLiteral("B"));
     Send(GameLine::Prxy(stamp, PlayerHash));
     SeedLink(stamp);
+    m_announced = true;
     lobby->Send(RelayLine::ClientConnected(Uname));
 }
 

@@ -18,6 +18,14 @@ public:
     QString PlayerIP;     // its address as the lobby reported it
     QString PlayerHash;   // its protocol letter as the lobby reported it
 
+    // A line of the player's, on its way to the host.
+    void Carry(const QString& line);
+    // Nothing of the player's has gone through it yet, the lobby reported the same address and
+    // letter, and it is still connecting or connected: a request again may keep it.
+    bool Fresh(const QString& address, const QString& letter) const;
+    // It has told the lobby that it is connected.
+    bool Announced() const { return m_announced; }
+
 protected:
     void WriteBytes(const QByteArray& bytes) override;
 
@@ -28,4 +36,7 @@ private:
     void Event_Disconnected();
     // The lobby link, while it is up.
     static PlixSocket* Lobby();
+
+    bool m_carried = false;
+    bool m_announced = false;
 };

@@ -162,38 +162,72 @@ TEST_F(RelayAgainTest, TheHostsWordOnALastRelayCrossingACancelAndJoinEndsNothing
     }
 }
 
-// A lobby that passes a player's request again without its leave: the new bridge takes the old
-// one's place without a word, the player's lines reach it, and the player's leave is answered
-// once, with the bridge's end.
-TEST_F(RelayAgainTest, ARequestAgainTakesThePlaceOfTheNamesBridgeAndALeaveIsAnsweredOnce)
+// A lobby that passes a player's request again without its leave. While the name's bridge is
+// brand new (nothing of the player's has gone through it, the same address and letter) it is
+// kept, and each request gets its Connected: at once, or from the bridge when it connects. Any
+// other bridge is replaced without a word. The player's lines reach the one bridge, and his leave
+// is answered once, with the bridge's end.
+TEST_F(RelayAgainTest, ARequestAgainKeepsABrandNewBridgeReplacesAnyOtherAndALeaveIsAnsweredOnce)
 {
     ScriptedLobby script;
     ASSERT_NO_FATAL_FAILURE(OnlineThrough(script));
     HostOneSeat();
+    HostSocket->Ban(QStringLiteral("127.0.0.9"));
     const QString request = QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.5|B");
     const QString connected = QStringLiteral("GameOn|Dot|Client|Connected");
     const QString ended = QStringLiteral("GameOn|Dot|Client|Disconnect");
-    script.Send(request);
+    const QString welcome = QStringLiteral("GameOn|Dot|Client|Chat|*Connected");
+    // A banned asker's refusal comes after every answer the host gave before it.
+    int marks = 0;
+    const auto settled = [&] {
+        script.Send(QStringLiteral("GameOn|Zed|Host|Connect|127.0.0.9|B"));
+        ++marks;
+        return WaitUntil([&] { return script.lines.count(QStringLiteral("GameOn|Zed|Client|Disconnect")) == marks; });
+    };
+
+    // Twice in one write, read while the bridge still connects: one bridge, one Connected.
+    script.Send(request + u'\r' + request);
     ASSERT_TRUE(WaitUntil([&] { return script.lines.count(connected) == 1; }));
     const QPointer<pSocket> first = HostSocket->Bridge(QStringLiteral("Dot"));
+    ASSERT_FALSE(first.isNull());
+    // Again once it has said Connected: kept, and Connected again.
     script.Send(request);
-    ASSERT_TRUE(WaitUntil([&] { return script.lines.count(connected) == 2; }));
-    EXPECT_TRUE(first.isNull() || !HostSocket->pSocks.contains(first.data()));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(script.lines.count(connected), 2);
+    EXPECT_EQ(HostSocket->Bridge(QStringLiteral("Dot")), first.data());
     EXPECT_EQ(HostSocket->pSocks.size(), 1);
+
+    // From another address: a new bridge in its place.
+    script.Send(QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.6|B"));
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.count(connected) == 3; }));
+    const QPointer<pSocket> second = HostSocket->Bridge(QStringLiteral("Dot"));
+    EXPECT_TRUE(first.isNull() || !HostSocket->pSocks.contains(first.data()));
+    ASSERT_FALSE(second.isNull());
+    EXPECT_EQ(second->PlayerIP, QStringLiteral("127.0.0.6"));
+    EXPECT_EQ(HostSocket->pSocks.size(), 1);
+
+    // Once his hello has gone through it, the same request again is a new bridge too.
     script.Send(QStringLiteral("GameOn|Dot|Host|Usr2|Dot"));
-    ASSERT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Dot|Client|Chat|*Connected")); }));
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.count(welcome) == 1; }));
+    script.Send(QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.6|B"));
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.count(connected) == 4; }));
+    EXPECT_TRUE(second.isNull() || !HostSocket->pSocks.contains(second.data()));
+    EXPECT_EQ(HostSocket->pSocks.size(), 1);
+
+    // His lines reach the one bridge, which seats him.
+    script.Send(QStringLiteral("GameOn|Dot|Host|Usr2|Dot"));
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.count(welcome) == 2; }));
     script.Send(QStringLiteral("GameOn|Dot|Host") + GameLine::Usr3(QStringLiteral("Dot"), QStringLiteral("0"), QStringLiteral("27")));
     ASSERT_TRUE(WaitUntil([] { return PlayerList[1] == QLatin1String("Dot"); }));
+    ASSERT_TRUE(settled());
     EXPECT_FALSE(script.lines.contains(ended));
+    EXPECT_EQ(script.lines.count(connected), 4);
 
-    // Leaving twice: one answer. A banned asker's refusal after the second shows that nothing
-    // more came before it.
-    HostSocket->Ban(QStringLiteral("127.0.0.9"));
+    // Leaving twice: one answer.
     script.Send(QStringLiteral("GameOn|Dot|Host|Disconnect"));
     ASSERT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty() && HostSocket->pSocks.isEmpty(); }));
     script.Send(QStringLiteral("GameOn|Dot|Host|Disconnect"));
-    script.Send(QStringLiteral("GameOn|Zed|Host|Connect|127.0.0.9|B"));
-    ASSERT_TRUE(WaitUntil([&] { return script.lines.contains(QStringLiteral("GameOn|Zed|Client|Disconnect")); }));
+    ASSERT_TRUE(settled());
     EXPECT_EQ(script.lines.count(ended), 1);
 }
 

@@ -1,4 +1,5 @@
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
 #include <netinet/in.h>
@@ -536,8 +537,9 @@ TEST_F(RelayTest, AForgedAddressInARelayedRequestTakesNoKeptSeat)
     EXPECT_TRUE(WaitUntil([&] { return Heard(dot, QStringLiteral("GameOn|Hal|Client|Deal|")); }));
 }
 
-// The host's own bound, for a lobby that passes every request of a peer (the stand-in lobby
-// passes one at a time: LobbyFloodTest).
+// A lobby that passes every request of a peer (the stand-in lobby passes one at a time:
+// LobbyFloodTest): a name that has said nothing keeps one bridge however often it asks, so the
+// flood costs the host a line each, not a connection.
 TEST_F(RelayTest, PlayersStillJoinWhileALobbyPeerFloodsRelayRequests)
 {
     ScriptedLobby script;
@@ -545,14 +547,23 @@ TEST_F(RelayTest, PlayersStillJoinWhileALobbyPeerFloodsRelayRequests)
     Host();
     HostSocket->JoinDeadline = 60000;   // only the limits may close anything here
     const QString request = QStringLiteral("GameOn|Mal|Host|Connect|127.0.0.9|B");
+    const QString connected = QStringLiteral("GameOn|Mal|Client|Connected");
     const QString ended = QStringLiteral("GameOn|Mal|Client|Disconnect");
-    // A burst that would fill every place, then 20 a second while the others join: each request
-    // takes the place of the one before, without a word.
+    script.Send(request);
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.count(connected) == 1; }));
+    const QPointer<pSocket> bridge = HostSocket->Bridge(QStringLiteral("Mal"));
+    ASSERT_FALSE(bridge.isNull());
+    // A burst that would fill every place, then 20 a second while the others join: Mal never
+    // says a line, so his bridge serves every request, each answered on its own.
     const int burst = 2 * cServer::MaxWaiting;
     for (int k = 0; k < burst; ++k)
         script.Send(request);
     script.Send(QStringLiteral("AdChat|burst"));
-    ASSERT_TRUE(WaitUntil([&] { return LobbySaid(QStringLiteral("burst")); }));
+    // Read whole, however starved the machine; each request was answered as it was read.
+    ASSERT_TRUE(WaitUntil([&] { return LobbySaid(QStringLiteral("burst")); }, kStreamWait));
+    ASSERT_TRUE(WaitUntil([&] { return script.lines.count(connected) == 1 + burst; }))
+        << script.lines.count(connected) << " of " << 1 + burst;
+    EXPECT_EQ(HostSocket->Bridge(QStringLiteral("Mal")), bridge.data());
     EXPECT_EQ(HostSocket->pSocks.size(), 1);
     EXPECT_FALSE(script.lines.contains(ended));
     QTimer flood;
@@ -580,6 +591,8 @@ TEST_F(RelayTest, PlayersStillJoinWhileALobbyPeerFloodsRelayRequests)
     script.Send(QStringLiteral("GameOn|Dot|Host") + GameLine::Usr3(QStringLiteral("Dot"), QStringLiteral("0"), QStringLiteral("27")));
     EXPECT_TRUE(WaitUntil([] { return PlayerList[1] == QLatin1String("Dot"); }));
     EXPECT_EQ(HostSocket->pSocks.size(), 2);
+    EXPECT_EQ(HostSocket->Bridge(QStringLiteral("Mal")), bridge.data());
+    EXPECT_FALSE(script.lines.contains(ended));
 }
 
 // A lobby passes relay requests faster than it takes the host's answers: past the unsent bound
