@@ -197,8 +197,7 @@ void LobbyServer::OnGone(LobbyPeer* peer)
     for (LobbyPeer* p : m_peers) {
         if (!p->Relays.End(key, deadline))
             continue;
-        p->Send(QStringLiteral("GameOn|") + ListedOrName(peer) + QStringLiteral("|Host|Disconnect"));
-        WatchRelays(p);
+        HostToldOfEnd(p, peer);
     }
     peer->LoggedIn = false;
     if (peer->Host.listed)
@@ -533,8 +532,7 @@ void LobbyServer::FromPlayer(LobbyPeer* player, const QStringList& f, qint64 siz
     }
     if (leave) {
         if (host->Relays.End(name, LineAllowance::NowMs() + AnswerWait)) {
-            host->Send(QStringLiteral("GameOn|") + ListedOrName(player) + QStringLiteral("|Host|Disconnect"));
-            WatchRelays(host);
+            HostToldOfEnd(host, player);
         }
         return;
     }
@@ -623,6 +621,12 @@ void LobbyServer::PassRequest(LobbyPeer* player, LobbyPeer* host)
                + Letter(player));
 }
 
+void LobbyServer::HostToldOfEnd(LobbyPeer* host, const LobbyPeer* player)
+{
+    host->Send(QStringLiteral("GameOn|") + ListedOrName(player) + QStringLiteral("|Host|Disconnect"));
+    WatchRelays(host);
+}
+
 void LobbyServer::WatchRelays(LobbyPeer* host)
 {
     const std::optional<qint64> next = host->Relays.NextDeadline();
@@ -652,9 +656,8 @@ void LobbyServer::EndRelay(LobbyPeer* a, LobbyPeer* b)
         LobbyPeer* const player = host == a ? b : a;
         if (!host->Relays.End(NameKey(player), LineAllowance::NowMs() + AnswerWait))
             continue;
-        host->Send(QStringLiteral("GameOn|") + ListedOrName(player) + QStringLiteral("|Host|Disconnect"));
+        HostToldOfEnd(host, player);
         player->Send(QStringLiteral("GameOn|") + ListedOrName(host) + QStringLiteral("|Client|Disconnect"));
-        WatchRelays(host);
         return;
     }
 }

@@ -113,6 +113,8 @@ private:
     void EndRelay(LobbyPeer* a, LobbyPeer* b);
     // Passes a player's request to the host, whose relay with it has opened.
     void PassRequest(LobbyPeer* player, LobbyPeer* host);
+    // The host is told that its relay with the player has ended, and its answer is waited for.
+    void HostToldOfEnd(LobbyPeer* host, const LobbyPeer* player);
     // Keeps the host's next relay deadline watched (RelaysDue), or none.
     void WatchRelays(LobbyPeer* host);
     void RelaysDue(LobbyPeer* host);
