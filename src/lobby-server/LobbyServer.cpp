@@ -195,7 +195,7 @@ void LobbyServer::OnGone(LobbyPeer* peer)
     const QString key = PlayerName::Key(peer->Name);
     const qint64 deadline = LineAllowance::NowMs() + AnswerWait;
     for (LobbyPeer* p : m_peers) {
-        if (!p->Relays.End(key, deadline))
+        if (!p->Relays.Leave(key, deadline))
             continue;
         HostToldOfEnd(p, peer);
     }
@@ -531,9 +531,8 @@ void LobbyServer::FromPlayer(LobbyPeer* player, const QStringList& f, qint64 siz
         return;
     }
     if (leave) {
-        if (host->Relays.End(name, LineAllowance::NowMs() + AnswerWait)) {
+        if (host->Relays.Leave(name, LineAllowance::NowMs() + AnswerWait))
             HostToldOfEnd(host, player);
-        }
         return;
     }
     // A game line costs its bytes, passed on or not: one thrown away is read all the same.
@@ -654,7 +653,7 @@ void LobbyServer::EndRelay(LobbyPeer* a, LobbyPeer* b)
 {
     for (LobbyPeer* const host : {a, b}) {
         LobbyPeer* const player = host == a ? b : a;
-        if (!host->Relays.End(NameKey(player), LineAllowance::NowMs() + AnswerWait))
+        if (!host->Relays.Cut(NameKey(player), LineAllowance::NowMs() + AnswerWait))
             continue;
         HostToldOfEnd(host, player);
         player->Send(QStringLiteral("GameOn|") + ListedOrName(host) + QStringLiteral("|Client|Disconnect"));

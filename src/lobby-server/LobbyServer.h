@@ -108,8 +108,8 @@ private:
     // fresh terms.
     LobbyPeer::Allowances AllowancesFor(const QString& address);
     void KeepAllowances(const LobbyPeer* peer);
-    // Ends the relay between a host and its player, if open, telling both; it closes until the
-    // host answers.
+    // The lobby ends the relay between a host and its player, if open, telling both; it closes
+    // until the host answers. One closing already is the player's to withdraw from, not ours.
     void EndRelay(LobbyPeer* a, LobbyPeer* b);
     // Passes a player's request to the host, whose relay with it has opened.
     void PassRequest(LobbyPeer* player, LobbyPeer* host);

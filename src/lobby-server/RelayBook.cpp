@@ -15,19 +15,28 @@ RelayBook::Asked RelayBook::Request(const QString& player)
     return Asked::Waits;
 }
 
-bool RelayBook::End(const QString& player, qint64 deadline)
+bool RelayBook::Leave(const QString& player, qint64 deadline)
 {
     const auto relay = m_relays.find(player);
     if (relay == m_relays.end())
         return false;
-    if (!relay->open) {
-        relay->waiting = false;
-        return false;
-    }
-    relay->open = false;
     relay->waiting = false;
-    ++relay->owed;
-    relay->deadline = deadline;
+    return Close(*relay, deadline);
+}
+
+bool RelayBook::Cut(const QString& player, qint64 deadline)
+{
+    const auto relay = m_relays.find(player);
+    return relay != m_relays.end() && Close(*relay, deadline);
+}
+
+bool RelayBook::Close(Relay& relay, qint64 deadline)
+{
+    if (!relay.open)
+        return false;
+    relay.open = false;
+    ++relay.owed;
+    relay.deadline = deadline;
     return true;
 }
 

@@ -31,10 +31,13 @@ public:
 
     // The player asks the host.
     Asked Request(const QString& player);
-    // The player leaves or goes, or the lobby ends the relay: true when an open relay closes
-    // now, and the host is to be told; it waits for the host's word until `deadline`. A request
-    // that waited is withdrawn.
-    bool End(const QString& player, qint64 deadline);
+    // The player leaves or goes: true when an open relay closes now, and the host is to be told;
+    // it waits for the host's word until `deadline`. A request that waited is withdrawn: only
+    // the player takes back what the player asked.
+    bool Leave(const QString& player, qint64 deadline);
+    // The lobby ends the relay (a hold ran out): true when an open relay closes now, as for
+    // Leave. One already closing is left as it is, its waiting request with it.
+    bool Cut(const QString& player, qint64 deadline);
     // The host's Disconnect for the player. After Answered, `passed` tells whether a request that
     // waited opens the next relay now and is to go to the host.
     HostWord Disconnect(const QString& player, bool* passed = nullptr);
@@ -67,5 +70,7 @@ private:
         int owed = 0;
         qint64 deadline = 0;   // closing
     };
+    // Closes an open relay: true when it was open.
+    bool Close(Relay& relay, qint64 deadline);
     QHash<QString, Relay> m_relays;
 };

@@ -232,6 +232,95 @@ TEST_F(LobbyFloodTest, AHoldForAHostThatTakesNothingEndsTheRelayNotTheHost)
     EXPECT_EQ(dot->lines.count(QStringLiteral("GameOn|Hal|Client|Disconnect")), 1);
 }
 
+// Dot, seated at Hal's table, stops reading while Hal's chat streams at him, and the lobby holds
+// Hal for him; meanwhile he presses Leave and then Join. The hold runs out while his relay closes:
+// that changes nothing of the closing relay, so once Hal answers the leave Dot's request reaches
+// Hal and he is seated again. Hal is a scripted host that answers every leave, or the program.
+TEST_F(LobbyFloodTest, AHoldThatRunsOutWhileAPlayerLeavesAndJoinsKeepsHisRequest)
+{
+    for (const bool program : {false, true}) {
+        SCOPED_TRACE(program ? "the program hosts" : "a scripted host");
+        lobby.AnswerWait = kStreamWait;   // only Hal's word ends the relay here, however slow the machine
+        lobby.SendBuffer = 4096;
+        std::unique_ptr<Bot> hal;
+        if (program) {
+            ASSERT_TRUE(HalOnline(true));
+        } else {
+            hal = LoggedIn("Hal");
+            hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
+        }
+        // Dot's window small from the start: once the lobby holds Hal for him, what the kernel
+        // takes of his lines cannot end the hold.
+        auto dot = std::make_unique<Bot>(QStringLiteral("Dot"));
+        QTcpSocket* dotsLink = dot->sock.Socket();
+        ASSERT_TRUE(dotsLink->bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+        dotsLink->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 2048);
+        dotsLink->connectToHost(QStringLiteral("127.0.0.1"), lobby.serverPort());
+        ASSERT_TRUE(dot->LoggedIn());
+        auto eve = LoggedIn("Eve", "127.0.0.3");
+        ASSERT_TRUE(WaitUntil([&] { return !dot->lines.filter(QStringLiteral("HostMe|Hal|")).isEmpty(); }));
+        const QString connected = QStringLiteral("GameOn|Hal|Client|Connected|B");
+        const QString request = QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.2|B");
+        if (program) {
+            ASSERT_TRUE(Seated(*dot));
+        } else {
+            dot->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+            ASSERT_TRUE(hal->WaitFor(request));
+            hal->Send(QStringLiteral("GameOn|Dot|Client|Connected"));
+            ASSERT_TRUE(dot->WaitFor(connected));
+        }
+        const QPointer<LobbyPeer> halsEnd = PeerOf(lobby, QStringLiteral("Hal"));
+        ASSERT_TRUE(halsEnd);
+
+        // Dot stops reading, and Hal's chat to him streams until the lobby holds Hal for him.
+        dotsLink->setReadBufferSize(1);
+        dotsLink->blockSignals(true);
+        const auto text = [](int n) { return QStringLiteral("%1 of a stream ").arg(n).leftJustified(200, u'.'); };
+        std::unique_ptr<Streamer> streamer;
+        if (program) {
+            for (int n = 0; n < 1000; ++n)
+                HostSocket->Send(GameLine::Chat(text(n)));
+        } else {
+            streamer = std::make_unique<Streamer>(
+                int(hal->sock.Socket()->socketDescriptor()),
+                Stream(hal->sock, [&](int n) { return QStringLiteral("GameOn|Dot|Client|Chat|") + text(n); }, 512 * 1024), false);
+        }
+        ASSERT_TRUE(RunUntil([&] { return halsEnd && halsEnd->OnHold(); }, kStreamWait));
+
+        // Leave and Join in one write; his page to Eve after them tells that the lobby read both.
+        dot->Send(QStringLiteral("GameOn|Hal|Host|Disconnect\rGameOn|Hal|Host|Connect\rPageer|Eve"));
+        ASSERT_TRUE(RunUntil([&] { return eve->Has(QStringLiteral("Pageer|Dot")); }));
+        ASSERT_TRUE(halsEnd && halsEnd->OnHold()) << "the hold ran out before the lobby read Dot's lines";
+        ASSERT_TRUE(RunUntil([&] { return !halsEnd || !halsEnd->OnHold(); }, kStreamWait));
+
+        if (!program) {
+            // Hal answers the leave once the rest of its stream is in.
+            ASSERT_TRUE(RunUntil([&] { return streamer->Done(); }, kStreamWait));
+            ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Dot|Host|Disconnect")));
+            hal->Send(QStringLiteral("GameOn|Dot|Client|Disconnect"));
+            ASSERT_TRUE(RunUntil([&] { return hal->lines.count(request) == 2; }));
+            hal->Send(QStringLiteral("GameOn|Dot|Client|Connected"));
+        }
+        // Dot reads again: he is let in again, and was never told that the relay had ended.
+        dot->lines.clear();
+        dotsLink->setReadBufferSize(0);
+        dotsLink->blockSignals(false);
+        Q_EMIT dotsLink->readyRead();
+        ASSERT_TRUE(RunUntil([&] { return dot->Has(connected); }));
+        if (program) {
+            Identify(*dot);
+            EXPECT_TRUE(WaitUntil([&] { return SeatOf(dot->name) > 0; }));
+        }
+        EXPECT_FALSE(dot->Has(QStringLiteral("GameOn|Hal|Client|Disconnect")));
+        streamer.reset();
+        hal.reset();
+        dot.reset();
+        eve.reset();
+        TearDown();
+        SetUp();
+    }
+}
+
 // The program stops reading for longer than the kernel's buffers take the lobby chat of a few
 // clients within their allowances, as a busy or sleeping machine may. The lobby leaves chat out
 // for it instead of queueing it, keeps it online, and tells it how much it missed.

@@ -391,9 +391,9 @@ TEST_F(StandInLobbyTest, AHostsLinesReachOnlyThePlayersOfItsOpenRelays)
 // Whatever a player and its host said before, and in whatever order, the player's request is
 // passed once its last relay has ended: by the host's Disconnect, or by the player's leave and
 // then the host's Disconnect that answers it. A request while the relay is open is dropped; one
-// while the host's answer is still on its way waits for it, unless the player leaves first; what
-// the host says before that answer is of the old relay, and nothing passes between the two once
-// neither has one open.
+// while the host's answer is still on its way waits for it, unless the player leaves or goes
+// first; what the host says before that answer is of the old relay, and nothing passes between
+// the two once neither has one open. "P goes" closes the player's link, "P back" logs it in again.
 TEST_F(StandInLobbyTest, ARelayedRequestIsPassedOnceTheLastHasEndedWhateverCameBefore)
 {
     lobby.TalkTerms = {2000, 1000};   // only the relay's rules may hold a line back here
@@ -427,6 +427,8 @@ TEST_F(StandInLobbyTest, ARelayedRequestIsPassedOnceTheLastHasEndedWhateverCameB
         {"sits, leaves and asks again while the bridge's end is on its way",
          {"P Connect", "H Connected", "P Disconnect", "P Connect", "H Chat|old", "H Disconnect", "H Connected"}, 2, 1, 0, true},
         {"leaves and asks again before the host answers", {"P Connect", "H Connected", "P Disconnect", "P Connect"}, 1, 1, 0, false},
+        {"leaves and asks again, goes and is back before the answer: nothing is asked for him",
+         {"P Connect", "H Connected", "P Disconnect", "P Connect", "P goes", "P back", "H Disconnect"}, 1, 1, 0, false},
         {"is answered twice, asks again", {"P Connect", "H Disconnect", "H Disconnect", "P Connect"}, 2, 0, 1, true},
         {"asks again, is answered twice", {"P Connect", "P Disconnect", "P Connect", "H Disconnect", "H Disconnect"}, 2, 1, 1, false},
         {"leaves", {"P Connect", "H Connected", "P Disconnect"}, 1, 1, 0, false},
@@ -458,6 +460,15 @@ TEST_F(StandInLobbyTest, ARelayedRequestIsPassedOnceTheLastHasEndedWhateverCameB
         for (const char* step : c.steps) {
             const QString line = QString::fromLatin1(step + 2);
             const bool player = step[0] == 'P';
+            if (line == QLatin1String("goes")) {
+                dot.reset();
+                ASSERT_TRUE(hal->WaitFor(QStringLiteral("NoLine|") + QLatin1String(name)));
+                continue;
+            }
+            if (line == QLatin1String("back")) {
+                dot = LoggedIn(name.constData());
+                continue;
+            }
             ASSERT_TRUE(player ? say(*dot, *hal, toHal + line) : say(*hal, *dot, toDot + line));
         }
         const QString fromDot = QStringLiteral("GameOn|") + dot->name + QStringLiteral("|Host|");
@@ -601,6 +612,55 @@ TEST_F(StandInLobbyTest, ARelayWhosePlayerWentEndsByTheHostsWordOrAtItsDeadline)
         EXPECT_TRUE(WaitUntil([&] { return halsEnd && halsEnd->Relays.Size() == 0; }, lobby.AnswerWait + kWait));
         ASSERT_TRUE(say(*hal, *hal, toDot + QStringLiteral("Disconnect")));
     }
+}
+
+// A host that never answers a leave, as an earlier version does: a player who leaves and asks
+// again at once is passed his request 5 s after the lobby read the leave, not before, and not
+// later.
+TEST_F(StandInLobbyTest, ARequestWaitsFiveSecondsForAHostThatNeverAnswers)
+{
+    auto hal = LoggedIn("Hal");
+    auto dot = LoggedIn("Dot");
+    ASSERT_NO_FATAL_FAILURE(HostAndAsk(*hal, *dot));
+    const QPointer<LobbyPeer> halsEnd = PeerOf(lobby, QStringLiteral("Hal"));
+    ASSERT_TRUE(halsEnd);
+    const QString request = QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.1|B");
+    const qint64 sent = LineAllowance::NowMs();
+    dot->Send(QStringLiteral("GameOn|Hal|Host|Disconnect\rGameOn|Hal|Host|Connect"));
+    ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Dot|Host|Disconnect")));
+    const qint64 read = LineAllowance::NowMs();
+    const std::optional<qint64> due = halsEnd->Relays.NextDeadline();
+    ASSERT_TRUE(due);
+    ASSERT_GE(*due, sent + 5000);
+    ASSERT_LE(*due, read + 5000);
+    EXPECT_TRUE(WaitUntil([&] { return hal->lines.count(request) == 2; }, int(*due - read) + kWait));
+    EXPECT_GE(LineAllowance::NowMs(), *due);
+}
+
+// Two players of a host that never answers leave a second apart and ask again at once: each is
+// passed his request at his own relay's deadline, the second after the first has gone.
+TEST_F(StandInLobbyTest, EveryClosingRelayOfAHostEndsAtItsOwnDeadline)
+{
+    auto hal = LoggedIn("Hal");
+    auto ann = LoggedIn("Ann");
+    auto bob = LoggedIn("Bob");
+    hal->Send(QStringLiteral("HostMe|*7000|1|0|0|0|0|0|0|4"));
+    const auto request = [](const Bot& player) { return QStringLiteral("GameOn|") + player.name + QStringLiteral("|Host|Connect|127.0.0.1|B"); };
+    for (Bot* player : {ann.get(), bob.get()}) {
+        ASSERT_TRUE(player->WaitFor(QStringLiteral("HostMe|Hal|127.0.0.1:*7000|1|0|0|0|0|0|0|4")));
+        player->Send(QStringLiteral("GameOn|Hal|Host|Connect"));
+        ASSERT_TRUE(hal->WaitFor(request(*player)));
+    }
+    // Bob's deadline a second after Ann's, however soon after hers the lobby reads his leave.
+    const QString leaveAndAsk = QStringLiteral("GameOn|Hal|Host|Disconnect\rGameOn|Hal|Host|Connect");
+    lobby.AnswerWait = 4000;
+    ann->Send(leaveAndAsk);
+    ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Ann|Host|Disconnect")));
+    lobby.AnswerWait = 5000;
+    bob->Send(leaveAndAsk);
+    ASSERT_TRUE(hal->WaitFor(QStringLiteral("GameOn|Bob|Host|Disconnect")));
+    EXPECT_TRUE(WaitUntil([&] { return hal->lines.count(request(*ann)) == 2; }, 4000 + kWait));
+    EXPECT_TRUE(WaitUntil([&] { return hal->lines.count(request(*bob)) == 2; }, 5000 + kWait));
 }
 
 // A player whose list still shows a game that has stopped asks for it: only a listed host is

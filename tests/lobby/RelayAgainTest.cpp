@@ -4,6 +4,7 @@
 
 #include "LobbyHarness.h"
 #include "lobby/LobbyClient.h"
+#include "protocol/RelayLine.h"
 #include "protocol/UnsentBound.h"
 #include "protocol/pSocket.h"
 #include "support/HeldLink.h"
@@ -231,6 +232,108 @@ TEST_F(RelayAgainTest, ARequestAgainKeepsABrandNewBridgeReplacesAnyOtherAndALeav
     EXPECT_EQ(script.lines.count(ended), 1);
 }
 
+// The lobby asks again for a name whose bridge the host has made, with no leave between. The
+// bridge is kept only while it is brand new (nothing of the player's has gone through it, the same
+// address and the same letter, and it is connecting or connected) and only for a request the host
+// would let in at all; kept, it says Connected for the request, at once or once it connects. Any
+// other request again is refused, or makes a new bridge in the old one's place without a word.
+TEST_F(RelayAgainTest, ARequestAgainKeepsOnlyABrandNewBridgeForAnAskerLetIn)
+{
+    ScriptedLobby script;
+    ASSERT_NO_FATAL_FAILURE(OnlineThrough(script));
+    HostOneSeat();
+    HostSocket->JoinDeadline = 60000;   // no bridge ends by itself while the test looks
+    HostSocket->Ban(QStringLiteral("127.0.0.9"));
+    // The bridges made: each is counted once, after the window has handled the lobby's line.
+    int made = 0;
+    QObject::connect(login->PlixSock(), &PlixSocket::CmdReceived, &script, [&] {
+        for (pSocket* bridge : HostSocket->pSocks) {
+            if (!bridge->property("counted").toBool()) {
+                bridge->setProperty("counted", true);
+                ++made;
+            }
+        }
+    });
+    // A banned asker's refusal comes after every answer the host gave before it.
+    int marks = 0;
+    const auto settled = [&] {
+        script.Send(QStringLiteral("GameOn|Zed|Host|Connect|127.0.0.9|B"));
+        ++marks;
+        return WaitUntil([&] { return script.lines.count(QStringLiteral("GameOn|Zed|Client|Disconnect")) == marks; });
+    };
+    enum class Between {
+        Answered,     // the first request has its Connected
+        Connecting,   // both in one write, read while the bridge connects
+        Ended,        // the bridge has ended, its end not yet reported, as the request is read
+        Banned,       // the first asker's address is banned since
+        WildBook,     // the wild book is on since, for a first asker of the older protocol
+    };
+    const struct
+    {
+        const char* what;
+        const char* first;    // address and letter
+        Between between;
+        const char* second;
+        bool kept;
+        QStringList answers;   // every line for the player, both requests'
+    } cases[] = {
+        {"the same address and letter", "127.0.0.20|B", Between::Answered, "127.0.0.20|B", true, {"Connected", "Connected"}},
+        {"still connecting", "127.0.0.21|B", Between::Connecting, "127.0.0.21|B", true, {"Connected"}},
+        {"another letter", "127.0.0.22|B", Between::Answered, "127.0.0.22|A", false, {"Connected", "Connected"}},
+        {"another address", "127.0.0.23|B", Between::Answered, "127.0.0.24|B", false, {"Connected", "Connected"}},
+        {"ended", "127.0.0.25|B", Between::Ended, "127.0.0.25|B", false, {"Connected", "Connected"}},
+        {"banned", "127.0.0.26|B", Between::Banned, "127.0.0.26|B", true, {"Connected", "Err:*Banned by Host", "Disconnect"}},
+        {"older under the wild book", "127.0.0.27|A", Between::WildBook, "127.0.0.27|A", true,
+         {"Connected", "Err:*This Host requires ZNK v27", "Disconnect"}},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("P%1").arg(k++);
+        const QString prefix = QStringLiteral("GameOn|") + name + QStringLiteral("|Client|");
+        const auto answers = [&] {
+            QStringList said;
+            for (const QString& line : script.lines.filter(prefix))
+                said << line.mid(prefix.size());
+            return said;
+        };
+        const QString first = QStringLiteral("GameOn|") + name + QStringLiteral("|Host|Connect|") + QLatin1String(c.first);
+        const QString second = QStringLiteral("GameOn|") + name + QStringLiteral("|Host|Connect|") + QLatin1String(c.second);
+        const int before = made;
+        QPointer<pSocket> bridge;
+        if (c.between == Between::Connecting) {
+            script.Send(first + u'\r' + second);
+            ASSERT_TRUE(WaitUntil([&] { return answers().size() == 1; }));
+            bridge = HostSocket->Bridge(name);
+        } else {
+            script.Send(first);
+            ASSERT_TRUE(WaitUntil([&] { return answers().size() == 1; }));
+            bridge = HostSocket->Bridge(name);
+            ASSERT_FALSE(bridge.isNull());
+            if (c.between == Between::Banned)
+                HostSocket->Ban(QString::fromLatin1(c.first).section(u'|', 0, 0));
+            if (c.between == Between::WildBook)
+                login->WildOption()->Tag = 1;
+            if (c.between == Between::Ended) {
+                // Read in the same pass as the end, before the bridge's Disconnected is delivered.
+                bridge->Disconnect();
+                Q_EMIT login->PlixSock()->CmdReceived(RelayLine::Command, second.mid(RelayLine::Command.size()));
+            } else {
+                script.Send(second);
+            }
+        }
+        ASSERT_TRUE(WaitUntil([&] { return answers().size() >= c.answers.size(); }));
+        ASSERT_TRUE(settled());
+        login->WildOption()->Tag = 0;
+        EXPECT_EQ(answers(), c.answers);
+        EXPECT_EQ(made - before, c.kept ? 1 : 2);
+        pSocket* now = HostSocket->Bridge(name);
+        ASSERT_TRUE(now);
+        EXPECT_EQ(now == bridge.data(), c.kept);
+        EXPECT_EQ(now->PlayerIP + u'|' + now->PlayerHash, QLatin1String(c.kept ? c.first : c.second));
+    }
+}
+
 // A request the host left unanswered (the lobby was leaving its lines unread) is ended by the
 // player's leave all the same, so the lobby learns that the relay is over.
 TEST_F(RelayAgainTest, ALeaveIsAnsweredForARequestThatWentUnanswered)
@@ -324,8 +427,8 @@ TEST_F(RelayAgainTest, ARequestThatCrossesTheHostsStopKeepsNobodyFromItsNextGame
     EXPECT_EQ(Ask(dot), "seated");
 }
 
-// Two programs: Pat's, joined through the relay, is killed or quits while he sits at Hal's table,
-// and is started again. It logs in under his name and joins, and he is seated.
+// Two programs: Pat's, joined through the relay, is killed or quits (File > Quit) while he sits at
+// Hal's table, and is started again. It logs in under his name and joins, and he is seated.
 TEST_F(RelayAgainTest, AJoinedProgramThatIsKilledOrQuitsJoinsAgainWhenStartedAgain)
 {
     // Starting a program on a starved machine: a ceiling, not a pace.
@@ -345,8 +448,11 @@ TEST_F(RelayAgainTest, AJoinedProgramThatIsKilledOrQuitsJoinsAgainWhenStartedAga
             if (killed)
                 pat.kill();
             else
-                pat.terminate();
+                pat.write("quit\n");
             ASSERT_TRUE(WaitUntil([&] { return pat.state() == QProcess::NotRunning; }, kProgramWait));
+            EXPECT_EQ(pat.exitStatus(), killed ? QProcess::CrashExit : QProcess::NormalExit);
+            if (!killed)
+                EXPECT_EQ(pat.exitCode(), 0);
             ASSERT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty() && HostSocket->pSocks.isEmpty(); }));
         }
     }

@@ -10,7 +10,8 @@ constexpr qint64 kAnswerWait = 5000;
 
 // One event at Dot's relay with the host, and what the book made of it:
 //   ask    the player's request: passed, waits or dropped
-//   leave  the player's leave, its going, or the lobby's end: "told" when the host is to hear of it
+//   leave  the player's leave or its going: "told" when the host is to hear of it
+//   cut    the lobby ends the relay (a hold ran out): "told" likewise
 //   word   the host's Disconnect: ended, answered (+passed when a request that waited goes now) or stray
 //   line   any other line of the host's: carried or dropped
 //   play   any other line of the player's: carried or dropped
@@ -36,8 +37,8 @@ struct Book
                 return "dropped";
             }
         }
-        if (event == "leave") {
-            if (!book.End(dot, now + kAnswerWait))
+        if (event == "leave" || event == "cut") {
+            if (!(event == "leave" ? book.Leave(dot, now + kAnswerWait) : book.Cut(dot, now + kAnswerWait)))
                 return "-";
             deadline = now + kAnswerWait;
             return "told";
@@ -99,6 +100,15 @@ TEST(RelayBookTest, EveryOrderOfEventsEndsEachRelayOnceAndPassesEveryRequestOnce
         {"goes while seated, and the host answers after",
          {{"ask", "passed"}, {"line", "carried"}, {"leave", "told"}, {"word", "answered"}, {"ask", "passed"}}, "open"},
         {"leaves, then goes at once", {{"ask", "passed"}, {"leave", "told"}, {"leave", "-"}, {"word", "answered"}}, "none"},
+        {"the lobby cuts an open relay: the host's word ends it",
+         {{"ask", "passed"}, {"line", "carried"}, {"cut", "told"}, {"line", "dropped"}, {"play", "dropped"}, {"cut", "-"},
+          {"word", "answered"}, {"ask", "passed"}},
+         "open"},
+        {"leaves and asks again, and the lobby's hold runs out before the answer: the request still waits",
+         {{"ask", "passed"}, {"leave", "told"}, {"ask", "waits"}, {"cut", "-"}, {"word", "answered+passed"}, {"line", "carried"}},
+         "open"},
+        {"leaves and asks again, the hold runs out, the host never answers",
+         {{"ask", "passed"}, {"leave", "told"}, {"ask", "waits"}, {"cut", "-"}, {"late", "passed"}}, "open"},
         {"the host never answers: the request waits until the deadline",
          {{"ask", "passed"}, {"leave", "told"}, {"ask", "waits"}, {"soon", "-"}, {"late", "passed"}, {"line", "carried"}}, "open"},
         {"the host answers past the deadline: its word is the last relay's",
@@ -113,7 +123,7 @@ TEST(RelayBookTest, EveryOrderOfEventsEndsEachRelayOnceAndPassesEveryRequestOnce
          "open"},
         {"nothing waits at the deadline: the relay is forgotten", {{"ask", "passed"}, {"leave", "told"}, {"late", "-"}, {"word", "stray"}},
          "none"},
-        {"is spoken to unasked", {{"line", "dropped"}, {"word", "stray"}, {"leave", "-"}}, "none"},
+        {"is spoken to unasked", {{"line", "dropped"}, {"word", "stray"}, {"leave", "-"}, {"cut", "-"}}, "none"},
         {"is answered twice", {{"ask", "passed"}, {"word", "ended"}, {"word", "stray"}}, "none"},
         {"the host withdraws while a request waits, and hosts again",
          {{"ask", "passed"}, {"leave", "told"}, {"ask", "waits"}, {"clear", "-"}, {"word", "stray"}, {"ask", "passed"}}, "open"},
@@ -135,8 +145,8 @@ TEST(RelayBookTest, AClosingRelayIsWatchedUntilItsWordOrItsDeadlineAndThenForgot
     for (const char* name : {"ann", "bob", "cy"})
         ASSERT_EQ(book.Request(QLatin1String(name)), RelayBook::Asked::Passed);
     EXPECT_FALSE(book.NextDeadline());
-    EXPECT_TRUE(book.End(QStringLiteral("bob"), 7000));
-    EXPECT_TRUE(book.End(QStringLiteral("ann"), 6000));
+    EXPECT_TRUE(book.Leave(QStringLiteral("bob"), 7000));
+    EXPECT_TRUE(book.Cut(QStringLiteral("ann"), 6000));
     EXPECT_EQ(book.NextDeadline(), 6000);
     EXPECT_EQ(book.Disconnect(QStringLiteral("ann")), RelayBook::HostWord::Answered);
     EXPECT_EQ(book.NextDeadline(), 7000);

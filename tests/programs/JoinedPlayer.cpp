@@ -8,6 +8,7 @@
 #include "gamewindow/Game.h"
 #include "loginwindow/Login.h"
 #include "protocol/PlixSocket.h"
+#include "shell/MenuItem.h"
 #include "shell/StaticText.h"
 #include "shell/znkGlobals.h"
 #include "support/FakePlatform.h"
@@ -31,7 +32,7 @@
 // and told "play" (a line on standard input) it plays its next turn through the table's own
 // moves: the draw (never the pile), then its first card discarded, and writes
 //   played|<1 when the discard was made, else 0>|<seat 0's prompt>
-// Told "always", it plays every turn that comes to it.
+// Told "always", it plays every turn that comes to it. Told "quit", it quits as File > Quit does.
 
 namespace {
 
@@ -100,6 +101,10 @@ int main(int argc, char** argv)
         while ((nl = pending.indexOf('\n')) >= 0) {
             const QByteArray command = pending.left(nl);
             pending.remove(0, nl + 1);
+            if (command == "quit") {
+                login->FileQuit()->Trigger();
+                return;
+            }
             wantPlay = wantPlay || command == "play";
             always = always || command == "always";
             step();
