@@ -26,6 +26,18 @@ protected:
         login->MaxOption()->Tag = 0;
         login->HostButton_Action();
     }
+    // Zed, from a banned address, asks through the scripted lobby: true once his refusal is
+    // there, and with it every answer the host gave before.
+    bool Settled(ScriptedLobby& script)
+    {
+        const QString banned = QStringLiteral("127.0.0.9");
+        if (!HostSocket->Banned(banned))
+            HostSocket->Ban(banned);
+        const QString refused = QStringLiteral("GameOn|Zed|Client|Disconnect");
+        const qsizetype before = script.lines.count(refused);
+        script.Send(QStringLiteral("GameOn|Zed|Host|Connect|") + banned + QStringLiteral("|B"));
+        return WaitUntil([&] { return script.lines.count(refused) > before; });
+    }
     // Dot asks for the relay and, let in, says hello and identifies as a current copy: "seated",
     // else the refusals the host sent before ending the join ("ended" without one), or what
     // went unanswered.
@@ -173,18 +185,10 @@ TEST_F(RelayAgainTest, ARequestAgainKeepsABrandNewBridgeReplacesAnyOtherAndALeav
     ScriptedLobby script;
     ASSERT_NO_FATAL_FAILURE(OnlineThrough(script));
     HostOneSeat();
-    HostSocket->Ban(QStringLiteral("127.0.0.9"));
     const QString request = QStringLiteral("GameOn|Dot|Host|Connect|127.0.0.5|B");
     const QString connected = QStringLiteral("GameOn|Dot|Client|Connected");
     const QString ended = QStringLiteral("GameOn|Dot|Client|Disconnect");
     const QString welcome = QStringLiteral("GameOn|Dot|Client|Chat|*Connected");
-    // A banned asker's refusal comes after every answer the host gave before it.
-    int marks = 0;
-    const auto settled = [&] {
-        script.Send(QStringLiteral("GameOn|Zed|Host|Connect|127.0.0.9|B"));
-        ++marks;
-        return WaitUntil([&] { return script.lines.count(QStringLiteral("GameOn|Zed|Client|Disconnect")) == marks; });
-    };
 
     // Twice in one write, read while the bridge still connects: one bridge, one Connected.
     script.Send(request + u'\r' + request);
@@ -193,7 +197,7 @@ TEST_F(RelayAgainTest, ARequestAgainKeepsABrandNewBridgeReplacesAnyOtherAndALeav
     ASSERT_FALSE(first.isNull());
     // Again once it has said Connected: kept, and Connected again.
     script.Send(request);
-    ASSERT_TRUE(settled());
+    ASSERT_TRUE(Settled(script));
     EXPECT_EQ(script.lines.count(connected), 2);
     EXPECT_EQ(HostSocket->Bridge(QStringLiteral("Dot")), first.data());
     EXPECT_EQ(HostSocket->pSocks.size(), 1);
@@ -220,7 +224,7 @@ TEST_F(RelayAgainTest, ARequestAgainKeepsABrandNewBridgeReplacesAnyOtherAndALeav
     ASSERT_TRUE(WaitUntil([&] { return script.lines.count(welcome) == 2; }));
     script.Send(QStringLiteral("GameOn|Dot|Host") + GameLine::Usr3(QStringLiteral("Dot"), QStringLiteral("0"), QStringLiteral("27")));
     ASSERT_TRUE(WaitUntil([] { return PlayerList[1] == QLatin1String("Dot"); }));
-    ASSERT_TRUE(settled());
+    ASSERT_TRUE(Settled(script));
     EXPECT_FALSE(script.lines.contains(ended));
     EXPECT_EQ(script.lines.count(connected), 4);
 
@@ -228,7 +232,7 @@ TEST_F(RelayAgainTest, ARequestAgainKeepsABrandNewBridgeReplacesAnyOtherAndALeav
     script.Send(QStringLiteral("GameOn|Dot|Host|Disconnect"));
     ASSERT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty() && HostSocket->pSocks.isEmpty(); }));
     script.Send(QStringLiteral("GameOn|Dot|Host|Disconnect"));
-    ASSERT_TRUE(settled());
+    ASSERT_TRUE(Settled(script));
     EXPECT_EQ(script.lines.count(ended), 1);
 }
 
@@ -243,7 +247,6 @@ TEST_F(RelayAgainTest, ARequestAgainKeepsOnlyABrandNewBridgeForAnAskerLetIn)
     ASSERT_NO_FATAL_FAILURE(OnlineThrough(script));
     HostOneSeat();
     HostSocket->JoinDeadline = 60000;   // no bridge ends by itself while the test looks
-    HostSocket->Ban(QStringLiteral("127.0.0.9"));
     // The bridges made: each is counted once, after the window has handled the lobby's line.
     int made = 0;
     QObject::connect(login->PlixSock(), &PlixSocket::CmdReceived, &script, [&] {
@@ -254,13 +257,6 @@ TEST_F(RelayAgainTest, ARequestAgainKeepsOnlyABrandNewBridgeForAnAskerLetIn)
             }
         }
     });
-    // A banned asker's refusal comes after every answer the host gave before it.
-    int marks = 0;
-    const auto settled = [&] {
-        script.Send(QStringLiteral("GameOn|Zed|Host|Connect|127.0.0.9|B"));
-        ++marks;
-        return WaitUntil([&] { return script.lines.count(QStringLiteral("GameOn|Zed|Client|Disconnect")) == marks; });
-    };
     enum class Between {
         Answered,     // the first request has its Connected
         Connecting,   // both in one write, read while the bridge connects
@@ -323,7 +319,7 @@ TEST_F(RelayAgainTest, ARequestAgainKeepsOnlyABrandNewBridgeForAnAskerLetIn)
             }
         }
         ASSERT_TRUE(WaitUntil([&] { return answers().size() >= c.answers.size(); }));
-        ASSERT_TRUE(settled());
+        ASSERT_TRUE(Settled(script));
         login->WildOption()->Tag = 0;
         EXPECT_EQ(answers(), c.answers);
         EXPECT_EQ(made - before, c.kept ? 1 : 2);
@@ -451,8 +447,9 @@ TEST_F(RelayAgainTest, AJoinedProgramThatIsKilledOrQuitsJoinsAgainWhenStartedAga
                 pat.write("quit\n");
             ASSERT_TRUE(WaitUntil([&] { return pat.state() == QProcess::NotRunning; }, kProgramWait));
             EXPECT_EQ(pat.exitStatus(), killed ? QProcess::CrashExit : QProcess::NormalExit);
-            if (!killed)
+            if (!killed) {
                 EXPECT_EQ(pat.exitCode(), 0);
+            }
             ASSERT_TRUE(WaitUntil([] { return PlayerList[1].isEmpty() && HostSocket->pSocks.isEmpty(); }));
         }
     }
