@@ -123,6 +123,8 @@ TEST(RelayBookTest, EveryOrderOfEventsEndsEachRelayOnceAndPassesEveryRequestOnce
          "open"},
         {"nothing waits at the deadline: the relay is forgotten", {{"ask", "passed"}, {"leave", "told"}, {"late", "-"}, {"word", "stray"}},
          "none"},
+        {"asks after the deadline, and the host's word comes later still: it ends the new relay",
+         {{"ask", "passed"}, {"leave", "told"}, {"late", "-"}, {"ask", "passed"}, {"word", "ended"}}, "none"},
         {"is spoken to unasked", {{"line", "dropped"}, {"word", "stray"}, {"leave", "-"}, {"cut", "-"}}, "none"},
         {"is answered twice", {{"ask", "passed"}, {"word", "ended"}, {"word", "stray"}}, "none"},
         {"the host withdraws while a request waits, and hosts again",
