@@ -238,10 +238,10 @@ TEST_F(LobbyFloodTest, AHoldForAHostThatTakesNothingEndsTheRelayNotTheHost)
 // Hal and he is seated again. Hal is a scripted host that answers every leave, or the program.
 TEST_F(LobbyFloodTest, AHoldThatRunsOutWhileAPlayerLeavesAndJoinsKeepsHisRequest)
 {
+    lobby.AnswerWait = kStreamWait;   // only Hal's word ends the relay here, however slow the machine
+    lobby.SendBuffer = 4096;
     for (const bool program : {false, true}) {
         SCOPED_TRACE(program ? "the program hosts" : "a scripted host");
-        lobby.AnswerWait = kStreamWait;   // only Hal's word ends the relay here, however slow the machine
-        lobby.SendBuffer = 4096;
         std::unique_ptr<Bot> hal;
         if (program) {
             ASSERT_TRUE(HalOnline(true));
@@ -252,11 +252,9 @@ TEST_F(LobbyFloodTest, AHoldThatRunsOutWhileAPlayerLeavesAndJoinsKeepsHisRequest
         // Dot's window small from the start: once the lobby holds Hal for him, what the kernel
         // takes of his lines cannot end the hold.
         auto dot = std::make_unique<Bot>(QStringLiteral("Dot"));
-        QTcpSocket* dotsLink = dot->sock.Socket();
-        ASSERT_TRUE(dotsLink->bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
-        dotsLink->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 2048);
-        dotsLink->connectToHost(QStringLiteral("127.0.0.1"), lobby.serverPort());
+        ASSERT_TRUE(dot->LogInFrom(QStringLiteral("127.0.0.2"), lobby.serverPort(), QStringLiteral("127.0.0.1"), 2048));
         ASSERT_TRUE(dot->LoggedIn());
+        QTcpSocket* dotsLink = dot->sock.Socket();
         auto eve = LoggedIn("Eve", "127.0.0.3");
         ASSERT_TRUE(WaitUntil([&] { return !dot->lines.filter(QStringLiteral("HostMe|Hal|")).isEmpty(); }));
         const QString connected = QStringLiteral("GameOn|Hal|Client|Connected|B");

@@ -75,11 +75,14 @@ public:
         sock.Connect();
     }
     // As a player on another machine would: from another loopback address (127.0.0.2 ..., or an
-    // IPv6 one added to the loopback interface, to a lobby at `to`).
-    bool LogInFrom(const QString& source, int port, const QString& to = QStringLiteral("127.0.0.1"))
+    // IPv6 one added to the loopback interface, to a lobby at `to`). A `window` (bytes) is the
+    // kernel's receive buffer from the start, so that the window it opens stays that small.
+    bool LogInFrom(const QString& source, int port, const QString& to = QStringLiteral("127.0.0.1"), int window = 0)
     {
         if (!sock.Socket()->bind(QHostAddress(source), 0))
             return false;
+        if (window > 0)
+            sock.Socket()->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, window);
         sock.Socket()->connectToHost(to, quint16(port));
         return true;
     }
